@@ -1,0 +1,63 @@
+// Loads the device library at run time and resolves its sixteen operations into one table.
+#pragma once
+
+#include <string>
+
+#include "CorvalaAPI.h"
+
+// The library's operations. The core calls the library only through such a table, so tests
+// can hand it a recording fake or the table loaded from the simulated library.
+struct DeviceTable {
+  Corvala_OpenControllers_t OpenControllers = nullptr;
+  Corvala_GetDeviceList_t GetDeviceList = nullptr;
+  Corvala_Bind_t Bind = nullptr;
+  Corvala_GetBoardInfo_t GetBoardInfo = nullptr;
+  Corvala_Switch_Enable_Callback_t Switch_Enable_Callback = nullptr;
+  Corvala_LED_Enable_t LED_Enable = nullptr;
+  Corvala_7Segment_Enable_t SevenSegment_Enable = nullptr;
+  Corvala_Analog_Enable_t Analog_Enable = nullptr;
+  Corvala_Brightness_Enable_t Brightness_Enable = nullptr;
+  Corvala_LED_Set_t LED_Set = nullptr;
+  Corvala_7Segment_Display_t SevenSegment_Display = nullptr;
+  Corvala_Dataline_Set_t Dataline_Set = nullptr;
+  Corvala_Brightness_Set_t Brightness_Set = nullptr;
+  Corvala_Analog_GetValue_t Analog_GetValue = nullptr;
+  Corvala_UnBind_t UnBind = nullptr;
+  Corvala_CloseControllers_t CloseControllers = nullptr;
+};
+
+// The platform's file name of the device library.
+#if defined(_WIN32)
+inline constexpr const char* kDeviceLibraryFile = "CorvalaAPI.dll";
+#else
+inline constexpr const char* kDeviceLibraryFile = "libCorvalaAPI.so";
+#endif
+
+// Owns one loaded device library. Either all sixteen operations resolve or the library is
+// released again and Table() stays empty.
+class DeviceLibrary {
+ public:
+  DeviceLibrary() = default;
+  ~DeviceLibrary();
+  DeviceLibrary(const DeviceLibrary&) = delete;
+  DeviceLibrary& operator=(const DeviceLibrary&) = delete;
+
+  // Opens kDeviceLibraryFile through the platform's own search (Linux: dlopen's search with
+  // the executable's RUNPATH, then the executable's own directory; Windows: application and
+  // system directories). Never the current directory. On failure returns false and sets
+  // Error() to a text naming the library file and the loader's reason or the missing operation.
+  bool Load();
+  // The same for an explicit file name or path (used by tests).
+  bool LoadFile(const std::string& file);
+  // Releases the library; Table() becomes empty.
+  void Unload();
+
+  bool Loaded() const { return handle_ != nullptr; }
+  const DeviceTable& Table() const { return table_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void* handle_ = nullptr;
+  DeviceTable table_{};
+  std::string error_;
+};
