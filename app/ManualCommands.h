@@ -7,6 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "CorvalaAPI.h"
+
+// The registry entry behind a board-list line. An index that is negative or past the end of
+// any registry list names no board, so a stale selection can never read out of bounds.
+struct SelectedBoard {
+  CorvalaHandle handle = 0;
+  const std::string* id = nullptr;
+  const BOARDCAPS* caps = nullptr;
+};
+std::optional<SelectedBoard> BoardAt(int selected);
+
 // "Send character": gate n7SegmentCount; text is already 8-bit, an empty one is sent as null.
 void SendCharacterCommand(int selected, const std::string& text, const std::string& firstText);
 // "ON" / "OFF": gate nLEDCount.

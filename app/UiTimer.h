@@ -1,5 +1,13 @@
 // A UI timer with the original platform's rules: Enabled and Interval are kept as set, and an
 // enabled timer whose interval is 0 or below stays enabled but never fires.
+//
+// Built on one QTimer, a child of this object, that runs exactly while Enabled is true and
+// Interval is above 0 (a QTimer of 0 would fire on every pass of the event loop). Setting a
+// value that differs from the current one while enabled restarts the QTimer, so the next tick
+// comes a full new interval later; setting the same value again changes nothing. The QTimer
+// is precise, so a short interval means what the operator typed. Ticks are timer events of
+// the thread that owns this object (the UI thread) and never overlap: a tick that takes
+// longer than the interval delays the next one instead of queueing more.
 #pragma once
 
 #include <QObject>
@@ -13,6 +21,7 @@ class UiTimer : public QObject {
   Q_OBJECT
  public:
   explicit UiTimer(QObject* parent = nullptr);
+  ~UiTimer() override;
   bool Enabled() const { return settings_.enabled; }
   int Interval() const { return settings_.interval; }
   void SetEnabled(bool enabled);
@@ -22,6 +31,8 @@ class UiTimer : public QObject {
   const TimerSettings& Settings() const { return settings_; }
   // Called on every tick, on the UI thread.
   void SetOnTimer(std::function<void()> onTimer);
+  // True while the underlying QTimer runs, i.e. ticks will come (Enabled and Interval > 0).
+  bool Active() const;
 
  private:
   void Restart();
