@@ -1,1 +1,158 @@
-// placeholder: filled in by its owner
+#include "BoardRegistry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "IntText.h"
+
+namespace {
+
+// The registry with the table and sinks it was attached to: the one piece of program-lifetime
+// state of the device core.
+struct RegistryState {
+  BoardRegistryLists lists;
+  DeviceTable table{};
+  BoardSinks sinks;
+};
+
+RegistryState& State() {
+  static RegistryState state;
+  return state;
+}
+
+void Call(const std::function<void()>& sink) {
+  if (sink) sink();
+}
+
+void Call(const std::function<void(const std::string&)>& sink, const std::string& line) {
+  if (sink) sink(line);
+}
+
+// The board list line: identifier, blank, LED, switch and digit counts.
+std::string BoardLine(const std::string& id, const BOARDCAPS& caps) {
+  return id + " " + IntToStr(caps.nLEDCount) + " LEDs/" + IntToStr(caps.nSwitchCount) +
+         " switches/" + IntToStr(caps.n7SegmentCount) + " 7Seg";
+}
+
+// True when every operation is there; the loader hands out all sixteen or none.
+bool TableComplete(const DeviceTable& t) {
+  return t.OpenControllers && t.GetDeviceList && t.Bind && t.GetBoardInfo &&
+         t.Switch_Enable_Callback && t.LED_Enable && t.SevenSegment_Enable && t.Analog_Enable &&
+         t.Brightness_Enable && t.LED_Set && t.SevenSegment_Display && t.Dataline_Set &&
+         t.Brightness_Set && t.Analog_GetValue && t.UnBind && t.CloseControllers;
+}
+
+struct FreeDeleter {
+  void operator()(char* p) const { std::free(p); }
+};
+
+}  // namespace
+
+const BoardRegistryLists& Registry() {
+  return State().lists;
+}
+
+void AttachRegistry(const DeviceTable& table, BoardSinks sinks) {
+  State().table = table;
+  State().sinks = std::move(sinks);
+}
+
+const DeviceTable& RegistryTable() {
+  return State().table;
+}
+
+std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint32_t size) {
+  std::vector<std::string> ids;
+  // The last two bytes the size counts close the list and are never read; a size that claims
+  // more than the buffer holds is cut to the buffer.
+  const std::size_t counted = std::min<std::size_t>(size, buffer.size());
+  if (counted < 3) return ids;
+  ids.emplace_back();
+  for (std::size_t p = 0; p + 2 < counted; ++p) {
+    if (buffer[p] == '\0')
+      ids.emplace_back();
+    else
+      ids.back().push_back(buffer[p]);
+  }
+  return ids;
+}
+
+void LoadBoards() {
+  RegistryState& state = State();
+  const DeviceTable& api = state.table;
+  BoardRegistryLists& reg = state.lists;
+
+  Call(state.sinks.clearBoardList);
+  reg = BoardRegistryLists{};
+  if (!TableComplete(api)) return;
+
+  [&] {
+    CorvalaResult r = api.OpenControllers();
+    if (r != API_RESULT_OK) {
+      Call(state.sinks.showError, "Error cannot connect to Nemvik cards: " + IntToStr(r));
+      return;
+    }
+    std::uint32_t size = 0;
+    r = api.GetDeviceList(nullptr, &size, nullptr);
+    if (r != API_RESULT_OK) {
+      Call(state.sinks.showError, "Error cannot initiatedevice list: " + IntToStr(r));
+      return;
+    }
+    // size + 1 in size_t, so a size of 0xFFFFFFFF cannot wrap to an empty buffer. calloc leaves
+    // a huge request to the kernel's zero pages instead of touching every byte.
+    const std::size_t capacity = size;
+    std::unique_ptr<char, FreeDeleter> buffer(static_cast<char*>(std::calloc(capacity + 1, 1)));
+    if (!buffer) return;
+    r = api.GetDeviceList(buffer.get(), &size, nullptr);
+    if (r != API_RESULT_OK) {
+      Call(state.sinks.showError, "Error cannot get device list: " + IntToStr(r));
+      return;
+    }
+    // Only the bytes the library was allowed to write are parsed, whatever the second call
+    // claims.
+    reg.BoardIds = ParseDeviceList(std::span<const char>(buffer.get(), capacity), size);
+    const std::size_t n = reg.BoardIds.size();
+    reg.BoardHandles.assign(n, 0);
+    reg.CapsList.assign(n, BOARDCAPS{});
+    reg.CardList.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      api.Bind(reg.BoardIds[i].c_str(), &reg.BoardHandles[i]);
+      api.GetBoardInfo(reg.BoardHandles[i], &reg.CapsList[i]);
+      Call(state.sinks.appendBoardLine, BoardLine(reg.BoardIds[i], reg.CapsList[i]));
+      TlistCards card;
+      card.CardID = reg.BoardIds[i];
+      card.caps = reg.CapsList[i];
+      card.ModuleType = 0;
+      reg.CardList.push_back(std::move(card));
+    }
+  }();
+
+  // The registry is complete here; from now on the callback may read it on any thread.
+  for (const CorvalaHandle h : reg.BoardHandles) {
+    api.Switch_Enable_Callback(h, 1, SwitchCallback);
+    api.LED_Enable(h, 1);
+    api.SevenSegment_Enable(h, 1);
+    api.Analog_Enable(h, 1);
+    api.Brightness_Enable(h, 1);
+  }
+}
+
+bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
+                                 std::int32_t direction) {
+  const RegistryState& state = State();
+  const BoardRegistryLists& reg = state.lists;
+  for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
+    if (reg.BoardHandles[i] != board) continue;
+    Call(state.sinks.appendLogLine,
+         reg.BoardIds[i] + "  SW:" + IntToStr(switchNumber) + "  Dir:" + IntToStr(direction));
+  }
+  return true;
+}
+
+void ReleaseRegistry() {
+  RegistryState& state = State();
+  state.lists = BoardRegistryLists{};
+  state.table = DeviceTable{};
+  state.sinks = BoardSinks{};
+}

@@ -14,10 +14,10 @@
 
 // Where LoadBoards and SwitchCallback write. Every member must be set.
 struct BoardSinks {
-  std::function<void()> clearBoardList;                          // board list: clear
-  std::function<void(const std::string&)> appendBoardLine;       // board list: append a line
-  std::function<void(const std::string&)> appendLogLine;         // event log; any thread
-  std::function<void(const std::string&)> showError;             // modal error box; waits for OK
+  std::function<void()> clearBoardList;                     // board list: clear
+  std::function<void(const std::string&)> appendBoardLine;  // board list: append a line
+  std::function<void(const std::string&)> appendLogLine;    // event log; any thread
+  std::function<void(const std::string&)> showError;        // modal error box; waits for OK
 };
 
 // Four parallel lists, entry i of each and line i of the board list describing one board.
@@ -40,12 +40,14 @@ void AttachRegistry(const DeviceTable& table, BoardSinks sinks);
 const DeviceTable& RegistryTable();
 
 // Opens the library, reads the device list, binds every board, reads its record, lists it
-// and enables its features with SwitchCallback. Loading failures go to the error box.
+// and enables its features with SwitchCallback. Loading failures go to the error box. With
+// no complete table attached it only empties the registry and the board list.
 void LoadBoards();
 
 // Splits a device list into identifiers: positions 0 .. size-3 are scanned, a NUL starts a
-// new identifier, the two closing bytes are never read. A size below 3 gives no identifiers,
-// and nothing at or past buffer.size() is read whatever size says.
+// new identifier, the two closing bytes are never read. A size larger than buffer.size() is
+// taken as buffer.size(), so nothing at or past the buffer's end is read; a size below 3
+// gives no identifiers.
 std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint32_t size);
 
 // Logs "<id>  SW:<n>  Dir:<d>" once per registry entry whose handle matches. Always true.

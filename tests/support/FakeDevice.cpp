@@ -7,7 +7,9 @@ namespace {
 
 FakeDevice* g_current = nullptr;
 
-std::string Num(std::int64_t v) { return std::to_string(v); }
+std::string Num(std::int64_t v) {
+  return std::to_string(v);
+}
 
 const FakeBoard* FindByHandle(CorvalaHandle h) {
   for (const FakeBoard& b : FakeDevice::Current().boards)
@@ -28,7 +30,7 @@ CorvalaResult CORVALA_CALL GetList(char* buffer, std::uint32_t* size, void* rese
   const std::string bytes = f.ListBytes();
   if (buffer == nullptr) {
     if (f.listSizeResult != 0) return f.listSizeResult;
-    *size = static_cast<std::uint32_t>(bytes.size());
+    *size = f.overrideFirstSize ? f.firstSize : static_cast<std::uint32_t>(bytes.size());
     return 0;
   }
   if (f.listResult != 0) return f.listResult;
@@ -67,10 +69,10 @@ CorvalaResult CORVALA_CALL EnableCallback(CorvalaHandle h, std::int32_t enable,
   return 0;
 }
 
-#define FAKE_ENABLE(fn, label)                                   \
-  CorvalaResult CORVALA_CALL fn(CorvalaHandle h, std::int32_t e) { \
+#define FAKE_ENABLE(fn, label)                                       \
+  CorvalaResult CORVALA_CALL fn(CorvalaHandle h, std::int32_t e) {   \
     FakeDevice::Current().Record(label " " + Num(h) + " " + Num(e)); \
-    return 0;                                                    \
+    return 0;                                                        \
   }
 FAKE_ENABLE(LedEnable, "LED_Enable")
 FAKE_ENABLE(SegEnable, "7Segment_Enable")
@@ -120,7 +122,9 @@ FakeDevice::FakeDevice() {
   g_current = this;
 }
 
-FakeDevice::~FakeDevice() { g_current = nullptr; }
+FakeDevice::~FakeDevice() {
+  g_current = nullptr;
+}
 
 FakeDevice& FakeDevice::Current() {
   if (g_current == nullptr) throw std::logic_error("no FakeDevice installed");
@@ -128,10 +132,10 @@ FakeDevice& FakeDevice::Current() {
 }
 
 const DeviceTable& FakeDevice::Table() {
-  static const DeviceTable table{Open,       GetList,      Bind,         Info,
+  static const DeviceTable table{Open,           GetList,   Bind,       Info,
                                  EnableCallback, LedEnable, SegEnable,  AnalogEnable,
-                                 BrightEnable, LedSet,      SegDisplay,   DataSet,
-                                 BrightSet,  AnalogGet,    Unbind,       Close};
+                                 BrightEnable,   LedSet,    SegDisplay, DataSet,
+                                 BrightSet,      AnalogGet, Unbind,     Close};
   return table;
 }
 

@@ -15,8 +15,8 @@ struct FakeBoard {
   std::string id;
   CorvalaHandle handle = 0;
   BOARDCAPS caps{};
-  bool bindFails = false;   // Bind returns 1 and leaves the handle untouched
-  bool infoFails = false;   // GetBoardInfo returns 1 and leaves the record untouched
+  bool bindFails = false;  // Bind returns 1 and leaves the handle untouched
+  bool infoFails = false;  // GetBoardInfo returns 1 and leaves the record untouched
 };
 
 // Calls are recorded as one line each, e.g. "Bind 00A1B2", "LED_Set 7 12 1",
@@ -37,16 +37,19 @@ class FakeDevice {
   // When set, the exact bytes the list calls hand out (size = its length).
   bool useRawList = false;
   std::string rawList;
+  // Size reported by the first (null buffer) call when set; otherwise the list's length.
+  bool overrideFirstSize = false;
+  std::uint32_t firstSize = 0;
   // Size reported by the second (buffer) call when set; otherwise the list's length.
   bool overrideSecondSize = false;
   std::uint32_t secondSize = 0;
 
   CorvalaResult openResult = 0;
-  CorvalaResult listSizeResult = 0;   // first GetDeviceList call (null buffer)
-  CorvalaResult listResult = 0;       // second GetDeviceList call
+  CorvalaResult listSizeResult = 0;  // first GetDeviceList call (null buffer)
+  CorvalaResult listResult = 0;      // second GetDeviceList call
   CorvalaResult analogResult = 0;
   std::int32_t analogValue = 0;
-  bool analogWrites = true;           // false: leave *value untouched
+  bool analogWrites = true;  // false: leave *value untouched
 
   // The callback passed by the last Switch_Enable_Callback call.
   CorvalaSwitchCallback callback = nullptr;
@@ -66,5 +69,5 @@ class FakeDevice {
 };
 
 // A record with the given counts and ranges 0..count-1.
-BOARDCAPS MakeCaps(int leds, int switches, int digits, int datalines = 0,
-                   const char* type = "1A2B", const char* date = "2024-03-1");
+BOARDCAPS MakeCaps(int leds, int switches, int digits, int datalines = 0, const char* type = "1A2B",
+                   const char* date = "2024-03-1");
