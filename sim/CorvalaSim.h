@@ -8,6 +8,24 @@
  * Every function that takes a handle looks up the first board of the rack bound under that
  * handle (boards are looked up by handle even before they are bound when the caller says so
  * below). Functions returning int return 0 on success and a non-zero code otherwise.
+ *
+ * How the device operations behave over the rack:
+ * - Two boards may share a handle. An operation on that handle acts on every bound board with
+ *   it, all or nothing: when any of them refuses (channel out of its range, feature not
+ *   enabled, unplugged) the call changes nothing. Corvala_GetBoardInfo_std and
+ *   Corvala_Analog_GetValue_std read the first of them.
+ * - Checks, in this order: injected failure, library open, null pointer, handle known, board
+ *   bound, board plugged, board has the channel kind (Count > 0 and First <= Last), feature
+ *   enabled, channel in First..Last. The four feature enables succeed on any bound board.
+ * - Corvala_7Segment_Display_std writes one character a digit from digit first on and clears
+ *   that digit's decimal point; a '.' right after a character written by the same call sets
+ *   that digit's decimal point, any other '.' takes a digit of its own (blank with its point).
+ *   Digits not reached keep what they showed. A blank digit reads as ' '.
+ * - Unbinding (and closing) turns the board's enables and switch callback off; its outputs
+ *   keep their last state until the rack is redefined or reset.
+ * - The analog input reads 0..1023. Unless CorvalaSim_SetAnalog fixed it, it sweeps slowly up
+ *   and down (about 8 s from 0 to 1023), starting from the rack's analogValue.
+ * - Switch events of all boards are delivered one at a time, in the order they were queued.
  */
 #ifndef CORVALA_SIM_H
 #define CORVALA_SIM_H
@@ -17,21 +35,27 @@
 
 #include "CorvalaAPI.h"
 
+/* Export marker of the control functions: visible from the library, plain declarations elsewhere.
+ */
+#define CORVALA_SIM_EXPORT CORVALA_EXPORT
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Result codes the simulated library answers with. */
-#define CORVALA_SIM_ERR_NOT_OPEN 1        /* a call before Corvala_OpenControllers_std */
-#define CORVALA_SIM_ERR_UNKNOWN_BOARD 2   /* identifier or handle names no board */
-#define CORVALA_SIM_ERR_NOT_BOUND 3       /* the board is not bound */
-#define CORVALA_SIM_ERR_NULL_POINTER 4    /* a required pointer was null */
+#define CORVALA_SIM_ERR_NOT_OPEN 1         /* a call before Corvala_OpenControllers_std */
+#define CORVALA_SIM_ERR_UNKNOWN_BOARD 2    /* identifier or handle names no board */
+#define CORVALA_SIM_ERR_NOT_BOUND 3        /* the board is not bound */
+#define CORVALA_SIM_ERR_NULL_POINTER 4     /* a required pointer was null */
 #define CORVALA_SIM_ERR_BUFFER_TOO_SMALL 5 /* device list does not fit; size says what does */
-#define CORVALA_SIM_ERR_OUT_OF_RANGE 6    /* channel outside the board's First..Last */
-#define CORVALA_SIM_ERR_NOT_ENABLED 7     /* the feature was not enabled */
-#define CORVALA_SIM_ERR_NO_FEATURE 8      /* the board has no such channel kind */
-#define CORVALA_SIM_ERR_UNPLUGGED 9       /* the board's cable is pulled */
-#define CORVALA_SIM_ERR_RACK_FILE 10      /* the rack file could not be read or is invalid */
+#define CORVALA_SIM_ERR_OUT_OF_RANGE 6     /* channel outside the board's First..Last */
+#define CORVALA_SIM_ERR_NOT_ENABLED 7      /* the feature was not enabled */
+#define CORVALA_SIM_ERR_NO_FEATURE 8       /* the board has no such channel kind */
+#define CORVALA_SIM_ERR_UNPLUGGED 9        /* the board's cable is pulled */
+#define CORVALA_SIM_ERR_RACK_FILE 10       /* the rack file could not be read or is invalid */
+#define CORVALA_SIM_ERR_BUSY 11            /* not allowed while the library is open */
+#define CORVALA_SIM_ERR_BAD_VALUE 12       /* a value outside what the board or rack accepts */
 
 /* The operations, for failure injection and the journal. */
 typedef enum CorvalaSimOp {
@@ -56,7 +80,7 @@ typedef enum CorvalaSimOp {
 
 /* One virtual board of a rack. */
 typedef struct CorvalaSimBoard {
-  const char *identifier; /* NUL-terminated, copied */
+  const char* identifier; /* NUL-terminated, copied */
   CorvalaHandle handle;   /* what Corvala_Bind_std writes; two boards may share one */
   BOARDCAPS caps;         /* what Corvala_GetBoardInfo_std returns */
   int32_t analogValue;    /* starting analog value (only with CORVALA_FEATURE_ANALOG) */
@@ -64,53 +88,87 @@ typedef struct CorvalaSimBoard {
 
 /*
  * Replaces the rack. Allowed only while the library is closed; the boards' output state
- * starts dark and blank. Returns non-zero (and keeps the old rack) when open or on bad input.
+ * starts dark and blank. Returns non-zero (and keeps the old rack) when open
+ * (CORVALA_SIM_ERR_BUSY) or on bad input: boards or an identifier null
+ * (CORVALA_SIM_ERR_NULL_POINTER); handle 0, an identifier given twice, an analogValue outside
+ * 0..1023, or more than 65536 channels of one kind (CORVALA_SIM_ERR_BAD_VALUE).
  */
-int CorvalaSim_DefineRack(const CorvalaSimBoard *boards, size_t count);
+CORVALA_SIM_EXPORT int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size_t count);
 
 /*
  * Back to the start: library closed (delivery thread joined), default rack, output state
  * cleared, failures and journal emptied, analog drift on.
  */
-void CorvalaSim_Reset(void);
+CORVALA_SIM_EXPORT void CorvalaSim_Reset(void);
 
-/* Number of boards in the rack and a copy of board index i (identifier stays owned by the library until the rack changes). */
-size_t CorvalaSim_BoardCount(void);
-int CorvalaSim_GetBoard(size_t index, CorvalaSimBoard *board);
+/* Number of boards in the rack and a copy of board index i (identifier stays owned by the library
+ * until the rack changes). */
+CORVALA_SIM_EXPORT size_t CorvalaSim_BoardCount(void);
+CORVALA_SIM_EXPORT int CorvalaSim_GetBoard(size_t index, CorvalaSimBoard* board);
 
 /* The next call of op fails with code (once). code 0 cancels. */
-void CorvalaSim_FailNext(CorvalaSimOp op, CorvalaResult code);
+CORVALA_SIM_EXPORT void CorvalaSim_FailNext(CorvalaSimOp op, CorvalaResult code);
 /* Every call of op fails with code until cleared with code 0. */
-void CorvalaSim_FailAlways(CorvalaSimOp op, CorvalaResult code);
+CORVALA_SIM_EXPORT void CorvalaSim_FailAlways(CorvalaSimOp op, CorvalaResult code);
 /* Cancels every injected failure. */
-void CorvalaSim_ClearFailures(void);
+CORVALA_SIM_EXPORT void CorvalaSim_ClearFailures(void);
 
 /*
- * Queues a switch event of the board(s) bound under handle for the delivery thread. It is
- * delivered only while that board's callback is enabled. Returns non-zero when the library is
- * not open or no bound board has that handle.
+ * Queues a switch event of the first board bound under handle for the delivery thread; the
+ * callback is called once, with that handle. It is delivered only while that board's callback
+ * is enabled and the board is plugged. Returns non-zero when the library is not open, no bound
+ * board has that handle, the board is unplugged, switchNumber is outside the board's switch
+ * range or direction is neither CORVALA_SWITCH_PRESSED nor CORVALA_SWITCH_RELEASED.
  */
-int CorvalaSim_EmitSwitch(CorvalaHandle handle, int32_t switchNumber, int32_t direction);
+CORVALA_SIM_EXPORT int CorvalaSim_EmitSwitch(CorvalaHandle handle, int32_t switchNumber,
+                                             int32_t direction);
 /*
- * Queues count events on handle: switch numbers cycle through the board's First..Last and
- * directions alternate pressed/released, starting with switch First pressed.
+ * Queues count events on handle as one queue entry: switch numbers cycle through the board's
+ * First..Last and directions alternate pressed/released, starting with switch First pressed.
+ * Event k (from 0) is switch First + (k / 2) % (Last - First + 1), pressed for even k and
+ * released for odd k: each switch is pressed and released in turn. Same checks as
+ * CorvalaSim_EmitSwitch; count 0 queues nothing.
  */
-int CorvalaSim_EmitBurst(CorvalaHandle handle, size_t count);
-/* Blocks until every queued event has been delivered or dropped. */
-void CorvalaSim_WaitIdle(void);
+CORVALA_SIM_EXPORT int CorvalaSim_EmitBurst(CorvalaHandle handle, size_t count);
+/* Blocks until every queued event has been delivered or dropped (returns at once when called
+ * from inside a switch callback). */
+CORVALA_SIM_EXPORT void CorvalaSim_WaitIdle(void);
 
 /* Output state of the board at rack index. Each returns non-zero for a bad index/channel. */
-int CorvalaSim_GetLed(size_t board, int32_t led, int *on);
-int CorvalaSim_GetDigit(size_t board, int32_t digit, char *character, int *decimalPoint);
-int CorvalaSim_GetDataline(size_t board, int32_t line, int *on);
-int CorvalaSim_GetBrightness(size_t board, int32_t *level);
-int CorvalaSim_GetAnalog(size_t board, int32_t *value);
+CORVALA_SIM_EXPORT int CorvalaSim_GetLed(size_t board, int32_t led, int* on);
+CORVALA_SIM_EXPORT int CorvalaSim_GetDigit(size_t board, int32_t digit, char* character,
+                                           int* decimalPoint);
+CORVALA_SIM_EXPORT int CorvalaSim_GetDataline(size_t board, int32_t line, int* on);
+CORVALA_SIM_EXPORT int CorvalaSim_GetBrightness(size_t board, int32_t* level);
+CORVALA_SIM_EXPORT int CorvalaSim_GetAnalog(size_t board, int32_t* value);
 /* Sets the analog value and stops its drift for that board. */
-int CorvalaSim_SetAnalog(size_t board, int32_t value);
+CORVALA_SIM_EXPORT int CorvalaSim_SetAnalog(size_t board, int32_t value);
 /* Feature enables as bits: 1 switch callback, 2 LED, 4 7-segment, 8 analog, 16 brightness. */
-int CorvalaSim_GetEnabled(size_t board, uint32_t *enabledBits);
+CORVALA_SIM_EXPORT int CorvalaSim_GetEnabled(size_t board, uint32_t* enabledBits);
 /* 1 when the library is open. */
-int CorvalaSim_IsOpen(void);
+CORVALA_SIM_EXPORT int CorvalaSim_IsOpen(void);
+
+/*
+ * Pulls (unplugged 1) or plugs back (0) the cable of the board at rack index. An unplugged
+ * board stays in the device list, but Corvala_Bind_std of its identifier and every call on its
+ * handle return CORVALA_SIM_ERR_UNPLUGGED without effect, and none of its switch events is
+ * delivered (queued ones are dropped). It keeps whether it was bound and its output state.
+ */
+CORVALA_SIM_EXPORT int CorvalaSim_SetUnplugged(size_t board, int unplugged);
+/* 1 when the board at rack index is unplugged, 0 when plugged, -1 for a bad index. */
+CORVALA_SIM_EXPORT int CorvalaSim_IsUnplugged(size_t board);
+/*
+ * A switch of the board at rack index changes: queues the event like CorvalaSim_EmitSwitch
+ * (same checks: library open, board plugged, switch in range, direction 0 or 1). Delivered to
+ * the board's callback with the board's handle when its callback is enabled.
+ */
+CORVALA_SIM_EXPORT int CorvalaSim_PressSwitch(size_t board, int32_t switchNumber,
+                                              int32_t direction);
+/*
+ * A counter that grows with every change of what the rack shows or accepts: outputs, enables,
+ * bind and unbind, unplugging, a set analog value, open and close, a new rack. Cheap to poll.
+ */
+CORVALA_SIM_EXPORT uint64_t CorvalaSim_StateVersion(void);
 
 /* One recorded call of a device operation, in call order. */
 typedef struct CorvalaSimCall {
@@ -118,17 +176,19 @@ typedef struct CorvalaSimCall {
   CorvalaHandle handle; /* 0 for calls without a handle */
   int32_t arg1;         /* channel, enable, level, first digit or analog channel; else 0 */
   int32_t arg2;         /* on/off as 0/1 for LED and data line; else 0 */
-  char text[64];        /* identifier for Bind, digit text for 7Segment_Display ("(null)" for null), else "" */
+  char text[64]; /* identifier for Bind, digit text for 7Segment_Display ("(null)" for null), else
+                    "" */
   CorvalaResult result; /* what the call returned */
 } CorvalaSimCall;
 
-/* Number of journal entries and a copy of entry i. */
-size_t CorvalaSim_JournalCount(void);
-int CorvalaSim_JournalEntry(size_t index, CorvalaSimCall *call);
+/* Number of journal entries and a copy of entry i. The journal keeps the latest 1,000,000
+ * calls; older ones are dropped, so a long run does not grow without bound. */
+CORVALA_SIM_EXPORT size_t CorvalaSim_JournalCount(void);
+CORVALA_SIM_EXPORT int CorvalaSim_JournalEntry(size_t index, CorvalaSimCall* call);
 /* Empties the journal (the rack and its state stay). */
-void CorvalaSim_ClearJournal(void);
+CORVALA_SIM_EXPORT void CorvalaSim_ClearJournal(void);
 /* Turns recording of calls on (default) or off, e.g. for benchmarks. */
-void CorvalaSim_SetJournaling(int on);
+CORVALA_SIM_EXPORT void CorvalaSim_SetJournaling(int on);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,84 @@
+// The rack model: what one virtual board is (its configuration) and what it shows (its
+// state), kept as plain per-board vectors so the whole rack copies cheaply into a snapshot.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CorvalaAPI.h"
+
+namespace corvala::sim {
+
+// Bits of BoardState::enabled, as CorvalaSim_GetEnabled reports them.
+inline constexpr uint32_t kEnabledSwitchCallback = 1;
+inline constexpr uint32_t kEnabledLed = 2;
+inline constexpr uint32_t kEnabled7Segment = 4;
+inline constexpr uint32_t kEnabledAnalog = 8;
+inline constexpr uint32_t kEnabledBrightness = 16;
+
+// The analog input's span, a 10-bit converter.
+inline constexpr int32_t kAnalogMax = 1023;
+// The most channels of one kind a board may have.
+inline constexpr int64_t kMaxChannels = 65536;
+
+// One board as the rack defines it.
+struct BoardConfig {
+  std::string identifier;
+  CorvalaHandle handle = 0;
+  BOARDCAPS caps{};
+  int32_t analogValue = 0;
+};
+
+// The channel numbers of one kind; empty when the board has none.
+struct ChannelRange {
+  int32_t first = 0;
+  int32_t last = -1;
+
+  bool Empty() const { return last < first; }
+  bool Contains(int32_t channel) const { return channel >= first && channel <= last; }
+  std::size_t Size() const {
+    return Empty() ? 0 : static_cast<std::size_t>(static_cast<int64_t>(last) - first + 1);
+  }
+  std::size_t Index(int32_t channel) const {
+    return static_cast<std::size_t>(static_cast<int64_t>(channel) - first);
+  }
+};
+
+// Count > 0 and First <= Last give First..Last; anything else has no channel.
+ChannelRange RangeOf(int32_t count, int32_t first, int32_t last);
+
+// What a board shows and accepts right now.
+struct BoardState {
+  bool bound = false;
+  bool unplugged = false;
+  uint32_t enabled = 0;
+  CorvalaSwitchCallback callback = nullptr;
+  std::vector<uint8_t> leds;           // one per LED, First..Last
+  std::vector<char> digits;            // one character per digit, ' ' when blank
+  std::vector<uint8_t> decimalPoints;  // one per digit
+  std::vector<uint8_t> datalines;      // one per data line
+  int32_t brightness = 0;
+  bool analogFixed = false;
+  int32_t analogValue = 0;  // the fixed value, or where the drift started
+};
+
+struct Board {
+  BoardConfig config;
+  ChannelRange leds;
+  ChannelRange switches;
+  ChannelRange digits;
+  ChannelRange datalines;
+  BoardState state;
+
+  bool HasAnalog() const { return (config.caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0; }
+};
+
+// A board with its outputs dark and blank.
+Board MakeBoard(const BoardConfig& config);
+
+// 0 when the rack can be built; else the CORVALA_SIM_ERR_* code that says why not.
+int32_t CheckRack(const std::vector<BoardConfig>& rack);
+
+}  // namespace corvala::sim

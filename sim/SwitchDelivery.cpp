@@ -1,0 +1,122 @@
+#include "SwitchDelivery.h"
+
+#include <thread>
+#include <utility>
+
+namespace corvala::sim {
+
+namespace {
+
+// Takes the next event of the queue's front entry.
+void TakeEvent(Simulator& sim, std::size_t& board, int32_t& switchNumber, int32_t& direction) {
+  QueuedEvents& front = sim.queue.front();
+  board = front.board;
+  if (front.burst) {
+    const ChannelRange& range = sim.rack[board].switches;
+    const uint64_t k = front.next++;
+    switchNumber = static_cast<int32_t>(range.first + static_cast<int64_t>((k / 2) % range.Size()));
+    direction = k % 2 == 0 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED;
+  } else {
+    switchNumber = front.switchNumber;
+    direction = front.direction;
+  }
+  if (--front.count == 0) sim.queue.pop_front();
+}
+
+bool Deliverable(const Board& board) {
+  return board.state.bound && !board.state.unplugged && board.state.callback != nullptr;
+}
+
+void DeliveryLoop(Simulator& sim, uint64_t run) {
+  SimLock lock(sim.mutex);
+  for (;;) {
+    sim.work.wait(lock, [&] { return sim.deliveryRun != run || !sim.queue.empty(); });
+    if (sim.deliveryRun != run) break;
+    const Board& target = sim.rack[sim.queue.front().board];
+    if (!Deliverable(target)) {
+      // A whole run of events for a board nobody listens to goes at once.
+      sim.queue.pop_front();
+      if (sim.queue.empty()) sim.settled.notify_all();
+      continue;
+    }
+    std::size_t board = 0;
+    int32_t switchNumber = 0;
+    int32_t direction = 0;
+    TakeEvent(sim, board, switchNumber, direction);
+    const CorvalaSwitchCallback callback = target.state.callback;
+    const CorvalaHandle handle = target.config.handle;
+    sim.inFlight = board;
+    lock.unlock();
+    callback(handle, switchNumber, direction);
+    lock.lock();
+    sim.inFlight.reset();
+    sim.settled.notify_all();
+  }
+}
+
+// Joins a thread whose run has ended, with the lock released.
+void JoinStopped(Simulator& sim, SimLock& lock) {
+  std::thread stopped = std::move(sim.deliveryThread);
+  lock.unlock();
+  stopped.join();
+  lock.lock();
+  if (!sim.deliveryThread.joinable()) sim.deliveryThreadId = std::thread::id();
+}
+
+CorvalaResult CheckSource(const Simulator& sim, std::size_t board) {
+  if (!sim.open) return CORVALA_SIM_ERR_NOT_OPEN;
+  if (board >= sim.rack.size()) return CORVALA_SIM_ERR_UNKNOWN_BOARD;
+  if (sim.rack[board].state.unplugged) return CORVALA_SIM_ERR_UNPLUGGED;
+  if (sim.rack[board].switches.Empty()) return CORVALA_SIM_ERR_NO_FEATURE;
+  return API_RESULT_OK;
+}
+
+}  // namespace
+
+bool StartDelivery(Simulator& sim, SimLock& lock) {
+  if (sim.deliveryThread.joinable()) {
+    if (OnDeliveryThread(sim)) return false;
+    JoinStopped(sim, lock);
+  }
+  const uint64_t run = ++sim.deliveryRun;
+  sim.inFlight.reset();
+  sim.deliveryThread = std::thread([&sim, run] { DeliveryLoop(sim, run); });
+  sim.deliveryThreadId = sim.deliveryThread.get_id();
+  return true;
+}
+
+void StopDelivery(Simulator& sim, SimLock& lock) {
+  sim.queue.clear();
+  ++sim.deliveryRun;
+  sim.work.notify_all();
+  sim.settled.notify_all();
+  if (sim.deliveryThread.joinable() && !OnDeliveryThread(sim)) JoinStopped(sim, lock);
+}
+
+CorvalaResult QueueSwitch(Simulator& sim, std::size_t board, int32_t switchNumber,
+                          int32_t direction) {
+  if (const CorvalaResult r = CheckSource(sim, board); r != API_RESULT_OK) return r;
+  if (!sim.rack[board].switches.Contains(switchNumber)) return CORVALA_SIM_ERR_OUT_OF_RANGE;
+  if (direction != CORVALA_SWITCH_PRESSED && direction != CORVALA_SWITCH_RELEASED) {
+    return CORVALA_SIM_ERR_BAD_VALUE;
+  }
+  if (!Deliverable(sim.rack[board])) return API_RESULT_OK;
+  sim.queue.push_back(QueuedEvents{board, switchNumber, direction, false, 1, 0});
+  sim.work.notify_one();
+  return API_RESULT_OK;
+}
+
+CorvalaResult QueueBurst(Simulator& sim, std::size_t board, uint64_t count) {
+  if (const CorvalaResult r = CheckSource(sim, board); r != API_RESULT_OK) return r;
+  if (count == 0 || !Deliverable(sim.rack[board])) return API_RESULT_OK;
+  sim.queue.push_back(QueuedEvents{board, 0, 0, true, count, 0});
+  sim.work.notify_one();
+  return API_RESULT_OK;
+}
+
+void WaitUntilIdle(Simulator& sim, SimLock& lock) {
+  if (OnDeliveryThread(sim)) return;
+  sim.settled.wait(lock, [&] { return !sim.open || (sim.queue.empty() && !sim.inFlight); });
+}
+
+}  // namespace corvala::sim
