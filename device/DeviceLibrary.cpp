@@ -1,1 +1,176 @@
-// placeholder: filled in by its owner
+#include "DeviceLibrary.h"
+
+#include <cstddef>
+#include <iterator>
+#include <type_traits>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// One operation: its exported name and where its address goes in the table.
+struct Entry {
+  const char* name;
+  void (*store)(DeviceTable&, void*);
+};
+
+template <auto Member>
+void Store(DeviceTable& table, void* address) {
+  using Pointer = std::remove_reference_t<decltype(table.*Member)>;
+  table.*Member = reinterpret_cast<Pointer>(address);
+}
+
+constexpr Entry kEntries[] = {
+    {"Corvala_OpenControllers_std", Store<&DeviceTable::OpenControllers>},
+    {"Corvala_GetDeviceList_std", Store<&DeviceTable::GetDeviceList>},
+    {"Corvala_Bind_std", Store<&DeviceTable::Bind>},
+    {"Corvala_GetBoardInfo_std", Store<&DeviceTable::GetBoardInfo>},
+    {"Corvala_Switch_Enable_Callback_std", Store<&DeviceTable::Switch_Enable_Callback>},
+    {"Corvala_LED_Enable_std", Store<&DeviceTable::LED_Enable>},
+    {"Corvala_7Segment_Enable_std", Store<&DeviceTable::SevenSegment_Enable>},
+    {"Corvala_Analog_Enable_std", Store<&DeviceTable::Analog_Enable>},
+    {"Corvala_Brightness_Enable_std", Store<&DeviceTable::Brightness_Enable>},
+    {"Corvala_LED_Set_std", Store<&DeviceTable::LED_Set>},
+    {"Corvala_7Segment_Display_std", Store<&DeviceTable::SevenSegment_Display>},
+    {"Corvala_Dataline_Set_std", Store<&DeviceTable::Dataline_Set>},
+    {"Corvala_Brightness_Set_std", Store<&DeviceTable::Brightness_Set>},
+    {"Corvala_Analog_GetValue_std", Store<&DeviceTable::Analog_GetValue>},
+    {"Corvala_UnBind_std", Store<&DeviceTable::UnBind>},
+    {"Corvala_CloseControllers_std", Store<&DeviceTable::CloseControllers>},
+};
+static_assert(std::size(kEntries) * sizeof(void*) == sizeof(DeviceTable),
+              "every operation of the table has its entry");
+
+std::string LoadFailure(const std::string& file, const std::string& reason) {
+  return "Cannot load the device library " + file + ": " + reason;
+}
+
+#if defined(_WIN32)
+
+void* OpenLibrary(const char* file, bool searchApplicationDirectory, std::string& reason) {
+  const DWORD flags = searchApplicationDirectory
+                          ? LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
+                          : 0;
+  HMODULE module = LoadLibraryExA(file, nullptr, flags);
+  if (module == nullptr) reason = "Windows error " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(module);
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) {
+  FreeLibrary(static_cast<HMODULE>(library));
+}
+
+#else
+
+void* OpenLibrary(const char* file, std::string& reason) {
+  void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = dlerror();
+    reason = error ? error : "unknown loader error";
+  }
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+  dlclose(library);
+}
+
+// The directory of the running executable, "" when it cannot be read.
+std::string ExecutableDirectory() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  const std::string exe(path, static_cast<std::size_t>(n));
+  const std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+#endif
+
+}  // namespace
+
+DeviceLibrary::~DeviceLibrary() {
+  Unload();
+}
+
+bool DeviceLibrary::Load() {
+  Unload();
+  std::string reason;
+#if defined(_WIN32)
+  // Application directory and system directories only: never the current directory.
+  handle_ = OpenLibrary(kDeviceLibraryFile, true, reason);
+#else
+  // This runs in code linked into the executable, so dlopen's search includes the
+  // executable's RUNPATH ($ORIGIN) as well as LD_LIBRARY_PATH. A bare file name never looks
+  // in the current directory.
+  handle_ = OpenLibrary(kDeviceLibraryFile, reason);
+  if (handle_ == nullptr) {
+    // Beside the executable, by absolute path, for an executable built without RUNPATH.
+    const std::string dir = ExecutableDirectory();
+    if (!dir.empty()) {
+      const std::string besideExe = dir + "/" + kDeviceLibraryFile;
+      std::string besideReason;
+      handle_ = OpenLibrary(besideExe.c_str(), besideReason);
+      // A file that is there but does not load tells more than "not found".
+      if (handle_ == nullptr && access(besideExe.c_str(), F_OK) == 0) reason = besideReason;
+    }
+  }
+#endif
+  if (handle_ == nullptr) {
+    error_ = LoadFailure(kDeviceLibraryFile, reason);
+    return false;
+  }
+  return Resolve(kDeviceLibraryFile);
+}
+
+bool DeviceLibrary::LoadFile(const std::string& file) {
+  Unload();
+  std::string reason;
+#if defined(_WIN32)
+  handle_ = OpenLibrary(file.c_str(), false, reason);
+#else
+  handle_ = OpenLibrary(file.c_str(), reason);
+#endif
+  if (handle_ == nullptr) {
+    error_ = LoadFailure(file, reason);
+    return false;
+  }
+  return Resolve(file);
+}
+
+bool DeviceLibrary::Resolve(const std::string& file) {
+  DeviceTable table{};
+  for (const Entry& entry : kEntries) {
+    void* address = FindSymbol(handle_, entry.name);
+    if (address == nullptr) {
+      error_ = "The device library " + file + " lacks the operation " + entry.name;
+      CloseLibrary(handle_);
+      handle_ = nullptr;
+      return false;
+    }
+    entry.store(table, address);
+  }
+  table_ = table;
+  error_.clear();
+  return true;
+}
+
+void DeviceLibrary::Unload() {
+  if (handle_ != nullptr) CloseLibrary(handle_);
+  handle_ = nullptr;
+  table_ = DeviceTable{};
+}

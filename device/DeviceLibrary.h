@@ -57,6 +57,9 @@ class DeviceLibrary {
   const std::string& Error() const { return error_; }
 
  private:
+  // Looks up all sixteen operations in the opened library; on a miss releases it.
+  bool Resolve(const std::string& file);
+
   void* handle_ = nullptr;
   DeviceTable table_{};
   std::string error_;

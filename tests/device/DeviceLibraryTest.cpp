@@ -1,0 +1,115 @@
+// The loader against stand-in libraries loaded by path and against the simulated library
+// found beside the test program.
+#include "DeviceLibrary.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+bool Empty(const DeviceTable& t) {
+  return !t.OpenControllers && !t.GetDeviceList && !t.Bind && !t.GetBoardInfo &&
+         !t.Switch_Enable_Callback && !t.LED_Enable && !t.SevenSegment_Enable && !t.Analog_Enable &&
+         !t.Brightness_Enable && !t.LED_Set && !t.SevenSegment_Display && !t.Dataline_Set &&
+         !t.Brightness_Set && !t.Analog_GetValue && !t.UnBind && !t.CloseControllers;
+}
+
+// The file the operation's code was loaded from.
+std::string FileOf(void* address) {
+  Dl_info info{};
+  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  char resolved[PATH_MAX];
+  return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+}
+
+std::string ExecutableDir() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string exe(path, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return exe.substr(0, exe.rfind('/'));
+}
+
+TEST(DeviceLibrary, AMissingFileIsReportedWithTheLoadersReason) {
+  DeviceLibrary lib;
+  EXPECT_FALSE(lib.LoadFile("/nonexistent/libCorvalaAPI.so"));
+  EXPECT_EQ(lib.Error(),
+            "Cannot load the device library /nonexistent/libCorvalaAPI.so: "
+            "/nonexistent/libCorvalaAPI.so: cannot open shared object file: No such file or "
+            "directory");
+  EXPECT_FALSE(lib.Loaded());
+  EXPECT_TRUE(Empty(lib.Table()));
+}
+
+TEST(DeviceLibrary, ALibraryLackingOneOperationIsReleasedAndNamed) {
+  DeviceLibrary lib;
+  EXPECT_FALSE(lib.LoadFile(CORVALA_STUB_PARTIAL));
+  EXPECT_EQ(lib.Error(), std::string("The device library ") + CORVALA_STUB_PARTIAL +
+                             " lacks the operation Corvala_LED_Set_std");
+  EXPECT_FALSE(lib.Loaded());
+  EXPECT_TRUE(Empty(lib.Table()));
+  // Released again: the loader keeps no reference of its own.
+  EXPECT_EQ(dlopen(CORVALA_STUB_PARTIAL, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(DeviceLibrary, EveryEntryReachesTheOperationOfItsName) {
+  DeviceLibrary lib;
+  ASSERT_TRUE(lib.LoadFile(CORVALA_STUB_FULL)) << lib.Error();
+  EXPECT_TRUE(lib.Error().empty());
+  const DeviceTable& t = lib.Table();
+  std::uint32_t size = 0;
+  CorvalaHandle handle = 0;
+  BOARDCAPS caps{};
+  std::int32_t value = 0;
+  // The stand-in answers 101 .. 116 in the contract's order of operations.
+  EXPECT_EQ(t.OpenControllers(), 101);
+  EXPECT_EQ(t.GetDeviceList(nullptr, &size, nullptr), 102);
+  EXPECT_EQ(t.Bind("x", &handle), 103);
+  EXPECT_EQ(t.GetBoardInfo(1, &caps), 104);
+  EXPECT_EQ(t.Switch_Enable_Callback(1, 1, nullptr), 105);
+  EXPECT_EQ(t.LED_Enable(1, 1), 106);
+  EXPECT_EQ(t.SevenSegment_Enable(1, 1), 107);
+  EXPECT_EQ(t.Analog_Enable(1, 1), 108);
+  EXPECT_EQ(t.Brightness_Enable(1, 1), 109);
+  EXPECT_EQ(t.LED_Set(1, 1, true), 110);
+  EXPECT_EQ(t.SevenSegment_Display(1, "8", 0), 111);
+  EXPECT_EQ(t.Dataline_Set(1, 1, true), 112);
+  EXPECT_EQ(t.Brightness_Set(1, 3), 113);
+  EXPECT_EQ(t.Analog_GetValue(1, 0, &value), 114);
+  EXPECT_EQ(t.UnBind(1), 115);
+  EXPECT_EQ(t.CloseControllers(), 116);
+}
+
+TEST(DeviceLibrary, UnloadEmptiesTheTableAndAFailedLoadDropsTheOldLibrary) {
+  DeviceLibrary lib;
+  ASSERT_TRUE(lib.LoadFile(CORVALA_STUB_FULL));
+  lib.Unload();
+  EXPECT_FALSE(lib.Loaded());
+  EXPECT_TRUE(Empty(lib.Table()));
+
+  ASSERT_TRUE(lib.LoadFile(CORVALA_STUB_FULL));
+  EXPECT_FALSE(lib.LoadFile(CORVALA_STUB_PARTIAL));
+  EXPECT_TRUE(Empty(lib.Table()));
+  ASSERT_TRUE(lib.LoadFile(CORVALA_STUB_FULL));
+  EXPECT_TRUE(lib.Error().empty());
+}
+
+TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryBesideTheProgram) {
+  DeviceLibrary lib;
+  ASSERT_TRUE(lib.Load()) << lib.Error();
+  EXPECT_TRUE(lib.Error().empty());
+  const DeviceTable& t = lib.Table();
+  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
+            ExecutableDir() + "/libCorvalaAPI.so");
+  ASSERT_EQ(t.OpenControllers(), API_RESULT_OK);
+  std::uint32_t size = 0;
+  EXPECT_EQ(t.GetDeviceList(nullptr, &size, nullptr), API_RESULT_OK);
+  EXPECT_GE(size, 3u);
+  EXPECT_EQ(t.CloseControllers(), API_RESULT_OK);
+}
+
+}  // namespace
