@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "IntText.h"
@@ -68,12 +69,17 @@ std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint
   // more than the buffer holds is cut to the buffer.
   const std::size_t counted = std::min<std::size_t>(size, buffer.size());
   if (counted < 3) return ids;
-  ids.emplace_back();
-  for (std::size_t p = 0; p + 2 < counted; ++p) {
-    if (buffer[p] == '\0')
-      ids.emplace_back();
-    else
-      ids.back().push_back(buffer[p]);
+  // Every NUL in positions 0 .. counted-3 ends one identifier; the text after the last one
+  // is the final identifier, empty when the range ends in a NUL.
+  const char* p = buffer.data();
+  const char* const end = buffer.data() + (counted - 2);
+  ids.reserve(static_cast<std::size_t>(std::count(p, end, '\0')) + 1);
+  for (;;) {
+    const void* nul = std::memchr(p, '\0', static_cast<std::size_t>(end - p));
+    const char* stop = nul ? static_cast<const char*>(nul) : end;
+    ids.emplace_back(p, stop);
+    if (stop == end) break;
+    p = stop + 1;
   }
   return ids;
 }
