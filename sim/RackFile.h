@@ -1,0 +1,38 @@
+// Rack files: a JSON description of the virtual boards the simulated library opens on,
+// named by the environment variable CORVALA_SIM_RACK. The format is described in
+// docs/rack-files.md. Every fault, in the JSON itself or in what it says, is reported with
+// the file, line and column where it is.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "SimRack.h"
+
+// The environment variable that names a rack file.
+inline constexpr const char* kRackFileVariable = "CORVALA_SIM_RACK";
+// Files larger than this are refused unread.
+inline constexpr std::size_t kRackFileMaxBytes = 16u * 1024u * 1024u;
+// Most boards in one rack file.
+inline constexpr std::size_t kRackFileMaxBoards = 4096;
+
+// One board of a rack file: what the library holds, and which switches start closed.
+struct RackFileBoard {
+  corvala::sim::BoardConfig config;
+  std::vector<std::int32_t> closedSwitches;  // ascending, each in the board's First..Last
+};
+
+struct RackFileResult {
+  bool ok = false;
+  std::vector<RackFileBoard> boards;
+  // When not ok: "<name>:<line>:<column>: <what is wrong>" (line and column from 1).
+  std::string error;
+};
+
+// Parses the text of a rack file; name is what error messages call it.
+RackFileResult ParseRackFile(std::string_view text, const std::string& name);
+
+// Reads and parses the file at path.
+RackFileResult ReadRackFile(const std::string& path);
