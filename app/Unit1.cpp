@@ -118,6 +118,8 @@ void TForm1::BuildControls() {
   // The log is appended to for as long as the program runs: an undo history of every append
   // would grow without bound.
   Memo1->setUndoRedoEnabled(false);
+  // Tab moves on to the next control, as in the designer's memos.
+  Memo1->setTabChangesFocus(true);
   Edit1 = MakeEdit(this, "Edit1", 33, 357, 121, 21, "");
   Button1 = MakeButton(this, "Button1", 160, 355, 107, 25, "Send character");
   Edit2 = MakeEdit(this, "Edit2", 32, 330, 34, 21, "0");
@@ -132,6 +134,7 @@ void TForm1::BuildControls() {
   Button7 = MakeButton(this, "Button7", 450, 357, 75, 25, "Dataline OFF");
   memo2 = Place(new QPlainTextEdit(this), "memo2", 382, 8, 316, 276);
   memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo2->setTabChangesFocus(true);
   Button10 = MakeButton(this, "Button10", 574, 516, 96, 25, "Test LED Speed");
   Edit6 = MakeEdit(this, "Edit6", 574, 547, 121, 21, "50");
 
@@ -325,15 +328,17 @@ void TForm1::OnItemClicked() {
 }
 
 void TForm1::ListBox1Click() {
-  Guarded([this] {
-    const int s = SelectedIndex();
-    if (s < 0) return;
-    memo2->clear();
+  const int s = SelectedIndex();
+  if (s < 0) return;
+  memo2->clear();
+  Guarded([this, s] {
     const std::vector<TlistCards>& cards = Registry().CardList;
     if (static_cast<std::size_t>(s) >= cards.size()) return;
-    for (const std::string& line : BuildDetailReport(cards[static_cast<std::size_t>(s)]))
-      memo2->appendPlainText(FromLocal(line));
+    // Built whole before anything is shown: a conversion error leaves the view empty.
+    const std::vector<std::string> lines = BuildDetailReport(cards[static_cast<std::size_t>(s)]);
+    for (const std::string& line : lines) memo2->appendPlainText(FromLocal(line));
   });
+  emit DetailsRebuilt(s);
 }
 
 // --- commands -----------------------------------------------------------------------------

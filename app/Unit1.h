@@ -84,6 +84,11 @@ class TForm1 : public QWidget {
   static void ShowErrorBox(QWidget* parent, const QString& text);
   static void ShowDefaultErrorReport(QWidget* parent, const QString& message);
 
+ signals:
+  // The detail view has been rebuilt for the board at index (after it was cleared; also when
+  // the report then failed).
+  void DetailsRebuilt(int index);
+
  public slots:
   // Creation: loads the device library and the boards, then tries the simulator link.
   void FormCreate();
