@@ -102,6 +102,9 @@ TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryBesideTheProgram) {
   DeviceLibrary lib;
   ASSERT_TRUE(lib.Load()) << lib.Error();
   EXPECT_TRUE(lib.Error().empty());
+  // Kept mapped after the loader lets go: the simulator keeps its state for the process's
+  // lifetime, and the leak checker must still see it at exit.
+  EXPECT_NE(dlopen("libCorvalaAPI.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE), nullptr);
   const DeviceTable& t = lib.Table();
   EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
             ExecutableDir() + "/libCorvalaAPI.so");
