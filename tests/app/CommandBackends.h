@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -69,6 +70,9 @@ inline std::vector<RackEntry> Rack() {
   rack[kSwitchBoard].caps.nSwitchLast = 32;
   for (RackEntry& entry : rack) {
     if (entry.analog) entry.caps.dwFeatures = CORVALA_FEATURE_ANALOG;
+    // A type code and date as real boards report them (the window's detail view reads both).
+    std::memcpy(entry.caps.szBoardType, "1A2B", 4);
+    std::memcpy(entry.caps.szManufactureDate, "20240312", 8);
   }
   return rack;
 }

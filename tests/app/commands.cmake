@@ -11,3 +11,8 @@ corvala_add_test(commands_test
 corvala_add_test(commands_timer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UiTimerTest.cpp
   LIBS console_ui Qt6::Test)
+
+# The same behaviour through the real window: typed text and mouse clicks.
+corvala_add_test(commands_window_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CommandsWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/QtTestApp.cpp
+  LIBS console_ui test_support CorvalaAPI Qt6::Test)
