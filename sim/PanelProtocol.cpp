@@ -405,7 +405,7 @@ bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBo
              (m.direction == CORVALA_SWITCH_PRESSED || m.direction == CORVALA_SWITCH_RELEASED);
     }
     bool operator()(const PanelSetAnalog& m) const {
-      return m.board < boards.size() &&
+      return m.board < boards.size() && m.value >= 0 && m.value <= kPanelAnalogMax &&
              (boards[m.board].caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0;
     }
     bool operator()(const PanelSetUnplugged& m) const { return m.board < boards.size(); }

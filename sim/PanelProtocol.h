@@ -39,6 +39,8 @@ inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
 // Most channels of one kind on one board, and most boards in a rack, that the protocol carries.
 inline constexpr std::int32_t kPanelMaxChannels = 65536;
 inline constexpr std::uint32_t kPanelMaxBoards = 4096;
+// The analog input's span (a 10-bit converter).
+inline constexpr std::int32_t kPanelAnalogMax = 1023;
 // Longest board identifier carried.
 inline constexpr std::size_t kPanelMaxIdentifier = 63;
 
@@ -146,7 +148,8 @@ std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8
 
 // Checks a decoded request against the rack it addresses: the board index exists, the
 // switch is one of the board's First..Last (Count > 0), the direction is 0 or 1, an analog
-// value goes to a board with an analog input. Hello is never valid after the first frame.
+// value of 0..kPanelAnalogMax goes to a board with an analog input. Hello is never valid after the
+// first frame.
 bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBoardInfo>& boards);
 
 // Applies an update to a rack; false (rack unchanged) when an index is out of range or a

@@ -1,14 +1,12 @@
 #include "RackChoice.h"
 
-#include "CorvalaAPI.h"
+#include "RackFileChoice.h"
 
 namespace corvala::sim {
 
-int32_t ChooseRackAtOpen(std::vector<BoardConfig>& /*rack*/, bool /*definedByControl*/,
-                         bool& replaced) {
-  replaced = false;
-  // Only the held rack for now: the default one or what the control interface defined.
-  return API_RESULT_OK;
+int32_t ChooseRackAtOpen(std::vector<BoardConfig>& rack, bool definedByControl, bool& replaced) {
+  // The held rack (default or control-defined), unless a rack file names another.
+  return ApplyRackFileAtOpen(rack, definedByControl, replaced);
 }
 
 }  // namespace corvala::sim

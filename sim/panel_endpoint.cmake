@@ -16,3 +16,8 @@ target_include_directories(corvala_rack_file PUBLIC "${CMAKE_CURRENT_LIST_DIR}"
 target_link_libraries(corvala_rack_file PRIVATE corvala_warnings nlohmann_json::nlohmann_json)
 
 target_link_libraries(CorvalaAPI PRIVATE corvala_panel_protocol corvala_rack_file)
+
+# The endpoint itself and the rack-file choice at open time.
+target_sources(CorvalaAPI PRIVATE
+  "${CMAKE_CURRENT_LIST_DIR}/PanelEndpoint.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/RackFileChoice.cpp")

@@ -1,0 +1,157 @@
+#include "PanelClient.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "PanelEndpointPath.h"
+
+using Clock = std::chrono::steady_clock;
+
+PanelClient::~PanelClient() {
+  Disconnect();
+}
+
+bool PanelClient::Connect(const std::string& path, std::string& error) {
+  Disconnect();
+  const int fd = ConnectPanelEndpoint(path, error);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  error_.clear();
+  const int flags = fcntl(fd_, F_GETFL);
+  fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  if (!Send(PanelHello{})) {
+    error = error_;
+    return false;
+  }
+  return true;
+}
+
+void PanelClient::Disconnect() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  reader_ = PanelFrameReader(kMaxServerPayload);
+  rack_ = PanelRack{};
+  hasRack_ = false;
+  replies_.clear();
+}
+
+bool PanelClient::Fail(const std::string& why) {
+  error_ = why;
+  Disconnect();
+  return false;
+}
+
+bool PanelClient::Pump() {
+  if (fd_ < 0) return false;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n == 0) return Fail("the console closed the endpoint");
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      return Fail(std::string("endpoint: ") + std::strerror(errno));
+    }
+    reader_.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+    while (auto payload = reader_.Next()) {
+      auto message = DecodeServerMessage(*payload);
+      if (!message) return Fail("the console sent a malformed message");
+      if (auto* rack = std::get_if<PanelRack>(&*message)) {
+        rack_ = std::move(*rack);
+        hasRack_ = true;
+        ++changes_;
+      } else if (auto* update = std::get_if<PanelUpdate>(&*message)) {
+        if (!hasRack_ || !ApplyPanelUpdate(rack_, *update)) {
+          return Fail("the console sent an update that does not fit its rack");
+        }
+        ++changes_;
+      } else if (auto* reply = std::get_if<PanelReply>(&*message)) {
+        replies_.push_back(*reply);
+      }
+    }
+    if (reader_.Failed()) return Fail("the console sent an oversized or empty frame");
+  }
+}
+
+bool PanelClient::WaitReadable(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  if (left.count() <= 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  return poll(&p, 1, static_cast<int>(left.count())) > 0;
+}
+
+bool PanelClient::WaitUntil(const std::function<bool(const PanelRack&)>& done,
+                            std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (!Pump()) return false;
+    if (hasRack_ && done(rack_)) return true;
+    if (!WaitReadable(deadline)) {
+      if (Clock::now() >= deadline) {
+        error_ = "timed out";
+        return false;
+      }
+    }
+  }
+}
+
+bool PanelClient::WaitForRack(std::chrono::milliseconds timeout) {
+  return WaitUntil([](const PanelRack&) { return true; }, timeout);
+}
+
+bool PanelClient::Send(PanelRequest request) {
+  if (fd_ < 0) {
+    error_ = "not attached";
+    return false;
+  }
+  std::visit(
+      [this](auto& m) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(m)>, PanelHello>) {
+          m.request = nextRequest_++;
+        }
+      },
+      request);
+  const std::vector<std::uint8_t> frame = EncodeRequest(request);
+  std::size_t sent = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (sent < frame.size()) {
+    const ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      return Fail(std::string("endpoint: ") + std::strerror(errno));
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    if (Clock::now() >= deadline || poll(&p, 1, 100) < 0) return Fail("endpoint: send timed out");
+  }
+  return true;
+}
+
+std::optional<std::int32_t> PanelClient::Call(PanelRequest request,
+                                              std::chrono::milliseconds timeout) {
+  const std::uint32_t id = nextRequest_;
+  if (!Send(std::move(request))) return std::nullopt;
+  std::optional<std::int32_t> code;
+  const bool replied = WaitUntil(
+      [&](const PanelRack&) {
+        for (const PanelReply& r : replies_) {
+          if (r.request == id) code = r.code;
+        }
+        return code.has_value();
+      },
+      timeout);
+  std::erase_if(replies_, [id](const PanelReply& r) { return r.request == id; });
+  if (!replied) {
+    if (error_.empty()) error_ = "no reply from the console";
+    return std::nullopt;
+  }
+  return code;
+}

@@ -1,0 +1,65 @@
+// The panel's side of the panel protocol: one connection to a console's endpoint, the rack as
+// last reported, and requests with their replies. Plain C++; the window drives it from its
+// event loop (Pump when the socket is readable), scripts and tests through the waiting calls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PanelProtocol.h"
+
+class PanelClient {
+ public:
+  PanelClient() = default;
+  ~PanelClient();
+  PanelClient(const PanelClient&) = delete;
+  PanelClient& operator=(const PanelClient&) = delete;
+
+  // Connects to the endpoint at path and says Hello. The rack follows (see WaitForRack).
+  bool Connect(const std::string& path, std::string& error);
+  void Disconnect();
+  bool Connected() const { return fd_ >= 0; }
+  // The socket, for the event loop to watch; -1 when not connected.
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+  // Takes what the socket has without waiting and applies it. Returns false, disconnected,
+  // when the console went away or sent anything malformed (Error() says which).
+  bool Pump();
+
+  bool HasRack() const { return hasRack_; }
+  const PanelRack& Rack() const { return rack_; }
+  // Grows with every snapshot or update applied.
+  std::uint64_t Changes() const { return changes_; }
+  const std::string& Error() const { return error_; }
+
+  // Waits until the rack has arrived.
+  bool WaitForRack(std::chrono::milliseconds timeout);
+  // Waits until done(rack) holds, checking after each message.
+  bool WaitUntil(const std::function<bool(const PanelRack&)>& done,
+                 std::chrono::milliseconds timeout);
+
+  // Sends a request (its request number is filled in) without waiting.
+  bool Send(PanelRequest request);
+  // Sends a request and waits for its reply: the library's result code, or nullopt with
+  // Error() set when no reply came.
+  std::optional<std::int32_t> Call(PanelRequest request, std::chrono::milliseconds timeout);
+
+ private:
+  bool Fail(const std::string& why);
+  bool WaitReadable(std::chrono::steady_clock::time_point deadline);
+
+  int fd_ = -1;
+  std::string path_;
+  PanelFrameReader reader_{kMaxServerPayload};
+  PanelRack rack_;
+  bool hasRack_ = false;
+  std::uint64_t changes_ = 0;
+  std::uint32_t nextRequest_ = 1;
+  std::vector<PanelReply> replies_;
+  std::string error_;
+};

@@ -1,0 +1,274 @@
+#include "PanelCommands.h"
+
+#include <charconv>
+#include <chrono>
+#include <ostream>
+#include <sstream>
+
+#include "CorvalaSim.h"
+#include "PanelClient.h"
+#include "PanelEndpointPath.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kCommandTimeout{3000};
+
+std::optional<std::int32_t> ParseInt(const std::string& text) {
+  std::int32_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string Range(std::int32_t first, std::int32_t last) {
+  return std::to_string(first) + ".." + std::to_string(last);
+}
+
+std::string OnList(const std::vector<std::uint8_t>& values, std::int32_t first) {
+  std::string list;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] != 0)
+      list += " " + std::to_string(std::int64_t{first} + static_cast<std::int64_t>(i));
+  }
+  return list.empty() ? " none" : list;
+}
+
+std::string ResultText(std::int32_t code) {
+  switch (code) {
+    case CORVALA_SIM_ERR_NOT_OPEN:
+      return "the library is not open";
+    case CORVALA_SIM_ERR_UNPLUGGED:
+      return "the board is unplugged";
+    case CORVALA_SIM_ERR_OUT_OF_RANGE:
+      return "out of the board's range";
+    case CORVALA_SIM_ERR_NO_FEATURE:
+      return "the board has no such input";
+    case CORVALA_SIM_ERR_BAD_VALUE:
+      return "value not accepted";
+    default:
+      return "error";
+  }
+}
+
+}  // namespace
+
+std::string PanelUsage() {
+  return "usage: corvala-panel [--endpoint PATH] [COMMAND]\n"
+         "Without a command, opens the panel window.\n"
+         "Commands:\n"
+         "  --endpoints            list the consoles running now, newest first\n"
+         "  --list                 print the attached rack and its state\n"
+         "  --press BOARD SW       press switch SW (the console gets direction 1)\n"
+         "  --release BOARD SW     release switch SW (the console gets direction 0)\n"
+         "  --analog BOARD VALUE   set the board's analog input (0..1023)\n"
+         "  --unplug BOARD         pull the board's cable\n"
+         "  --plug BOARD           plug the board back\n"
+         "BOARD is an identifier, or a rack index when no identifier matches.\n";
+}
+
+std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& args,
+                                              std::string& error) {
+  PanelOptions options;
+  int commands = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto need = [&](std::size_t n) {
+      if (i + n >= args.size()) {
+        error = a + " needs " + std::to_string(n) + (n == 1 ? " argument" : " arguments");
+        return false;
+      }
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--endpoint") {
+      if (!need(1)) return std::nullopt;
+      options.endpoint = args[++i];
+    } else if (a == "--endpoints") {
+      options.listEndpoints = true;
+      ++commands;
+    } else if (a == "--list") {
+      options.list = true;
+      ++commands;
+    } else if (a == "--press" || a == "--release" || a == "--analog") {
+      if (!need(2)) return std::nullopt;
+      options.board = args[i + 1];
+      const auto number = ParseInt(args[i + 2]);
+      if (!number) {
+        error = a + ": '" + args[i + 2] + "' is not a number";
+        return std::nullopt;
+      }
+      if (a == "--analog") {
+        options.request = PanelSetAnalog{0, 0, *number};
+      } else {
+        options.request = PanelPressSwitch{
+            0, 0, *number, a == "--press" ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED};
+      }
+      i += 2;
+      ++commands;
+    } else if (a == "--unplug" || a == "--plug") {
+      if (!need(1)) return std::nullopt;
+      options.board = args[++i];
+      options.request = PanelSetUnplugged{0, 0, a == "--unplug"};
+      ++commands;
+    } else if (a.rfind("-", 0) == 0 && a != "-") {
+      // Qt's own options (-platform, -style ...) are left to the window.
+      if (a.rfind("--", 0) == 0) {
+        error = "unknown option " + a;
+        return std::nullopt;
+      }
+    } else {
+      error = "unexpected argument '" + a + "'";
+      return std::nullopt;
+    }
+  }
+  if (commands > 1) {
+    error = "give one command at a time";
+    return std::nullopt;
+  }
+  return options;
+}
+
+bool IsPanelCommand(const PanelOptions& options) {
+  return options.help || options.listEndpoints || options.list || options.request.has_value();
+}
+
+std::optional<std::string> ChoosePanelEndpoint(const PanelOptions& options, std::string& error) {
+  if (!options.endpoint.empty()) return options.endpoint;
+  std::string directory;
+  if (!PanelEndpointDirectory(false, directory, error)) {
+    error = "no console is running (" + error + ")";
+    return std::nullopt;
+  }
+  const auto endpoints = ListPanelEndpoints(directory);
+  if (endpoints.empty()) {
+    error = "no console is running (no endpoint in " + directory + ")";
+    return std::nullopt;
+  }
+  return endpoints.front();
+}
+
+std::optional<std::uint32_t> FindBoard(const PanelRack& rack, const std::string& board) {
+  for (std::size_t i = 0; i < rack.boards.size(); ++i) {
+    if (rack.boards[i].identifier == board) return static_cast<std::uint32_t>(i);
+  }
+  const auto index = ParseInt(board);
+  if (index && *index >= 0 && static_cast<std::size_t>(*index) < rack.boards.size()) {
+    return static_cast<std::uint32_t>(*index);
+  }
+  return std::nullopt;
+}
+
+std::string FormatRack(const PanelRack& rack) {
+  std::ostringstream out;
+  out << "console " << rack.processId << ", " << rack.boards.size() << " boards\n";
+  for (std::size_t i = 0; i < rack.boards.size(); ++i) {
+    const PanelBoardInfo& b = rack.boards[i];
+    const PanelBoardState& s = rack.states[i];
+    const BOARDCAPS& c = b.caps;
+    auto fixed = [](const char* field, std::size_t n) {
+      std::size_t len = 0;
+      while (len < n && field[len] != '\0') ++len;
+      return std::string(field, len);
+    };
+    out << "board " << i << " " << b.identifier << " type " << fixed(c.szBoardType, 5) << " date "
+        << fixed(c.szManufactureDate, 9) << " handle " << b.handle
+        << (s.bound ? " bound" : " unbound") << (s.unplugged ? " unplugged" : " plugged") << "\n";
+    if (!s.leds.empty())
+      out << "  leds " << Range(c.nLEDFirst, c.nLEDLast) << " lit" << OnList(s.leds, c.nLEDFirst)
+          << "\n";
+    if (!s.switches.empty()) {
+      out << "  switches " << Range(c.nSwitchFirst, c.nSwitchLast) << " closed"
+          << OnList(s.switches, c.nSwitchFirst) << "\n";
+    }
+    if (!s.digits.empty()) {
+      out << "  digits " << Range(c.n7SegmentFirst, c.n7SegmentLast) << " \"";
+      for (const PanelDigit& d : s.digits) {
+        out << (d.character == '\0' ? ' ' : d.character);
+        if (d.decimalPoint) out << '.';
+      }
+      out << "\" brightness " << s.brightness << "\n";
+    }
+    if (!s.datalines.empty()) {
+      out << "  datalines " << Range(c.nDatalineFirst, c.nDatalineLast) << " on"
+          << OnList(s.datalines, c.nDatalineFirst) << "\n";
+    }
+    if ((c.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) out << "  analog " << s.analog << "\n";
+  }
+  return out.str();
+}
+
+int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.help) {
+    out << PanelUsage();
+    return 0;
+  }
+  if (options.listEndpoints) {
+    std::string directory, error;
+    if (!PanelEndpointDirectory(false, directory, error)) return 0;  // none running
+    for (const std::string& path : ListPanelEndpoints(directory)) out << path << "\n";
+    return 0;
+  }
+  std::string error;
+  const auto path = ChoosePanelEndpoint(options, error);
+  if (!path) {
+    err << "corvala-panel: " << error << "\n";
+    return 1;
+  }
+  PanelClient client;
+  if (!client.Connect(*path, error)) {
+    err << "corvala-panel: cannot attach: " << error << "\n";
+    return 1;
+  }
+  if (!client.WaitForRack(kCommandTimeout)) {
+    err << "corvala-panel: " << path->c_str() << ": " << client.Error() << "\n";
+    return 1;
+  }
+  if (options.list) {
+    out << FormatRack(client.Rack());
+    return 0;
+  }
+  if (!options.request) return 0;
+  const auto board = FindBoard(client.Rack(), options.board);
+  if (!board) {
+    err << "corvala-panel: no board '" << options.board << "' in the rack\n";
+    return 1;
+  }
+  PanelRequest request = *options.request;
+  std::visit(
+      [&](auto& m) {
+        if constexpr (!std::is_same_v<std::decay_t<decltype(m)>, PanelHello>) m.board = *board;
+      },
+      request);
+  // Refused here with a reason, rather than by the library dropping the connection.
+  if (const auto* analog = std::get_if<PanelSetAnalog>(&request);
+      analog != nullptr && (analog->value < 0 || analog->value > kPanelAnalogMax)) {
+    err << "corvala-panel: analog value " << analog->value << " is outside 0.." << kPanelAnalogMax
+        << "\n";
+    return 1;
+  }
+  if (!PanelRequestFitsRack(request, client.Rack().boards)) {
+    const BOARDCAPS& caps = client.Rack().boards[*board].caps;
+    if (std::holds_alternative<PanelPressSwitch>(request)) {
+      err << "corvala-panel: board " << options.board << " has no switch "
+          << std::get<PanelPressSwitch>(request).switchNumber;
+      if (caps.nSwitchCount > 0)
+        err << " (switches " << Range(caps.nSwitchFirst, caps.nSwitchLast) << ")";
+      err << "\n";
+    } else {
+      err << "corvala-panel: board " << options.board << " has no analog input\n";
+    }
+    return 1;
+  }
+  const auto code = client.Call(request, kCommandTimeout);
+  if (!code) {
+    err << "corvala-panel: " << client.Error() << "\n";
+    return 1;
+  }
+  if (*code != 0) {
+    err << "corvala-panel: the console refused: " << ResultText(*code) << " (" << *code << ")\n";
+    return 1;
+  }
+  return 0;
+}

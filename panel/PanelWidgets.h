@@ -1,0 +1,106 @@
+// The painted parts of a board card: lamps, 7-segment digits and switch buttons. Each paints
+// all its channels itself (hundreds of channels stay one widget) and wraps them into as many
+// rows as its width needs, so a card in a scroll area grows downwards.
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "PanelProtocol.h"
+
+// A grid of numbered cells, wrapped to the widget's width.
+class CellGrid : public QWidget {
+ public:
+  CellGrid(QSize cell, QWidget* parent);
+
+  int CellCount() const { return count_; }
+  // Where cell index (0-based, channel First + index) is drawn.
+  QRect CellRect(int index) const;
+  // The cell under a point, or -1.
+  int CellAt(QPoint point) const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void SetCellCount(int count);
+  int Columns() const { return ColumnsFor(width()); }
+
+ private:
+  int ColumnsFor(int width) const;
+
+  QSize cell_;
+  int count_ = 0;
+};
+
+// Lamps numbered First..Last: lit or dark (LEDs, data lines).
+class LampGrid : public CellGrid {
+ public:
+  LampGrid(QColor lit, QWidget* parent);
+
+  void SetLamps(std::int32_t first, const std::vector<std::uint8_t>& on);
+  // The lamp itself inside its cell (for tests and hit checks).
+  QRect LampRect(int index) const;
+  QColor LitColor() const { return lit_; }
+  QColor DarkColor() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor lit_;
+  std::int32_t first_ = 0;
+  std::vector<std::uint8_t> on_;
+};
+
+// Which of the segments a..g (bits 0..6) a character lights; 0 for blank and unknown ones.
+std::uint8_t SegmentsFor(char character);
+
+// 7-segment digits showing their characters, dimmed by the brightness level.
+class SegmentDisplay : public CellGrid {
+ public:
+  explicit SegmentDisplay(QWidget* parent);
+
+  void SetDigits(std::int32_t first, const std::vector<PanelDigit>& digits,
+                 std::int32_t brightness);
+  // The colour of a lit segment at the current brightness.
+  QColor SegmentColor() const;
+  // Segment s (0..6 = a..g, 7 = decimal point) of digit index, for tests.
+  QRect SegmentRect(int index, int segment) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::int32_t first_ = 0;
+  std::vector<PanelDigit> digits_;
+  std::int32_t brightness_ = 0;
+};
+
+// Buttons for switches First..Last. Mouse down on a button reports (number, 1), mouse up
+// reports (number, 0) for the same button; a closed switch is drawn pushed in.
+class SwitchPad : public CellGrid {
+  Q_OBJECT
+ public:
+  explicit SwitchPad(QWidget* parent);
+
+  void SetSwitches(std::int32_t first, const std::vector<std::uint8_t>& closed);
+  std::int32_t NumberOf(int index) const { return first_ + index; }
+
+ signals:
+  void switchChanged(std::int32_t number, std::int32_t direction);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::int32_t first_ = 0;
+  std::vector<std::uint8_t> closed_;
+  int held_ = -1;  // the button under a pressed mouse
+};
