@@ -281,6 +281,7 @@ void TForm1::DrainLog() {
   QElapsedTimer clock;
   clock.start();
   const std::size_t slice = static_cast<std::size_t>(std::max(options_.logSliceLines, 1));
+  qint64 slicesDone = 0;
   for (;;) {
     EventLogQueue::Batch batch = logQueue_->Take(slice);
     // Lines were dropped from a full queue: everything shown so far would have scrolled out.
@@ -298,7 +299,10 @@ void TForm1::DrainLog() {
       Memo1->appendPlainText(FromLocal(joined));
     }
     if (!batch.more) return;
-    if (clock.elapsed() >= options_.logDrainBudgetMs) {
+    // Another slice only when it is likely to fit in what is left of the budget.
+    const qint64 spent = clock.nsecsElapsed();
+    const qint64 slices = ++slicesDone;
+    if (spent + spent / slices > qint64{options_.logDrainBudgetMs} * 1'000'000) {
       // The rest waits for the next turn of the event loop, so input and painting go on.
       QCoreApplication::postEvent(this, new QEvent(kDrainLogEvent));
       return;

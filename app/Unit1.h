@@ -34,8 +34,8 @@ struct TForm1Options {
   std::function<void(const QString&)> errorReport;
   // Event-log lines shown at most per slice, and the time one drain may take before it
   // hands the rest to a later turn of the event loop.
-  int logSliceLines = 4000;
-  int logDrainBudgetMs = 20;
+  int logSliceLines = 500;
+  int logDrainBudgetMs = 8;
 };
 
 class TForm1 : public QWidget {
