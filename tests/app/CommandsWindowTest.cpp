@@ -25,6 +25,14 @@
 
 using namespace commands_test;
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a cache it never frees, for as long as the process lives; it is none of
+// ours and would fail every run under LeakSanitizer.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 
 using Field = QLineEdit* TForm1::*;
