@@ -252,8 +252,8 @@ QColor SegmentDisplay::SegmentColor() const {
   // Levels 0..15: never quite off, so a display at its lowest level still reads.
   const double level = std::clamp(brightness_, 0, 15) / 15.0;
   const double intensity = 0.35 + 0.65 * level;
-  return QColor::fromRgbF(static_cast<float>(1.0 * intensity), static_cast<float>(0.25 * intensity),
-                          static_cast<float>(0.1 * intensity));
+  auto channel = [intensity](int full) { return static_cast<int>(full * intensity + 0.5); };
+  return QColor(channel(255), channel(64), channel(26));
 }
 
 QRect SegmentDisplay::SegmentRect(int index, int segment) const {

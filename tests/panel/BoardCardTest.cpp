@@ -1,0 +1,224 @@
+// The panel's cards drawn offscreen from a known state, and what a click on them sends.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <cstring>
+
+#include "BoardCard.h"
+#include "PanelWidgets.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "panel_card_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+PanelBoardInfo FullBoard(int leds = 16) {
+  PanelBoardInfo info;
+  info.identifier = "00A1B2";
+  info.handle = 7;
+  BOARDCAPS& c = info.caps;
+  c.nLEDCount = leds;
+  c.nLEDFirst = 1;
+  c.nLEDLast = leds;
+  c.nSwitchCount = 8;
+  c.nSwitchFirst = 10;
+  c.nSwitchLast = 17;
+  c.n7SegmentCount = 4;
+  c.n7SegmentFirst = 0;
+  c.n7SegmentLast = 3;
+  c.nDatalineCount = 2;
+  c.nDatalineFirst = 0;
+  c.nDatalineLast = 1;
+  std::memcpy(c.szBoardType, "3A1", 3);
+  std::memcpy(c.szManufactureDate, "20190412", 8);
+  c.dwFeatures = CORVALA_FEATURE_ANALOG;
+  return info;
+}
+
+QImage Render(QWidget& widget) {
+  QImage image(widget.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  widget.render(&image);
+  return image;
+}
+
+class BoardCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+};
+
+TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
+  BoardCard card(0, FullBoard(), nullptr);
+  PanelBoardState state = PanelBlankState(card.Info().caps);
+  state.leds[2] = 1;       // LED 3
+  state.datalines[1] = 1;  // data line 1
+  card.ShowState(state);
+  card.resize(600, card.heightForWidth(600) > 0 ? card.heightForWidth(600) : 500);
+  card.show();
+  QApplication::processEvents();
+
+  LampGrid* leds = card.Leds();
+  ASSERT_NE(leds, nullptr);
+  const QImage image = Render(*leds);
+  const QColor lit = image.pixelColor(leds->LampRect(2).center());
+  const QColor dark = image.pixelColor(leds->LampRect(0).center());
+  EXPECT_EQ(lit, leds->LitColor());
+  EXPECT_EQ(dark, leds->DarkColor());
+  EXPECT_NE(lit, dark);
+
+  const QImage lines = Render(*card.Datalines());
+  EXPECT_EQ(lines.pixelColor(card.Datalines()->LampRect(1).center()), card.Datalines()->LitColor());
+  EXPECT_EQ(lines.pixelColor(card.Datalines()->LampRect(0).center()),
+            card.Datalines()->DarkColor());
+}
+
+TEST_F(BoardCardTest, DigitsShowTheirSegmentsDimmedByBrightness) {
+  BoardCard card(0, FullBoard(), nullptr);
+  PanelBoardState state = PanelBlankState(card.Info().caps);
+  state.digits[0] = {'1', false};
+  state.digits[1] = {'-', true};
+  state.brightness = 15;
+  card.ShowState(state);
+  card.resize(600, 500);
+  card.show();
+  QApplication::processEvents();
+
+  SegmentDisplay* digits = card.Digits();
+  ASSERT_NE(digits, nullptr);
+  QImage image = Render(*digits);
+  auto at = [&](int digit, int segment) {
+    return QColor(image.pixel(digits->SegmentRect(digit, segment).center()));
+  };
+  const QColor bright = digits->SegmentColor();
+  EXPECT_EQ(at(0, 1), bright);  // '1': b and c lit
+  EXPECT_EQ(at(0, 2), bright);
+  EXPECT_NE(at(0, 0), bright);  // a dark
+  EXPECT_NE(at(0, 6), bright);  // g dark
+  EXPECT_EQ(at(1, 6), bright);  // '-': g only, with its decimal point
+  EXPECT_EQ(at(1, 7), bright);
+  EXPECT_NE(at(1, 0), bright);
+  EXPECT_NE(at(2, 6), bright);  // blank
+
+  state.brightness = 0;
+  card.ShowState(state);
+  image = Render(*digits);
+  const QColor dim = digits->SegmentColor();
+  EXPECT_EQ(at(0, 1), dim);
+  EXPECT_LT(dim.lightness(), bright.lightness());
+  EXPECT_GT(dim.lightness(), 0);  // dimmed, still readable
+}
+
+struct Glyph {
+  char character;
+  std::uint8_t segments;
+};
+
+class SegmentGlyphs : public ::testing::TestWithParam<Glyph> {};
+
+TEST_P(SegmentGlyphs, LightTheRightSegments) {
+  EXPECT_EQ(SegmentsFor(GetParam().character), GetParam().segments) << GetParam().character;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, SegmentGlyphs,
+                         ::testing::Values(Glyph{'0', 0x3F}, Glyph{'1', 0x06}, Glyph{'2', 0x5B},
+                                           Glyph{'3', 0x4F}, Glyph{'4', 0x66}, Glyph{'5', 0x6D},
+                                           Glyph{'6', 0x7D}, Glyph{'7', 0x07}, Glyph{'8', 0x7F},
+                                           Glyph{'9', 0x6F}, Glyph{'A', 0x77}, Glyph{'b', 0x7C},
+                                           Glyph{'C', 0x39}, Glyph{'d', 0x5E}, Glyph{'E', 0x79},
+                                           Glyph{'F', 0x71}, Glyph{'-', 0x40}, Glyph{' ', 0x00},
+                                           Glyph{'\0', 0x00}, Glyph{'#', 0x00}));
+
+TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
+  BoardCard card(3, FullBoard(), nullptr);
+  card.resize(600, 500);
+  card.show();
+  QApplication::processEvents();
+  SwitchPad* pad = card.Switches();
+  ASSERT_NE(pad, nullptr);
+  QSignalSpy spy(&card, &BoardCard::switchChanged);
+  const QPoint onSwitch12 = pad->CellRect(2).center();
+  QTest::mousePress(pad, Qt::LeftButton, {}, onSwitch12);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][0].value<std::uint32_t>(), 3u);
+  EXPECT_EQ(spy[0][1].value<std::int32_t>(), 12);
+  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
+  // Released elsewhere: still the switch that was pressed.
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->CellRect(5).center());
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy[1][1].value<std::int32_t>(), 12);
+  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
+  // Between buttons: nothing.
+  QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
+  EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
+  BoardCard card(1, FullBoard(), nullptr);
+  QSignalSpy analog(&card, &BoardCard::analogChanged);
+  QSignalSpy unplug(&card, &BoardCard::unpluggedChanged);
+  PanelBoardState state = PanelBlankState(card.Info().caps);
+  state.analog = 300;
+  state.unplugged = true;
+  card.ShowState(state);
+  EXPECT_EQ(card.Analog()->value(), 300);
+  EXPECT_TRUE(card.Unplugged()->isChecked());
+  EXPECT_EQ(analog.count(), 0);
+  EXPECT_EQ(unplug.count(), 0);
+
+  card.Analog()->setValue(512);
+  ASSERT_EQ(analog.count(), 1);
+  EXPECT_EQ(analog[0][1].value<std::int32_t>(), 512);
+  card.Unplugged()->click();
+  ASSERT_EQ(unplug.count(), 1);
+  EXPECT_FALSE(unplug[0][1].toBool());
+}
+
+TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
+  PanelBoardInfo info;
+  info.identifier = "00C3D4";
+  info.caps.nSwitchCount = 4;
+  info.caps.nSwitchFirst = 1;
+  info.caps.nSwitchLast = 4;
+  info.caps.nLEDCount = 0;  // a range, but Count 0: no LEDs
+  info.caps.nLEDFirst = 0;
+  info.caps.nLEDLast = 31;
+  BoardCard card(0, info, nullptr);
+  EXPECT_EQ(card.Leds(), nullptr);
+  EXPECT_EQ(card.Digits(), nullptr);
+  EXPECT_EQ(card.Datalines(), nullptr);
+  EXPECT_EQ(card.Analog(), nullptr);
+  ASSERT_NE(card.Switches(), nullptr);
+  EXPECT_EQ(card.Switches()->CellCount(), 4);
+}
+
+TEST_F(BoardCardTest, HundredsOfLampsWrapToTheWidthAndScroll) {
+  QScrollArea scroll;
+  scroll.setWidgetResizable(true);
+  auto* card = new BoardCard(0, FullBoard(600), nullptr);
+  scroll.setWidget(card);
+  scroll.resize(600, 300);
+  scroll.show();
+  QApplication::processEvents();
+  LampGrid* leds = card->Leds();
+  EXPECT_LE(leds->width(), scroll.viewport()->width());
+  const QRect last = leds->CellRect(599);
+  EXPECT_LE(last.right(), leds->width());  // wrapped, not cut off to the right
+  EXPECT_GT(leds->heightForWidth(200), leds->heightForWidth(500));
+  EXPECT_GE(leds->height(), last.bottom());                // every row gets its room
+  EXPECT_GT(card->height(), scroll.viewport()->height());  // so the card scrolls
+  EXPECT_EQ(leds->CellAt(last.center()), 599);
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+// The simulated library's panel endpoint over its real socket: where and how it is served,
+// stale sockets, what panels may do and what gets them dropped, two consoles at once.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "EndpointFixture.h"
+#include "HostProcess.h"
+#include "PanelClient.h"
+#include "PanelCommands.h"
+#include "PanelProtocol.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reads (and throws away) until the peer closes; true when it did within timeout.
+bool ClosedByPeer(int fd, std::chrono::milliseconds timeout = 3s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0) return true;
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return true;  // reset counts as closed
+  }
+}
+
+void SendBytes(int fd, const std::vector<std::uint8_t>& bytes) {
+  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+// A socket file nobody listens on, as a crashed process leaves it.
+void MakeStaleSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+TEST_F(EndpointTest, ServedOnlyWhileOpenAndOnlyToThisUser) {
+  struct stat st {};
+  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);  // nothing before open
+  OpenLikeTheConsole();
+  ASSERT_EQ(lstat(OwnEndpoint().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_uid, getuid());
+
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s)) << client.Error();
+  EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(getpid()));
+  ASSERT_EQ(client.Rack().boards.size(), CorvalaSim_BoardCount());
+  EXPECT_EQ(client.Rack().boards[0].identifier, "00A1B2");
+  EXPECT_TRUE(client.Rack().states[0].bound);
+
+  Corvala_CloseControllers_std();
+  EXPECT_FALSE(client.WaitUntil([](const PanelRack&) { return false; }, 3s));
+  EXPECT_FALSE(client.Connected());  // the console closed the endpoint
+  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);
+  EXPECT_FALSE(client.Connect(OwnEndpoint(), error));
+}
+
+struct DirectoryCase {
+  std::string name;
+  std::function<void(const std::string& runtimeDir)> prepare;
+};
+
+class EndpointDirectories : public EndpointTest,
+                            public ::testing::WithParamInterface<DirectoryCase> {};
+
+TEST_P(EndpointDirectories, FallBackToAPrivateDirectoryInTmp) {
+  GetParam().prepare(runtimeDir_);
+  OpenLikeTheConsole();
+  const std::string fallback = "/tmp/corvala-" + std::to_string(getuid());
+  struct stat st {};
+  ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string path = fallback + "/" + PanelEndpointFileName(getpid());
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string directory, error;
+  ASSERT_TRUE(PanelEndpointDirectory(false, directory, error)) << error;
+  EXPECT_EQ(directory, fallback);  // the panel looks where the library serves
+  Corvala_CloseControllers_std();
+  EXPECT_NE(lstat(path.c_str(), &st), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, EndpointDirectories,
+    ::testing::Values(
+        DirectoryCase{"RuntimeDirUnset", [](const std::string&) { unsetenv("XDG_RUNTIME_DIR"); }},
+        DirectoryCase{"RuntimeDirOpenToOthers",
+                      [](const std::string& dir) { chmod(dir.c_str(), 0755); }},
+        DirectoryCase{"RuntimeDirRelative",
+                      [](const std::string&) { setenv("XDG_RUNTIME_DIR", "relative/dir", 1); }}),
+    [](const ::testing::TestParamInfo<DirectoryCase>& row) { return row.param.name; });
+
+TEST_F(EndpointTest, ReplacesAStaleSocketAndSweepsThoseOfCrashedConsoles) {
+  MakeStaleSocket(OwnEndpoint());
+  // A console that crashed: its process is gone.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string crashed = runtimeDir_ + "/" + PanelEndpointFileName(dead);
+  MakeStaleSocket(crashed);
+  // A process that is alive (init) may be binding right now: its socket is left alone.
+  const std::string alive = runtimeDir_ + "/" + PanelEndpointFileName(1);
+  MakeStaleSocket(alive);
+  EXPECT_TRUE(PanelEndpointIsStale(OwnEndpoint()));
+
+  OpenLikeTheConsole();
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  EXPECT_TRUE(client.WaitForRack(3s));
+  struct stat st {};
+  EXPECT_NE(lstat(crashed.c_str(), &st), 0);
+  EXPECT_EQ(lstat(alive.c_str(), &st), 0);
+  // The panel's list skips the stale one.
+  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), std::vector<std::string>{OwnEndpoint()});
+}
+
+TEST_F(EndpointTest, PanelRequestsReachTheBoardsAndComeBackAsState) {
+  OpenLikeTheConsole();
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s));
+
+  const int before = events.load();
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_PRESSED}, 3s), 0);
+  ASSERT_TRUE(Eventually([&] { return events.load() == before + 1; }));
+  EXPECT_EQ(lastHandle.load(), HandleOf(0));
+  EXPECT_EQ(lastSwitch.load(), 17);
+  EXPECT_EQ(lastDirection.load(), CORVALA_SWITCH_PRESSED);
+  EXPECT_TRUE(
+      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 1; }, 3s));
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_RELEASED}, 3s), 0);
+  ASSERT_TRUE(Eventually([&] { return events.load() == before + 2; }));
+  EXPECT_EQ(lastDirection.load(), CORVALA_SWITCH_RELEASED);
+
+  EXPECT_EQ(client.Call(PanelSetAnalog{0, 0, 321}, 3s), 0);
+  std::int32_t value = -1;
+  EXPECT_EQ(Corvala_Analog_GetValue_std(HandleOf(0), 0, &value), API_RESULT_OK);
+  EXPECT_EQ(value, 321);
+
+  // The console's outputs show in the panel.
+  ASSERT_EQ(Corvala_LED_Set_std(HandleOf(0), 5, true), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Display_std(HandleOf(0), "1.5", 0), API_RESULT_OK);
+  EXPECT_TRUE(client.WaitUntil(
+      [](const PanelRack& r) {
+        const PanelBoardState& s = r.states[0];
+        return s.leds[5] == 1 && s.digits[0] == PanelDigit{'1', true} &&
+               s.digits[1].character == '5' && s.analog == 321;
+      },
+      3s));
+}
+
+TEST_F(EndpointTest, AnUnpluggedBoardAnswersWithACodeAndSendsNoEvents) {
+  OpenLikeTheConsole();
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s));
+
+  EXPECT_EQ(client.Call(PanelSetUnplugged{0, 0, true}, 3s), 0);
+  EXPECT_TRUE(client.WaitUntil([](const PanelRack& r) { return r.states[0].unplugged; }, 3s));
+  std::int32_t value = -1;
+  EXPECT_EQ(Corvala_Analog_GetValue_std(HandleOf(0), 0, &value), CORVALA_SIM_ERR_UNPLUGGED);
+  EXPECT_EQ(value, -1);
+  const int before = events.load();
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 3, CORVALA_SWITCH_PRESSED}, 3s),
+            CORVALA_SIM_ERR_UNPLUGGED);
+  CorvalaSim_WaitIdle();
+  EXPECT_EQ(events.load(), before);
+
+  EXPECT_EQ(client.Call(PanelSetUnplugged{0, 0, false}, 3s), 0);
+  EXPECT_EQ(Corvala_Analog_GetValue_std(HandleOf(0), 0, &value), API_RESULT_OK);
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 3, CORVALA_SWITCH_PRESSED}, 3s), 0);
+  EXPECT_TRUE(Eventually([&] { return events.load() == before + 1; }));
+}
+
+// --- hostile panels ---------------------------------------------------------------------
+
+struct Hostile {
+  std::string name;
+  bool helloFirst;  // say a proper Hello before the bytes
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<std::uint8_t> Frame(const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> f(4);
+  const auto n = static_cast<std::uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i)
+    f[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+  f.insert(f.end(), payload.begin(), payload.end());
+  return f;
+}
+
+std::vector<std::uint8_t> Hostile_Header(std::uint32_t length) {
+  return {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
+}
+
+class HostilePanels : public EndpointTest, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostilePanels, AreDroppedAndChangeNothing) {
+  OpenLikeTheConsole();
+  const std::uint64_t versionBefore = CorvalaSim_StateVersion();
+  const int eventsBefore = events.load();
+  std::string error;
+  const int fd = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_GE(fd, 0) << error;
+  if (GetParam().helloFirst) SendBytes(fd, EncodeRequest(PanelHello{}));
+  SendBytes(fd, GetParam().bytes);
+  EXPECT_TRUE(ClosedByPeer(fd)) << "the endpoint kept a hostile panel";
+  close(fd);
+
+  CorvalaSim_WaitIdle();
+  EXPECT_EQ(events.load(), eventsBefore);
+  EXPECT_EQ(CorvalaSim_StateVersion(), versionBefore);
+  // The endpoint still serves others.
+  PanelClient client;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  EXPECT_TRUE(client.WaitForRack(3s)) << client.Error();
+}
+
+std::vector<std::uint8_t> Press(std::uint32_t board, std::int32_t sw, std::int32_t direction) {
+  return EncodeRequest(PanelPressSwitch{1, board, sw, direction});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, HostilePanels,
+    ::testing::Values(
+        Hostile{"RequestBeforeHello", false, Press(0, 3, 1)},
+        Hostile{"BadMagic", false, Frame({1, 'X', 'V', 'P', 'N', 1, 0, 0, 0})},
+        Hostile{"OtherVersion", false, Frame({1, 'C', 'V', 'P', 'N', 9, 0, 0, 0})},
+        Hostile{"ZeroLengthFrame", false, Hostile_Header(0)},
+        Hostile{"HugeLengthFrame", false, Hostile_Header(0xFFFFFFFFu)},
+        Hostile{"JustOverTheLimit", true, Hostile_Header(kMaxRequestPayload + 1)},
+        Hostile{"Garbage", false, {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x11, 0x22, 0x33, 0x44}},
+        Hostile{"UnknownType", true, Frame({0x42, 0, 0, 0, 0})},
+        Hostile{"SecondHello", true, EncodeRequest(PanelHello{})},
+        Hostile{"TrailingByte", true,
+                Frame({16, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0})},
+        Hostile{"SwitchPastLast", true, Press(0, 128, 1)},
+        Hostile{"SwitchBelowFirst", true, Press(1, 0, 1)},  // board 1's switches are 1..32
+        Hostile{"DirectionTwo", true, Press(0, 3, 2)},
+        Hostile{"BoardPastRack", true, Press(4, 3, 1)},
+        Hostile{"AnalogPastRange", true, EncodeRequest(PanelSetAnalog{1, 0, 1024})},
+        Hostile{"AnalogOnBoardWithout", true, EncodeRequest(PanelSetAnalog{1, 1, 10})},
+        Hostile{"UnplugFlagTwo", true, Frame({18, 1, 0, 0, 0, 0, 0, 0, 0, 2})}),
+    [](const ::testing::TestParamInfo<Hostile>& row) { return row.param.name; });
+
+// --- slow panels and coalescing -----------------------------------------------------------
+
+TEST_F(EndpointTest, ChangesAreCoalescedToAboutSixtyASecond) {
+  OpenLikeTheConsole();
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s));
+  const std::uint64_t before = client.Changes();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20000; ++i) Corvala_LED_Set_std(HandleOf(0), i % 64, (i / 64) % 2 == 0);
+  Corvala_LED_Set_std(HandleOf(0), 63, true);
+  ASSERT_TRUE(client.WaitUntil([](const PanelRack& r) { return r.states[0].leds[63] == 1; }, 3s));
+  client.WaitUntil([](const PanelRack&) { return false; }, 100ms);  // let the last one in
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  const std::uint64_t updates = client.Changes() - before;
+  EXPECT_GE(updates, 1u);
+  // At most one update per publish interval (plus the one in flight at each end).
+  EXPECT_LE(updates, static_cast<std::uint64_t>(elapsed.count() / 16 + 2))
+      << elapsed.count() << " ms";
+}
+
+TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
+  // One big board, so that every update is large.
+  BOARDCAPS caps{};
+  caps.nLEDCount = 65536;
+  caps.nLEDFirst = 0;
+  caps.nLEDLast = 65535;
+  caps.n7SegmentCount = 65536;
+  caps.n7SegmentFirst = 0;
+  caps.n7SegmentLast = 65535;
+  CorvalaSimBoard board{"00BEEF", 0x77, caps, 0};
+  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
+  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  CorvalaHandle handle = 0;
+  ASSERT_EQ(Corvala_Bind_std("00BEEF", &handle), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
+
+  std::string error;
+  const int stuck = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_GE(stuck, 0) << error;
+  SendBytes(stuck, EncodeRequest(PanelHello{}));  // and then never reads
+
+  // The peer's end shut, seen without reading what it queued for us.
+  auto peerGone = [stuck] {
+    pollfd p{stuck, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
+  };
+  // Keep changing the digits until the endpoint gives up on the stuck panel.
+  bool dropped = false;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int i = 0; !dropped && std::chrono::steady_clock::now() < deadline; ++i) {
+    ASSERT_EQ(Corvala_7Segment_Display_std(handle, (i % 2) ? "12345678" : "87654321", 0),
+              API_RESULT_OK);
+    std::this_thread::sleep_for(2ms);
+    dropped = peerGone();
+  }
+  EXPECT_TRUE(dropped);
+  close(stuck);
+
+  PanelClient client;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  EXPECT_TRUE(client.WaitForRack(5s)) << client.Error();
+}
+
+// --- rack files at open -------------------------------------------------------------------
+
+std::string WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST_F(EndpointTest, ARackFileGivesTheBoardsAndReportsItsClosedSwitches) {
+  setenv("CORVALA_SIM_RACK",
+         WriteFile(runtimeDir_ + "/rack.json",
+                   R"({"boards": [{"identifier": "CAFE01", "handle": 33,
+                       "switches": {"count": 8, "first": 1, "closed": [3]},
+                       "analog": {"value": 100}}]})")
+             .c_str(),
+         1);
+  const int before = events.load();
+  OpenLikeTheConsole();
+  ASSERT_EQ(CorvalaSim_BoardCount(), 1u);
+  ASSERT_TRUE(Eventually([&] { return events.load() == before + 1; }));
+  EXPECT_EQ(lastHandle.load(), 33u);
+  EXPECT_EQ(lastSwitch.load(), 3);
+  EXPECT_EQ(lastDirection.load(), CORVALA_SWITCH_PRESSED);
+
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s));
+  EXPECT_EQ(client.Rack().boards[0].identifier, "CAFE01");
+  EXPECT_EQ(client.Rack().states[0].switches, (std::vector<std::uint8_t>{0, 0, 1, 0, 0, 0, 0, 0}));
+  std::int32_t value = -1;
+  EXPECT_EQ(Corvala_Analog_GetValue_std(33, 0, &value), API_RESULT_OK);
+  EXPECT_GE(value, 0);
+}
+
+TEST_F(EndpointTest, ABadRackFileFailsTheOpenAndSaysWhere) {
+  const std::string path = WriteFile(runtimeDir_ + "/bad.json",
+                                     "{\"boards\": [\n  {\"identifier\": \"A\", \"handle\": -1}]}");
+  setenv("CORVALA_SIM_RACK", path.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Corvala_OpenControllers_std(), CORVALA_SIM_ERR_RACK_FILE);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find(path + ":2:33: boards[0].handle must be from 1 to 4294967295"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(CorvalaSim_IsOpen(), 0);
+  struct stat st {};
+  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);  // nothing served
+}
+
+// --- two consoles -------------------------------------------------------------------------
+
+TEST_F(EndpointTest, TwoConsolesAtOnceEachHaveTheirOwnEndpoint) {
+  HostProcess first, second;
+  ASSERT_TRUE(first.Start(ProgramDirectory() + "/panel_sim_host"));
+  const auto firstReady = first.ReadLine();
+  ASSERT_TRUE(firstReady.has_value());
+  std::this_thread::sleep_for(20ms);  // so the second one is clearly the newer
+  ASSERT_TRUE(second.Start(ProgramDirectory() + "/panel_sim_host"));
+  const auto secondReady = second.ReadLine();
+  ASSERT_TRUE(secondReady.has_value());
+  const std::string firstPath = firstReady->substr(6);
+  const std::string secondPath = secondReady->substr(6);
+  ASSERT_NE(firstPath, secondPath);
+
+  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), (std::vector<std::string>{secondPath, firstPath}));
+  // Each endpoint speaks for its own console.
+  first.Write("led 0 7 1");
+  EXPECT_EQ(first.ReadLine(), "ok 0");
+  for (const auto& [path, host, lit] :
+       {std::tuple{firstPath, &first, 1}, std::tuple{secondPath, &second, 0}}) {
+    PanelClient client;
+    std::string error;
+    ASSERT_TRUE(client.Connect(path, error)) << error;
+    ASSERT_TRUE(client.WaitForRack(3s));
+    EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(host->Pid()));
+    EXPECT_EQ(client.Rack().states[0].leds[7], lit);
+  }
+  // The command line picks the newest unless told otherwise.
+  std::ostringstream out, err;
+  PanelOptions newest;
+  newest.list = true;
+  EXPECT_EQ(RunPanelCommand(newest, out, err), 0) << err.str();
+  EXPECT_EQ(out.str().rfind("console " + std::to_string(second.Pid()) + ",", 0), 0u) << out.str();
+  PanelOptions chosen = newest;
+  chosen.endpoint = firstPath;
+  out.str("");
+  EXPECT_EQ(RunPanelCommand(chosen, out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("leds 0..63 lit 7\n"), std::string::npos) << out.str();
+
+  first.Write("quit");
+  EXPECT_EQ(first.ReadLine(), "bye");
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), std::vector<std::string>{secondPath});
+  second.Write("quit");
+  EXPECT_EQ(second.ReadLine(), "bye");
+  EXPECT_EQ(second.Wait(), 0);
+}
+
+}  // namespace
