@@ -1,0 +1,189 @@
+// End to end: the console window on the simulated library, and the panel window attached to
+// that library's endpoint over its socket, in one process and one event loop.
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+
+#include "BoardCard.h"
+#include "BoardRegistry.h"
+#include "EndpointFixture.h"
+#include "PanelWidgets.h"
+#include "PanelWindow.h"
+#include "Unit1.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "panel_end_to_end_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+bool Until(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+class PanelEndToEnd : public EndpointTest {
+ protected:
+  void SetUp() override {
+    App();
+    EndpointTest::SetUp();
+  }
+  void TearDown() override {
+    panel_.reset();
+    form_.reset();
+    ReleaseRegistry();
+    EndpointTest::TearDown();
+  }
+
+  TForm1& OpenConsole() {
+    TForm1Options options;
+    options.errorBox = [this](const QString& text) { boxes_.push_back(text); };
+    options.errorReport = [this](const QString& text) { reports_.push_back(text); };
+    form_ = std::make_unique<TForm1>(std::move(options));
+    form_->FormCreate();
+    form_->show();
+    return *form_;
+  }
+
+  PanelWindow& OpenPanel() {
+    panel_ = std::make_unique<PanelWindow>(OwnEndpoint());
+    panel_->show();
+    return *panel_;
+  }
+
+  void SelectBoard(int row) {
+    QListWidget* list = form_->ListBox1;
+    QListWidgetItem* item = list->item(row);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    ASSERT_EQ(form_->SelectedIndex(), row);
+  }
+
+  static void Type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+
+  bool LogHas(const QString& line) const {
+    form_->DrainLogNow();
+    return form_->Memo1->toPlainText().split('\n').contains(line);
+  }
+
+  static bool LampLit(LampGrid* lamps, int index) {
+    QImage image(lamps->size(), QImage::Format_RGB32);
+    lamps->render(&image);
+    return image.pixelColor(lamps->LampRect(index).center()) == lamps->LitColor();
+  }
+
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<PanelWindow> panel_;
+  std::vector<QString> boxes_;
+  std::vector<QString> reports_;
+};
+
+TEST_F(PanelEndToEnd, OnInTheConsoleLightsTheLampInThePanel) {
+  OpenConsole();
+  ASSERT_TRUE(boxes_.empty());
+  PanelWindow& panel = OpenPanel();
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
+  BoardCard* card = panel.Cards()[0];
+  ASSERT_EQ(card->Info().identifier, "00A1B2");
+  EXPECT_FALSE(LampLit(card->Leds(), 12));
+
+  SelectBoard(0);
+  Type(form_->Edit3, QStringLiteral("12"));
+  QTest::mouseClick(form_->Button2, Qt::LeftButton);  // "ON"
+  EXPECT_TRUE(Until([&] { return LampLit(card->Leds(), 12); }));
+  EXPECT_FALSE(LampLit(card->Leds(), 11));
+  EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Attached to console")));
+}
+
+TEST_F(PanelEndToEnd, ASwitchPressedInThePanelAppearsInTheEventLog) {
+  OpenConsole();
+  PanelWindow& panel = OpenPanel();
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
+  SwitchPad* pad = panel.Cards()[0]->Switches();
+  const QPoint switch17 = pad->CellRect(17 - pad->NumberOf(0)).center();
+  QTest::mousePress(pad, Qt::LeftButton, {}, switch17);
+  EXPECT_TRUE(Until([&] { return LogHas(QStringLiteral("00A1B2  SW:17  Dir:1")); }));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, switch17);
+  EXPECT_TRUE(Until([&] { return LogHas(QStringLiteral("00A1B2  SW:17  Dir:0")); }));
+}
+
+TEST_F(PanelEndToEnd, AnUnpluggedBoardReadsWithACodeAndItsSwitchesSendNothing) {
+  OpenConsole();
+  PanelWindow& panel = OpenPanel();
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
+  BoardCard* card = panel.Cards()[0];
+  card->Unplugged()->click();
+  ASSERT_TRUE(Until([&] { return panel.Client().Rack().states[0].unplugged; }));
+  EXPECT_TRUE(card->Unplugged()->isChecked());
+
+  SelectBoard(0);
+  QTest::mouseClick(form_->Button4, Qt::LeftButton);  // analog read
+  form_->DrainLogNow();
+  const QStringList lines = form_->Memo1->toPlainText().split('\n');
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("00A1B2  Analog Value:")))
+      << lines.last().toStdString();
+  EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" %1").arg(CORVALA_SIM_ERR_UNPLUGGED)))
+      << lines.last().toStdString();
+
+  SwitchPad* pad = card->Switches();
+  const QPoint switch5 = pad->CellRect(5).center();
+  QTest::mousePress(pad, Qt::LeftButton, {}, switch5);
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, switch5);
+  // Plugged back, a press goes through: the unplugged one would have been logged before it.
+  card->Unplugged()->click();
+  ASSERT_TRUE(Until([&] { return !panel.Client().Rack().states[0].unplugged; }));
+  QTest::mousePress(pad, Qt::LeftButton, {}, pad->CellRect(6).center());
+  EXPECT_TRUE(Until([&] { return LogHas(QStringLiteral("00A1B2  SW:6  Dir:1")); }));
+  EXPECT_FALSE(LogHas(QStringLiteral("00A1B2  SW:5  Dir:1")));
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->CellRect(6).center());
+}
+
+TEST_F(PanelEndToEnd, ThePanelWaitsForAConsoleAndAttachesWhenOneStarts) {
+  PanelWindow& panel = OpenPanel();
+  EXPECT_FALSE(panel.Attached());
+  EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Not attached")));
+  EXPECT_TRUE(panel.Cards().empty());
+  OpenConsole();
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
+  form_->FormClose();
+  EXPECT_TRUE(Until([&] { return !panel.Attached(); }));
+  EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Not attached")));
+}
+
+TEST_F(PanelEndToEnd, ABadRackFileGivesTheConnectErrorWithItsCode) {
+  const std::string path = runtimeDir_ + "/bad-rack.json";
+  std::ofstream(path) << "{\"boards\": [{\"identifier\": \"00A1B2\", \"leds\": {\"count\": -4}}]}";
+  setenv("CORVALA_SIM_RACK", path.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  OpenConsole();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], QStringLiteral("Error cannot connect to Nemvik cards: 10"));
+  EXPECT_NE(said.find(path + ":1:56: boards[0].leds.count must be from 0 to 65536"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(form_->ListBox1->count(), 0);
+}
+
+}  // namespace
