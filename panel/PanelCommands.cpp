@@ -112,11 +112,16 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
       options.board = args[++i];
       options.request = PanelSetUnplugged{0, 0, a == "--unplug"};
       ++commands;
+    } else if (a.rfind("--", 0) == 0) {
+      error = "unknown option " + a;
+      return std::nullopt;
     } else if (a.rfind("-", 0) == 0 && a != "-") {
-      // Qt's own options (-platform, -style ...) are left to the window.
-      if (a.rfind("--", 0) == 0) {
-        error = "unknown option " + a;
-        return std::nullopt;
+      // Qt's own options are left to the window; these take a value.
+      static const char* const withValue[] = {
+          "-platform",        "-style",        "-stylesheet",         "-geometry",      "-display",
+          "-qwindowgeometry", "-qwindowtitle", "-platformpluginpath", "-platformtheme", "-plugin"};
+      for (const char* option : withValue) {
+        if (a == option && i + 1 < args.size()) ++i;
       }
     } else {
       error = "unexpected argument '" + a + "'";

@@ -19,14 +19,16 @@ extern char** environ;
 class HostProcess {
  public:
   // Starts program with args; extraEnv entries ("NAME=value") are added to the environment.
+  // With mergeStderr its standard error comes through ReadLine too.
   bool Start(const std::string& program, const std::vector<std::string>& args = {},
-             const std::vector<std::string>& extraEnv = {}) {
+             const std::vector<std::string>& extraEnv = {}, bool mergeStderr = false) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    if (mergeStderr) posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
     std::vector<std::string> argStore = {program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -84,6 +86,13 @@ class HostProcess {
       if (n <= 0) return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(n));
     }
+  }
+
+  // Everything it prints until it closes its output.
+  std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::string all;
+    while (auto line = ReadLine(timeout)) all += *line + "\n";
+    return all + buffer_;
   }
 
   // Waits for the child to end; its exit status, or -1.

@@ -1,0 +1,231 @@
+// What the panel costs the console, how soon it shows a change, and how much memory it takes.
+//   BM_LedSet/panel:0|1      one Corvala_LED_Set_std without and with a panel attached
+//   BM_ChangeToPanel         delay from an LED change to the attached panel having it, while
+//                            an LED speed test-like load rewrites 1,024 LEDs and 256 digits
+//                            every millisecond
+//   BM_PanelMemory           resident memory of corvala-panel showing that rack
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CorvalaAPI.h"
+#include "CorvalaSim.h"
+#include "PanelClient.h"
+#include "PanelEndpointPath.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A private endpoint directory for the whole run.
+const std::string& RuntimeDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/panel-bench-XXXXXX";
+    const std::string made = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+    return made;
+  }();
+  return dir;
+}
+
+std::string Endpoint() {
+  return RuntimeDir() + "/" + PanelEndpointFileName(getpid());
+}
+
+// Opens the library on the given rack (nullptr: the default one), binds and enables board 0.
+CorvalaHandle OpenBoard(const CorvalaSimBoard* rack, std::size_t count) {
+  RuntimeDir();
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  if (rack != nullptr) CorvalaSim_DefineRack(rack, count);
+  Corvala_OpenControllers_std();
+  CorvalaSimBoard board{};
+  CorvalaSim_GetBoard(0, &board);
+  CorvalaHandle handle = 0;
+  Corvala_Bind_std(board.identifier, &handle);
+  Corvala_LED_Enable_std(handle, 1);
+  Corvala_7Segment_Enable_std(handle, 1);
+  return handle;
+}
+
+// A panel attached in the background, taking every update as it comes.
+class BackgroundPanel {
+ public:
+  BackgroundPanel() {
+    std::string error;
+    ok_ = client_.Connect(Endpoint(), error) && client_.WaitForRack(3s);
+    thread_ = std::thread([this] {
+      while (!stop_.load())
+        client_.WaitUntil([this](const PanelRack&) { return stop_.load(); }, 50ms);
+    });
+  }
+  ~BackgroundPanel() {
+    stop_.store(true);
+    thread_.join();
+  }
+  bool Ok() const { return ok_; }
+  std::uint64_t Changes() const { return client_.Changes(); }
+
+ private:
+  PanelClient client_;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void BM_LedSet(benchmark::State& state) {
+  const CorvalaHandle handle = OpenBoard(nullptr, 0);
+  std::unique_ptr<BackgroundPanel> panel;
+  if (state.range(0) != 0) {
+    panel = std::make_unique<BackgroundPanel>();
+    if (!panel->Ok()) state.SkipWithError("panel did not attach");
+  }
+  std::int32_t led = 0;
+  bool on = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Corvala_LED_Set_std(handle, led, on));
+    if (++led == 64) {
+      led = 0;
+      on = !on;
+    }
+  }
+  panel.reset();
+  Corvala_CloseControllers_std();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LedSet)->ArgName("panel")->Arg(0)->Arg(1);
+
+// The board of the LED speed test load: 1,024 LEDs and 256 digits.
+CorvalaSimBoard BigBoard() {
+  BOARDCAPS caps{};
+  caps.nLEDCount = 1024;
+  caps.nLEDFirst = 0;
+  caps.nLEDLast = 1023;
+  caps.n7SegmentCount = 256;
+  caps.n7SegmentFirst = 0;
+  caps.n7SegmentLast = 255;
+  caps.nSwitchCount = 256;
+  caps.nSwitchFirst = 0;
+  caps.nSwitchLast = 255;
+  return CorvalaSimBoard{"00B16B", 0x42, caps, 0};
+}
+
+// Every millisecond: every LED but the last flipped, every digit rewritten.
+class SpeedTestLoad {
+ public:
+  explicit SpeedTestLoad(CorvalaHandle handle) {
+    thread_ = std::thread([this, handle] {
+      const std::string eights(256, '8'), blanks(256, ' ');
+      bool on = true;
+      auto next = Clock::now();
+      while (!stop_.load()) {
+        for (std::int32_t led = 0; led < 1023; ++led) Corvala_LED_Set_std(handle, led, on);
+        Corvala_7Segment_Display_std(handle, (on ? eights : blanks).c_str(), 0);
+        on = !on;
+        next += 1ms;
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+  ~SpeedTestLoad() {
+    stop_.store(true);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void BM_ChangeToPanel(benchmark::State& state) {
+  const CorvalaSimBoard rack = BigBoard();
+  const CorvalaHandle handle = OpenBoard(&rack, 1);
+  PanelClient client;
+  std::string error;
+  if (!client.Connect(Endpoint(), error) || !client.WaitForRack(3s)) {
+    state.SkipWithError("panel did not attach");
+    return;
+  }
+  SpeedTestLoad load(handle);
+  std::vector<double> delays;
+  bool marker = true;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    Corvala_LED_Set_std(handle, 1023, marker);
+    const std::uint8_t want = marker ? 1 : 0;
+    if (!client.WaitUntil([want](const PanelRack& r) { return r.states[0].leds[1023] == want; },
+                          2s)) {
+      state.SkipWithError("the panel never showed the change");
+      break;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    delays.push_back(seconds * 1e3);
+    marker = !marker;
+  }
+  if (!delays.empty()) {
+    std::sort(delays.begin(), delays.end());
+    state.counters["p50_ms"] = delays[delays.size() / 2];
+    state.counters["max_ms"] = delays.back();
+  }
+  Corvala_CloseControllers_std();
+}
+BENCHMARK(BM_ChangeToPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// VmRSS / VmHWM of a process, in KiB.
+long StatusKiB(pid_t pid, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  }
+  return -1;
+}
+
+void BM_PanelMemory(benchmark::State& state) {
+  const CorvalaSimBoard rack = BigBoard();
+  const CorvalaHandle handle = OpenBoard(&rack, 1);
+  const std::string program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvala-panel").string();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::vector<std::string> args = {program, "--endpoint", Endpoint()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot start corvala-panel");
+      break;
+    }
+    {
+      SpeedTestLoad load(handle);  // the panel showing a busy board
+      std::this_thread::sleep_for(3s);
+    }
+    state.counters["rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmRSS")) / 1024.0;
+    state.counters["peak_rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmHWM")) / 1024.0;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  Corvala_CloseControllers_std();
+}
+BENCHMARK(BM_PanelMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
