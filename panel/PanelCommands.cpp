@@ -28,8 +28,9 @@ std::string Range(std::int32_t first, std::int32_t last) {
 std::string OnList(const std::vector<std::uint8_t>& values, std::int32_t first) {
   std::string list;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (values[i] != 0)
-      list += " " + std::to_string(std::int64_t{first} + static_cast<std::int64_t>(i));
+    if (values[i] == 0) continue;
+    list += ' ';
+    list += std::to_string(std::int64_t{first} + static_cast<std::int64_t>(i));
   }
   return list.empty() ? " none" : list;
 }

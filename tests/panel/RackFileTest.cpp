@@ -180,4 +180,12 @@ TEST(RackFile, ReadsAFileAndReportsItsPathWithPositions) {
                               "boolean");
 }
 
+TEST(RackFile, TheShippedExamplesAreValid) {
+  for (const char* name : {"home-cockpit.json", "large-rack.json"}) {
+    const auto result = ReadRackFile(std::string(CORVALA_EXAMPLES_DIR) + "/" + name);
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_GE(result.boards.size(), 3u) << name;
+  }
+}
+
 }  // namespace

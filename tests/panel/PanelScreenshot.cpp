@@ -1,0 +1,95 @@
+// Takes docs/panel-screenshot.png: the console and the panel side by side on a real X display
+// (run it under Xvfb), LEDs and digits set from the console, a switch pressed in the panel.
+//   panel_screenshot OUTPUT.png
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+#include <iostream>
+
+#include "BoardCard.h"
+#include "PanelEndpointPath.h"
+#include "PanelWidgets.h"
+#include "PanelWindow.h"
+#include "Unit1.h"
+
+namespace {
+
+bool Until(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: panel_screenshot OUTPUT.png\n";
+    return 2;
+  }
+  QApplication app(argc, argv);
+  TForm1Options options;
+  options.errorBox = [](const QString& text) { std::cerr << text.toStdString() << "\n"; };
+  TForm1 form(std::move(options));
+  form.FormCreate();
+  form.move(0, 0);
+  form.show();
+
+  std::string directory, error;
+  PanelEndpointDirectory(false, directory, error);
+  PanelWindow panel(directory + "/" + PanelEndpointFileName(getpid()));
+  panel.resize(700, 760);
+  panel.move(form.frameGeometry().right() + 12, 0);
+  panel.show();
+  if (!Until([&] { return panel.Attached() && !panel.Cards().empty(); })) {
+    std::cerr << "the panel did not attach\n";
+    return 1;
+  }
+
+  QListWidget* list = form.ListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  for (const char* led : {"0", "3", "5", "12", "13", "14", "40", "63"}) {
+    Type(form.Edit3, QString::fromLatin1(led));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+  }
+  Type(form.Edit1, QStringLiteral("12.34-AbCd"));
+  Type(form.Edit2, QStringLiteral("0"));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  Type(form.Edit4, QStringLiteral("12"));
+  QTest::mouseClick(form.Button5, Qt::LeftButton);
+
+  SwitchPad* pad = panel.Cards()[0]->Switches();
+  const QPoint switch17 = pad->CellRect(17).center();
+  QTest::mousePress(pad, Qt::LeftButton, {}, switch17);
+  QTest::qWait(150);
+  QTest::mouseRelease(pad, Qt::LeftButton, {}, switch17);
+  QTest::qWait(600);
+
+  const QRect both = form.frameGeometry().united(panel.frameGeometry());
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(),
+                                                                    both.width(), both.height());
+  if (!shot.save(QString::fromLocal8Bit(argv[1]))) {
+    std::cerr << "cannot write " << argv[1] << "\n";
+    return 1;
+  }
+  form.FormClose();
+  return 0;
+}
