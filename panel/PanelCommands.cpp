@@ -1,5 +1,6 @@
 #include "PanelCommands.h"
 
+#include <unistd.h>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -55,7 +56,7 @@ std::string ResultText(std::int32_t code) {
 }  // namespace
 
 std::string PanelUsage() {
-  return "usage: corvala-panel [--endpoint PATH] [COMMAND]\n"
+  return "usage: corvala-panel [--endpoint PATH | --console PID] [COMMAND]\n"
          "Without a command, opens the panel window.\n"
          "Commands:\n"
          "  --endpoints            list the consoles running now, newest first\n"
@@ -86,6 +87,14 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
     } else if (a == "--endpoint") {
       if (!need(1)) return std::nullopt;
       options.endpoint = args[++i];
+    } else if (a == "--console") {
+      if (!need(1)) return std::nullopt;
+      const auto pid = ParseInt(args[++i]);
+      if (!pid || *pid <= 0) {
+        error = "--console: '" + args[i] + "' is not a process id";
+        return std::nullopt;
+      }
+      options.console = args[i];
     } else if (a == "--endpoints") {
       options.listEndpoints = true;
       ++commands;
@@ -143,6 +152,13 @@ bool IsPanelCommand(const PanelOptions& options) {
 std::optional<std::string> ChoosePanelEndpoint(const PanelOptions& options, std::string& error) {
   if (!options.endpoint.empty()) return options.endpoint;
   std::string directory;
+  if (!options.console.empty()) {
+    // The console may not have opened its library yet: name its endpoint all the same.
+    std::string ignored;
+    PanelEndpointDirectory(false, directory, ignored);
+    if (directory.empty()) directory = "/tmp/corvala-" + std::to_string(getuid());
+    return directory + "/" + PanelEndpointFileName(static_cast<pid_t>(std::stol(options.console)));
+  }
   if (!PanelEndpointDirectory(false, directory, error)) {
     error = "no console is running (" + error + ")";
     return std::nullopt;

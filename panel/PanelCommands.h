@@ -6,6 +6,7 @@
 //   --analog BOARD VALUE           the board's analog input set to VALUE (0..1023)
 //   --unplug BOARD / --plug BOARD  the board's cable pulled / plugged back
 //   --endpoint PATH                attach to that endpoint instead of the newest one
+//   --console PID                  attach to the endpoint of that console process
 // BOARD is a board identifier, or its index in the rack when no identifier matches.
 #pragma once
 
@@ -19,6 +20,7 @@
 // What the arguments ask for.
 struct PanelOptions {
   std::string endpoint;  // empty: the newest running console
+  std::string console;   // a console's process id, naming its endpoint
   bool listEndpoints = false;
   bool list = false;
   std::optional<PanelRequest> request;  // a press, release, analog, unplug or plug

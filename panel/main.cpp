@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (IsPanelCommand(*options)) return RunPanelCommand(*options, std::cout, std::cerr);
+  // A fixed endpoint, or none: the window then follows the newest console.
+  std::string endpoint = options->endpoint;
+  if (!options->console.empty()) endpoint = ChoosePanelEndpoint(*options, error).value_or("");
   QApplication app(argc, argv);
-  PanelWindow window(options->endpoint);
+  PanelWindow window(endpoint);
   window.show();
   return app.exec();
 }

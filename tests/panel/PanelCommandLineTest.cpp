@@ -46,7 +46,8 @@ TEST_F(PanelCommandLine, PressAndReleaseReachTheConsolesCallback) {
   EXPECT_EQ(lastHandle.load(), HandleOf(1));
   EXPECT_EQ(lastSwitch.load(), 32);
   EXPECT_EQ(lastDirection.load(), CORVALA_SWITCH_PRESSED);
-  EXPECT_EQ(Run({"--endpoint", OwnEndpoint(), "--release", "1", "32"}).status, 0);  // by index
+  // By index, and at the endpoint of a console named by its process.
+  EXPECT_EQ(Run({"--console", std::to_string(getpid()), "--release", "1", "32"}).status, 0);
   ASSERT_TRUE(Eventually([&] { return events.load() == before + 2; }));
   EXPECT_EQ(lastDirection.load(), CORVALA_SWITCH_RELEASED);
 }
@@ -121,6 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "corvala-panel: --release needs 2 arguments\n"},
         Refusal{
             "UnknownOption", {"--frobnicate"}, 2, "corvala-panel: unknown option --frobnicate\n"},
+        Refusal{"ConsoleNotAPid",
+                {"--console", "abc", "--list"},
+                2,
+                "corvala-panel: --console: 'abc' is not a process id\n"},
         Refusal{"TwoCommands",
                 {"--list", "--plug", "0"},
                 2,
