@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "CorvalaSim.h"
@@ -95,11 +96,6 @@ class Endpoint final : public SimListener {
   void Closed() override { Stop(); }
   // Polled by the endpoint's own thread instead, so a device call costs nothing here.
   void StateChanged(uint64_t) override {}
-
-  std::string Path() {
-    std::lock_guard lock(lifecycle_);
-    return thread_.joinable() ? path_ : std::string();
-  }
 
   void SetClosed(std::vector<std::vector<std::int32_t>> closed) {
     std::lock_guard lock(closedMutex_);
@@ -195,6 +191,7 @@ class Endpoint final : public SimListener {
   Clock::time_point lastPublish_{};
   Clock::time_point lastAnalog_{};
   std::vector<std::vector<std::uint8_t>> positions_;  // switch positions per board
+  bool positionsChanged_ = false;                     // since the last publish
 
   std::mutex closedMutex_;
   std::vector<std::vector<std::int32_t>> initialClosed_;
@@ -266,7 +263,11 @@ void Endpoint::Publish(bool force) {
   if (!force && now - lastPublish_ < kPublishInterval) return;
   const std::uint64_t version = CorvalaSim_StateVersion();
   const bool analogDue = !panels_.empty() && now - lastAnalog_ >= kAnalogRefreshInterval;
-  if (!force && havePublished_ && version == publishedVersion_ && !analogDue) return;
+  if (!force && havePublished_ && version == publishedVersion_ && !analogDue &&
+      !positionsChanged_) {
+    return;
+  }
+  positionsChanged_ = false;
   lastPublish_ = now;
   if (analogDue) lastAnalog_ = now;
   const RackSnapshot snapshot = SnapshotRack();
@@ -333,6 +334,7 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
           static_cast<std::size_t>(std::int64_t{press->switchNumber} - caps.nSwitchFirst);
       if (index < switches.size()) {
         switches[index] = press->direction == CORVALA_SWITCH_PRESSED ? 1 : 0;
+        positionsChanged_ = true;
       }
     }
   } else if (const auto* analog = std::get_if<PanelSetAnalog>(&request)) {
@@ -344,8 +346,8 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   } else {
     return false;
   }
-  // The change goes out before the reply, so a panel that sees the reply sees the change.
-  Publish(true);
+  // The change goes out with the next publish; a flood of requests cannot make the endpoint
+  // copy the rack (under the library's lock) more often than that.
   panel.Queue(EncodeReply(reply));
   return true;
 }
@@ -432,10 +434,6 @@ Endpoint& TheEndpoint() {
 
 void SetInitialClosedSwitches(std::vector<std::vector<std::int32_t>> closed) {
   TheEndpoint().SetClosed(std::move(closed));
-}
-
-std::string PanelEndpointPathNow() {
-  return TheEndpoint().Path();
 }
 
 }  // namespace corvala::sim

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace corvala::sim {
@@ -28,8 +27,5 @@ inline constexpr std::size_t kMaxPanels = 16;
 // Switches that start closed, per rack index, for the rack being opened (from a rack file).
 // Set while the library opens; the endpoint reports them when a board's callback is enabled.
 void SetInitialClosedSwitches(std::vector<std::vector<std::int32_t>> closed);
-
-// Where this process serves its endpoint, or "" when it does not serve one now.
-std::string PanelEndpointPathNow();
 
 }  // namespace corvala::sim

@@ -1,5 +1,6 @@
 // The panel's cards drawn offscreen from a known state, and what a click on them sends.
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include "PanelTestApp.h"
 
 #include <cstring>
 
@@ -16,11 +18,7 @@
 namespace {
 
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "panel_card_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return PanelTestApp();
 }
 
 PanelBoardInfo FullBoard(int leds = 16) {

@@ -13,6 +13,7 @@
 #include "BoardCard.h"
 #include "BoardRegistry.h"
 #include "EndpointFixture.h"
+#include "PanelTestApp.h"
 #include "PanelWidgets.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
@@ -20,11 +21,7 @@
 namespace {
 
 QApplication& App() {
-  static int argc = 1;
-  static char name[] = "panel_end_to_end_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  return PanelTestApp();
 }
 
 bool Until(const std::function<bool()>& done, int timeoutMs = 5000) {

@@ -1,0 +1,23 @@
+#include "PanelTestApp.h"
+
+QApplication& PanelTestApp() {
+  static int argc = 1;
+  static char name[] = "panel_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Under ThreadSanitizer: Qt's libraries are not instrumented, so the locks inside them are
+// invisible; memory Qt allocates on one of its threads and frees on another would look
+// unordered. Ignore the accesses made from inside Qt; ours are still checked.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Widgets.so.6\n";
+}
+
+// fontconfig keeps caches it never frees for as long as the process lives; not ours to fix.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
