@@ -25,5 +25,6 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 // calls made from inside Qt. Our code's accesses are still checked.
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Gui.so.6\n"
-         "called_from_lib:libQt6Core.so.6\n";
+         "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Widgets.so.6\n";
 }

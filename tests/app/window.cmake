@@ -1,5 +1,5 @@
 # The console window, its lifecycle, details view and live event log; the simulator link.
-set(window_support QtTestApp.cpp)
+set(window_support QtTestApp.cpp LeakSuppressions.cpp)
 
 corvala_add_test(window_test
   SOURCES WindowLayoutTest.cpp WindowFakeTest.cpp WindowDetailsTest.cpp ${window_support}
