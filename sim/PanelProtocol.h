@@ -71,8 +71,10 @@ struct PanelBoardInfo {
 // What a board shows and how it is set. Each vector holds one entry per channel number
 // First..Last of its kind (empty when the kind's Count is 0 or Last < First).
 struct PanelBoardState {
-  std::vector<std::uint8_t> leds;      // 1 lit
-  std::vector<std::uint8_t> switches;  // 1 pressed (closed)
+  std::vector<std::uint8_t> leds;  // 1 lit
+  // 1 closed: as a rack file set it and panels last pressed or released it (events the
+  // control interface emits directly do not move it).
+  std::vector<std::uint8_t> switches;
   std::vector<PanelDigit> digits;
   std::vector<std::uint8_t> datalines;  // 1 on
   std::int32_t brightness = 0;
