@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <exception>
 #include <utility>
 
@@ -31,7 +32,9 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-// Posted to the window when event-log lines are waiting.
+// Posted to the window by the queue when event-log lines are waiting.
+const QEvent::Type kLogWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted by the window to itself to go on with a backlog on the next turn of the loop.
 const QEvent::Type kDrainLogEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromLocal(const std::string& text) {
@@ -89,7 +92,7 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
   // The wake runs on the library's thread under the queue's lock; posting is all it does, and
   // the queue is closed before this window goes away.
   logQueue_ = std::make_shared<EventLogQueue>(
-      [this] { QCoreApplication::postEvent(this, new QEvent(kDrainLogEvent)); });
+      [this] { QCoreApplication::postEvent(this, new QEvent(kLogWakeEvent)); });
   BuildControls();
 }
 
@@ -148,6 +151,10 @@ void TForm1::BuildControls() {
                          Button6,  Button7, memo2,   Button10, Edit6};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
     setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+  logCoalesce_ = new QTimer(this);
+  logCoalesce_->setSingleShot(true);
+  connect(logCoalesce_, &QTimer::timeout, this, &TForm1::DrainLog);
 
   Timer3 = new UiTimer(this);
   Timer3->setObjectName(QStringLiteral("Timer3"));
@@ -270,6 +277,15 @@ void TForm1::AppendLogLine(const std::string& line) {
 }
 
 bool TForm1::event(QEvent* e) {
+  if (e->type() == kLogWakeEvent) {
+    // Lines that arrive within the coalescing time are shown together: one append and one
+    // repaint for all of them, however fast they come.
+    if (options_.logCoalesceMs <= 0)
+      DrainLog();
+    else if (!logCoalesce_->isActive())
+      logCoalesce_->start(options_.logCoalesceMs);
+    return true;
+  }
   if (e->type() == kDrainLogEvent) {
     DrainLog();
     return true;
@@ -311,6 +327,7 @@ void TForm1::DrainLog() {
 }
 
 void TForm1::DrainLogNow() {
+  logCoalesce_->stop();
   while (logQueue_->Pending() != 0) DrainLog();
 }
 

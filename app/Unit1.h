@@ -13,6 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class DeviceLibrary;
 class EventLogQueue;
 class UiTimer;
@@ -32,8 +33,10 @@ struct TForm1Options {
   // The default error report of a failed handler: modal, error icon, the message with a
   // final "." added.
   std::function<void(const QString&)> errorReport;
-  // Event-log lines shown at most per slice, and the time one drain may take before it
-  // hands the rest to a later turn of the event loop.
+  // How long the event log gathers lines after the first of a batch before it shows them
+  // (0: at once), the lines shown at most per slice, and the time one drain may take before
+  // it hands the rest to a later turn of the event loop.
+  int logCoalesceMs = 10;
   int logSliceLines = 500;
   int logDrainBudgetMs = 8;
 };
@@ -124,6 +127,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<DeviceLibrary> library_;
   const DeviceTable* table_ = nullptr;
   std::shared_ptr<EventLogQueue> logQueue_;
+  QTimer* logCoalesce_ = nullptr;
   bool created_ = false;
   bool closed_ = false;
   int selectedAtPress_ = -1;

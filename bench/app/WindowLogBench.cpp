@@ -8,11 +8,13 @@
 //    holds exactly the last 100,000 lines in order.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,6 +41,13 @@ constexpr std::int64_t kKeyPeriod = 2 * kSwitches;
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
+}
+
+// CPU time used so far by the calling thread, in ms.
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // Resident memory of this process in kB.
@@ -72,8 +81,9 @@ void DefineBenchRack() {
 }
 
 // The window as the program opens it: loaded from the simulated library, shown.
-std::unique_ptr<TForm1> OpenWindow() {
+std::unique_ptr<TForm1> OpenWindow(int coalesceMs = TForm1Options{}.logCoalesceMs) {
   TForm1Options options;
+  options.logCoalesceMs = coalesceMs;
   options.errorBox = [](const QString& text) {
     std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
   };
@@ -205,7 +215,8 @@ void BM_EventLogSustained(benchmark::State& state) {
   constexpr std::int64_t kEvents = kRate * kSeconds;
   for (auto _ : state) {
     DefineBenchRack();
-    std::unique_ptr<TForm1> form = OpenWindow();
+    // Argument: the log's coalescing time in ms (0: every wake-up drains at once).
+    std::unique_ptr<TForm1> form = OpenWindow(static_cast<int>(state.range(0)));
     QPlainTextEdit* log = form->Memo1;
 
     std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(kEvents));
@@ -248,7 +259,9 @@ void BM_EventLogSustained(benchmark::State& state) {
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const std::int64_t startNs = NowNs();
+    const double uiCpuStart = ThreadCpuMs();
     loop.exec();
+    const double uiCpuMs = ThreadCpuMs() - uiCpuStart;
     emitter.join();
     const double wallS = static_cast<double>(NowNs() - startNs) / 1e9;
 
@@ -257,21 +270,29 @@ void BM_EventLogSustained(benchmark::State& state) {
     const double worst =
         latencyMs.empty() ? 0 : *std::max_element(latencyMs.begin(), latencyMs.end());
     std::printf(
-        "sustained: %zu of %lld events seen in %.2f s at %lld events/s\n"
+        "sustained (coalescing %lld ms): %zu of %lld events seen in %.2f s at %lld events/s\n"
         "sustained: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 100), "
-        "max %.2f ms\n",
-        latencyMs.size(), static_cast<long long>(kEvents), wallS, static_cast<long long>(kRate),
-        median, p99, worst);
+        "max %.2f ms\n"
+        "sustained: UI thread busy %.0f ms of %.0f ms (%.0f%%)\n",
+        static_cast<long long>(state.range(0)), latencyMs.size(), static_cast<long long>(kEvents),
+        wallS, static_cast<long long>(kRate), median, p99, worst, uiCpuMs, wallS * 1e3,
+        100.0 * uiCpuMs / (wallS * 1e3));
     state.SetIterationTime(wallS);
     state.counters["latency_median_ms"] = median;
     state.counters["latency_p99_ms"] = p99;
     state.counters["latency_max_ms"] = worst;
+    state.counters["ui_busy_pct"] = 100.0 * uiCpuMs / (wallS * 1e3);
     if (latencyMs.size() != static_cast<std::size_t>(kEvents))
       state.SkipWithError("not every event reached the log");
     CloseWindow(form);
   }
 }
-BENCHMARK(BM_EventLogSustained)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLogSustained)
+    ->Arg(0)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -171,6 +171,7 @@ TEST_F(WindowLog, KeepsExactlyTheLastHundredThousandLinesInOrder) {
 
 TEST_F(WindowLog, ALongBacklogIsShownOverSeveralTurnsOfTheEventLoop) {
   TForm1Options options;
+  options.logCoalesceMs = 0;  // drain on the wake itself
   options.logSliceLines = 100;
   options.logDrainBudgetMs = 0;  // one slice a turn
   TForm1& form = Open(std::move(options));
