@@ -13,9 +13,10 @@
 #include "BoardRegistry.h"
 #include "FakeDevice.h"
 #include "QtTestApp.h"
+#include "RecordedWindow.h"
 #include "Unit1.h"
 
-class WindowOnFake : public ::testing::Test {
+class WindowOnFake : public RecordedWindow {
  protected:
   void SetUp() override { QtTestApp(); }
   void TearDown() override {
@@ -23,17 +24,9 @@ class WindowOnFake : public ::testing::Test {
     ReleaseRegistry();
   }
 
-  // Creates the window, runs FormCreate and shows it, as the program does.
   TForm1& Open(TForm1Options options = {}) {
     options.table = &FakeDevice::Table();
-    if (!options.errorBox) options.errorBox = [this](const QString& t) { boxes_.push_back(t); };
-    if (!options.errorReport)
-      options.errorReport = [this](const QString& t) { reports_.push_back(t); };
-    form_ = std::make_unique<TForm1>(std::move(options));
-    form_->FormCreate();
-    form_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    return *form_;
+    return OpenWindow(std::move(options));
   }
 
   // Clicks line row of the board list with the mouse.
@@ -50,8 +43,5 @@ class WindowOnFake : public ::testing::Test {
     return lines;
   }
 
-  FakeDevice fake_;  // outlives the window
-  std::unique_ptr<TForm1> form_;
-  std::vector<QString> boxes_;
-  std::vector<QString> reports_;
+  FakeDevice fake_;  // outlives the window (RecordedWindow's form_ goes first in TearDown)
 };

@@ -12,9 +12,10 @@
 #include "BoardRegistry.h"
 #include "CorvalaSim.h"
 #include "QtTestApp.h"
+#include "RecordedWindow.h"
 #include "Unit1.h"
 
-class WindowOnSim : public ::testing::Test {
+class WindowOnSim : public RecordedWindow {
  protected:
   void SetUp() override {
     QtTestApp();
@@ -26,16 +27,7 @@ class WindowOnSim : public ::testing::Test {
     CorvalaSim_Reset();
   }
 
-  TForm1& Open(TForm1Options options = {}) {
-    if (!options.errorBox) options.errorBox = [this](const QString& t) { boxes_.push_back(t); };
-    if (!options.errorReport)
-      options.errorReport = [this](const QString& t) { reports_.push_back(t); };
-    form_ = std::make_unique<TForm1>(std::move(options));
-    form_->FormCreate();
-    form_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    return *form_;
-  }
+  TForm1& Open(TForm1Options options = {}) { return OpenWindow(std::move(options)); }
 
   static std::vector<CorvalaSimCall> Journal() {
     std::vector<CorvalaSimCall> calls(CorvalaSim_JournalCount());
@@ -48,8 +40,4 @@ class WindowOnSim : public ::testing::Test {
     EXPECT_EQ(CorvalaSim_GetBoard(rackIndex, &board), 0);
     return board.handle;
   }
-
-  std::unique_ptr<TForm1> form_;
-  std::vector<QString> boxes_;
-  std::vector<QString> reports_;
 };
