@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,7 @@ void TForm1::BuildControls() {
   // A mouse click changes the selection on the press and reports the click on the release;
   // the press is remembered so that one click rebuilds the details once.
   ListBox1->viewport()->installEventFilter(this);
+  ListBox1->installEventFilter(this);
   connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::OnSelectionChanged);
   connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::OnItemClicked);
 
@@ -336,6 +338,16 @@ void TForm1::DrainLogNow() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
     selectedAtPress_ = SelectedIndex();
+  // Focus makes the first line current without selecting it, so a plain arrow key would move
+  // on to the second line. With nothing selected, the first arrow key selects the first line.
+  if (watched == ListBox1 && event->type() == QEvent::KeyPress && SelectedIndex() < 0 &&
+      ListBox1->count() > 0) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+      ListBox1->setCurrentRow(0);
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 

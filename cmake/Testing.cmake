@@ -1,6 +1,7 @@
 # corvala_add_test(<name> SOURCES ... [LIBS ...] [THREADS])
 # One GoogleTest program; its cases are found at test time. THREADS labels the cases that
-# cross threads, which the ThreadSanitizer run selects.
+# cross threads, which the ThreadSanitizer run selects. Parameterised rows are named, so the
+# names are kept plain rather than spelling out each value.
 function(corvala_add_test name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -13,6 +14,7 @@ function(corvala_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -170,4 +170,18 @@ TEST_F(WindowDetails, EachClickAndEachKeyboardMoveRebuildsOnce) {
   EXPECT_TRUE(reports_.empty());
 }
 
+TEST_F(WindowDetails, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
+  Open();
+  QSignalSpy rebuilt(form_.get(), &TForm1::DetailsRebuilt);
+  form_->ListBox1->setFocus();
+  QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+  ASSERT_EQ(rebuilt.count(), 1);
+  EXPECT_EQ(rebuilt.at(0).at(0).toInt(), 0);
+  EXPECT_EQ(Shown().at(0), "type: 5555 5555");
+  QTest::keyClick(form_->ListBox1, Qt::Key_Down);
+  ASSERT_EQ(rebuilt.count(), 2);
+  EXPECT_EQ(rebuilt.at(1).at(0).toInt(), 1);
+}
+
 }  // namespace
