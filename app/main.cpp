@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
     exitCode = QApplication::exec();
     // FormClose has unbound the boards and closed the library: no callback reads the lists.
     ReleaseRegistry();
+    Form1 = nullptr;
   }
   return exitCode;
 }
