@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <exception>
 #include <utility>
@@ -296,6 +297,15 @@ bool TForm1::event(QEvent* e) {
 }
 
 void TForm1::DrainLog() {
+  // Runs straight from the event loop: nothing may unwind into it. A batch that cannot be
+  // shown for want of memory is lost, the log goes on.
+  try {
+    DrainLogSlices();
+  } catch (const std::exception&) {
+  }
+}
+
+void TForm1::DrainLogSlices() {
   QElapsedTimer clock;
   clock.start();
   const std::size_t slice = static_cast<std::size_t>(std::max(options_.logSliceLines, 1));
@@ -352,7 +362,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::OnSelectionChanged() {
-  if (SelectedIndex() >= 0) ListBox1Click();
+  if (SelectedIndex() >= 0) {
+    ListBox1Click();
+    return;
+  }
+  // Once a line is selected the operator cannot clear the selection (Ctrl+click would): the
+  // current line stays selected, and the click itself rebuilds the details.
+  const int row = ListBox1->currentRow();
+if (QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr) {
+    const QSignalBlocker blocker(ListBox1);
+    item->setSelected(true);
+  }
 }
 
 void TForm1::OnItemClicked() {

@@ -121,7 +121,9 @@ class TForm1 : public QWidget {
   void ReportError(const QString& message);
   void OnSelectionChanged();
   void OnItemClicked();
+  // Shows queued log lines within the drain budget and posts itself for the rest.
   void DrainLog();
+  void DrainLogSlices();
 
   TForm1Options options_;
   std::unique_ptr<DeviceLibrary> library_;

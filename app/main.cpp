@@ -14,7 +14,10 @@ int main(int argc, char* argv[]) {
     form.FormCreate();
     form.show();
     exitCode = QApplication::exec();
-    // FormClose has unbound the boards and closed the library: no callback reads the lists.
+    // Closing the window has run FormClose already; an event loop ended any other way has
+    // not. Either way the boards are unbound and the library closed before the lists go,
+    // so no callback can read them.
+    form.FormClose();
     ReleaseRegistry();
     Form1 = nullptr;
   }

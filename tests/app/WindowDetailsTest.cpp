@@ -184,4 +184,17 @@ TEST_F(WindowDetails, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
   EXPECT_EQ(rebuilt.at(1).at(0).toInt(), 1);
 }
 
+TEST_F(WindowDetails, ACtrlClickCannotClearTheSelection) {
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
+  Open();
+  ClickRow(1);
+  QSignalSpy rebuilt(form_.get(), &TForm1::DetailsRebuilt);
+  QListWidget* list = form_->ListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                    list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(form_->SelectedIndex(), 1);
+  EXPECT_EQ(rebuilt.count(), 1);
+  EXPECT_EQ(Shown().at(0), "type: 0777 777");
+}
+
 }  // namespace
