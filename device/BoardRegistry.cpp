@@ -148,10 +148,15 @@ bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
                                  std::int32_t direction) {
   const RegistryState& state = State();
   const BoardRegistryLists& reg = state.lists;
-  for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
-    if (reg.BoardHandles[i] != board) continue;
-    Call(state.sinks.appendLogLine,
-         reg.BoardIds[i] + "  SW:" + IntToStr(switchNumber) + "  Dir:" + IntToStr(direction));
+  // Runs on the library's thread: nothing may unwind into the library. A line that cannot be
+  // made for want of memory is lost.
+  try {
+    for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
+      if (reg.BoardHandles[i] != board) continue;
+      Call(state.sinks.appendLogLine,
+           reg.BoardIds[i] + "  SW:" + IntToStr(switchNumber) + "  Dir:" + IntToStr(direction));
+    }
+  } catch (const std::exception&) {
   }
   return true;
 }

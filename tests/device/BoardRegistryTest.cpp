@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,19 @@ TEST_F(RegistryTest, AnEventForAnUnknownHandleIsSwallowedWithTrue) {
   EXPECT_TRUE(SwitchCallback(8, 1, 1));
   EXPECT_TRUE(SwitchCallback(0, 1, 1));
   EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(RegistryTest, ASinkThatThrowsNeverUnwindsIntoTheLibrary) {
+  AddBoard("00A1B2", 7, MakeCaps(1, 1, 1));
+  LoadBoards();
+  BoardSinks throwing{[] {}, [](const std::string&) {},
+                      [](const std::string&) -> void { throw std::bad_alloc(); },
+                      [](const std::string&) {}};
+  AttachRegistry(FakeDevice::Table(), std::move(throwing));
+
+  bool handled = false;
+  EXPECT_NO_THROW(handled = SwitchCallback(7, 1, 1));
+  EXPECT_TRUE(handled);
 }
 
 TEST_F(RegistryTest, EventsBeforeAnyLoadAreSwallowed) {
