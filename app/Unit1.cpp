@@ -254,7 +254,10 @@ void TForm1::FormCreate() {
     }
     // The console makes no use of the link: whether it opened changes nothing.
     std::int32_t linkResult = 0;
-    (void)FPC_Open(0, &linkResult);
+    if (options_.simulatorLinkName.empty())
+      (void)FPC_Open(0, &linkResult);
+    else
+      (void)FPC_OpenArea(options_.simulatorLinkName.c_str(), 0, &linkResult);
   });
 }
 
@@ -369,7 +372,7 @@ void TForm1::OnSelectionChanged() {
   // Once a line is selected the operator cannot clear the selection (Ctrl+click would): the
   // current line stays selected, and the click itself rebuilds the details.
   const int row = ListBox1->currentRow();
-if (QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr) {
+  if (QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr) {
     const QSignalBlocker blocker(ListBox1);
     item->setSelected(true);
   }

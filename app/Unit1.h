@@ -37,6 +37,9 @@ struct TForm1Options {
   // (0: at once), the lines shown at most per slice, and the time one drain may take before
   // it hands the rest to a later turn of the event loop.
   int logCoalesceMs = 10;
+  // The shared-memory name the simulator link looks for; empty for the published name
+  // (tests give each run a name of its own).
+  std::string simulatorLinkName;
   int logSliceLines = 500;
   int logDrainBudgetMs = 8;
 };

@@ -177,27 +177,37 @@ TEST_F(WindowOnFake, LinesAfterTheWindowIsGoneAreDropped) {
   QCoreApplication::processEvents();
 }
 
+// The simulator link's area for this test program alone: test programs run side by side.
+std::string TestLinkName() {
+  return "/corvala-fsim-test-" + std::to_string(::getpid());
+}
+
 // A published simulator interface is opened once by FormCreate, with any version accepted.
 TEST_F(WindowOnFake, FormCreateOpensThePublishedSimulatorLink) {
   FPC_Close();
-  ::shm_unlink(kFpcLinkName);  // left over by an earlier run that did not finish
-  const int fd = ::shm_open(kFpcLinkName, O_CREAT | O_EXCL | O_RDWR, 0600);
+  const std::string name = TestLinkName();
+  ::shm_unlink(name.c_str());  // left over by an earlier run that did not finish
+  const int fd = ::shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
   ASSERT_GE(fd, 0);
   const FpcLinkHeader header{kFpcLinkMagic, 3};
   ASSERT_EQ(::ftruncate(fd, sizeof header), 0);
   ASSERT_EQ(::pwrite(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
   ::close(fd);
-  Open();
+  TForm1Options options;
+  options.simulatorLinkName = name;
+  Open(std::move(options));
   EXPECT_TRUE(FPC_IsOpen());
   EXPECT_EQ(FPC_SimVersion(), 3u);
-  ::shm_unlink(kFpcLinkName);
+  ::shm_unlink(name.c_str());
   FPC_Close();
 }
 
 TEST_F(WindowOnFake, NoSimulatorChangesNothing) {
   FPC_Close();
   fake_.boards = {{"00A1B2", 7, MakeCaps(1, 1, 1)}};
-  TForm1& form = Open();
+  TForm1Options options;
+  options.simulatorLinkName = TestLinkName();
+  TForm1& form = Open(std::move(options));
   EXPECT_FALSE(FPC_IsOpen());
   EXPECT_TRUE(boxes_.empty());
   EXPECT_EQ(form.ListBox1->count(), 1);
