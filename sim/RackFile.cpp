@@ -361,36 +361,33 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
     const std::string text = Text(*date, what + ".date", 0, sizeof caps.szManufactureDate);
     std::memcpy(caps.szManufactureDate, text.data(), text.size());
   }
-  if (const Node* leds = Find(members, "leds")) {
-    const Channels c = ReadChannels(*leds, what + ".leds", nullptr);
-    caps.nLEDCount = c.count;
-    caps.nLEDFirst = c.first;
-    caps.nLEDLast = c.last;
-  }
+  // Each channel kind is a Count/First/Last triple of the record; only switches may list
+  // closed positions.
+  struct ChannelKind {
+    const char* key;
+    std::int32_t BOARDCAPS::*count;
+    std::int32_t BOARDCAPS::*first;
+    std::int32_t BOARDCAPS::*last;
+  };
+  static constexpr ChannelKind kKinds[] = {
+      {"leds", &BOARDCAPS::nLEDCount, &BOARDCAPS::nLEDFirst, &BOARDCAPS::nLEDLast},
+      {"switches", &BOARDCAPS::nSwitchCount, &BOARDCAPS::nSwitchFirst, &BOARDCAPS::nSwitchLast},
+      {"digits", &BOARDCAPS::n7SegmentCount, &BOARDCAPS::n7SegmentFirst, &BOARDCAPS::n7SegmentLast},
+      {"datalines", &BOARDCAPS::nDatalineCount, &BOARDCAPS::nDatalineFirst,
+       &BOARDCAPS::nDatalineLast},
+      {"servos", &BOARDCAPS::nServoController, &BOARDCAPS::nServoControllerFirst,
+       &BOARDCAPS::nServoControllerLast},
+  };
   const Node* closed = nullptr;
-  if (const Node* switches = Find(members, "switches")) {
-    const Channels c = ReadChannels(*switches, what + ".switches", &closed);
-    caps.nSwitchCount = c.count;
-    caps.nSwitchFirst = c.first;
-    caps.nSwitchLast = c.last;
-  }
-  if (const Node* digits = Find(members, "digits")) {
-    const Channels c = ReadChannels(*digits, what + ".digits", nullptr);
-    caps.n7SegmentCount = c.count;
-    caps.n7SegmentFirst = c.first;
-    caps.n7SegmentLast = c.last;
-  }
-  if (const Node* datalines = Find(members, "datalines")) {
-    const Channels c = ReadChannels(*datalines, what + ".datalines", nullptr);
-    caps.nDatalineCount = c.count;
-    caps.nDatalineFirst = c.first;
-    caps.nDatalineLast = c.last;
-  }
-  if (const Node* servos = Find(members, "servos")) {
-    const Channels c = ReadChannels(*servos, what + ".servos", nullptr);
-    caps.nServoController = c.count;
-    caps.nServoControllerFirst = c.first;
-    caps.nServoControllerLast = c.last;
+  for (const ChannelKind& kind : kKinds) {
+    const Node* channels = Find(members, kind.key);
+    if (channels == nullptr) continue;
+    const bool isSwitches = std::string_view(kind.key) == "switches";
+    const Channels c =
+        ReadChannels(*channels, what + "." + kind.key, isSwitches ? &closed : nullptr);
+    caps.*kind.count = c.count;
+    caps.*kind.first = c.first;
+    caps.*kind.last = c.last;
   }
   if (const Node* features = Find(members, "features")) {
     caps.dwFeatures =
