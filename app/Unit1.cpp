@@ -93,8 +93,11 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
     options_.errorReport = [this](const QString& text) { ShowDefaultErrorReport(this, text); };
   // The wake runs on the library's thread under the queue's lock; posting is all it does, and
   // the queue is closed before this window goes away.
-  logQueue_ = std::make_shared<EventLogQueue>(
-      [this] { QCoreApplication::postEvent(this, new QEvent(kLogWakeEvent)); });
+  logQueue_ = std::make_shared<EventLogQueue>([this] {
+    auto* wake = new QEvent(kLogWakeEvent);
+    wakesPosted_.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(this, wake);
+  });
   BuildControls();
 }
 
@@ -283,6 +286,8 @@ void TForm1::AppendLogLine(const std::string& line) {
 }
 
 bool TForm1::event(QEvent* e) {
+  // Pairs with the release in the wake: a wake event made on another thread is complete here.
+  (void)wakesPosted_.load(std::memory_order_acquire);
   if (e->type() == kLogWakeEvent) {
     // Lines that arrive within the coalescing time are shown together: one append and one
     // repaint for all of them, however fast they come.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -132,6 +134,10 @@ class TForm1 : public QWidget {
   std::unique_ptr<DeviceLibrary> library_;
   const DeviceTable* table_ = nullptr;
   std::shared_ptr<EventLogQueue> logQueue_;
+  // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over
+  // with locks that thread checkers cannot see; this release/acquire pair states the same
+  // order in our own code.
+  std::atomic<std::uint64_t> wakesPosted_{0};
   QTimer* logCoalesce_ = nullptr;
   bool created_ = false;
   bool closed_ = false;
