@@ -1,0 +1,9 @@
+# A compiler cache when the machine has one: other presets and other checkouts of the tree
+# then rebuild unchanged sources from it. Paths below the source tree are hashed relative to
+# it, so two checkouts share their entries.
+find_program(CORVALA_CCACHE ccache)
+if(CORVALA_CCACHE)
+  set(launcher env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "${CORVALA_CCACHE}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
