@@ -2,6 +2,9 @@
 # One GoogleTest program; its cases are found at test time. THREADS labels the cases that
 # cross threads, which the ThreadSanitizer run selects. Parameterised rows are named, so the
 # names are kept plain rather than spelling out each value.
+# In the Windows cross build the program is one test of its own, run whole under Wine
+# (starting Wine once per case would cost many times the run), with a time limit.
+set(CORVALA_WINE_TIME_LIMIT 240 CACHE STRING "Seconds a test program may run under Wine")
 function(corvala_add_test name)
   cmake_parse_arguments(ARG "THREADS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,6 +14,14 @@ function(corvala_add_test name)
   set(labels unit)
   if(ARG_THREADS)
     list(APPEND labels threads)
+  endif()
+  if(CORVALA_WINE_RUN)
+    add_test(NAME ${name} COMMAND ${CORVALA_WINE_RUN} ${CORVALA_WINE_TIME_LIMIT}
+                                  "$<TARGET_FILE:${name}>")
+    math(EXPR ctest_limit "${CORVALA_WINE_TIME_LIMIT} + 30")
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" FIXTURES_REQUIRED corvala_wine
+                                            TIMEOUT ${ctest_limit})
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

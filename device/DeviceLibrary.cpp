@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "WideText.h"
 #else
 #include <dlfcn.h>
 #include <limits.h>
@@ -38,15 +40,40 @@ std::string LoadFailure(const std::string& file, const std::string& reason) {
   return "Cannot load the device library " + file + ": " + reason;
 }
 
+// Per platform: OpenByName(file, reason) opens the library by its bare file name through the
+// platform's own search, never the current directory; OpenByPath(path, reason) opens exactly
+// the file named. Both return null and set reason to the loader's own text on failure.
+// FindSymbol and CloseLibrary complete the set.
 #if defined(_WIN32)
 
-void* OpenLibrary(const char* file, bool searchApplicationDirectory, std::string& reason) {
-  const DWORD flags = searchApplicationDirectory
-                          ? LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
-                          : 0;
-  HMODULE module = LoadLibraryExA(file, nullptr, flags);
-  if (module == nullptr) reason = "Windows error " + std::to_string(GetLastError());
+// Keeps the system from showing a box of its own while a library fails to load.
+class QuietErrorMode {
+ public:
+  QuietErrorMode() { SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+  ~QuietErrorMode() { SetThreadErrorMode(previous_, nullptr); }
+  QuietErrorMode(const QuietErrorMode&) = delete;
+  QuietErrorMode& operator=(const QuietErrorMode&) = delete;
+
+ private:
+  DWORD previous_ = 0;
+};
+
+// file is UTF-8; flags restrict the search (0: the system's rules for the name as given).
+void* OpenLibrary(const std::string& file, DWORD flags, std::string& reason) {
+  const QuietErrorMode quiet;
+  HMODULE module = LoadLibraryExW(WideFromUtf8(file).c_str(), nullptr, flags);
+  if (module == nullptr) reason = SystemErrorText(GetLastError());
   return reinterpret_cast<void*>(module);
+}
+
+void* OpenByName(const std::string& file, std::string& reason) {
+  // The application's directory and the system directories only.
+  return OpenLibrary(file, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32,
+                     reason);
+}
+
+void* OpenByPath(const std::string& path, std::string& reason) {
+  return OpenLibrary(path, 0, reason);
 }
 
 void* FindSymbol(void* library, const char* name) {
@@ -59,21 +86,13 @@ void CloseLibrary(void* library) {
 
 #else
 
-void* OpenLibrary(const char* file, std::string& reason) {
-  void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+void* OpenByPath(const std::string& path, std::string& reason) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* error = dlerror();
     reason = error ? error : "unknown loader error";
   }
   return library;
-}
-
-void* FindSymbol(void* library, const char* name) {
-  return dlsym(library, name);
-}
-
-void CloseLibrary(void* library) {
-  dlclose(library);
 }
 
 // The directory of the running executable, "" when it cannot be read.
@@ -84,6 +103,31 @@ std::string ExecutableDirectory() {
   const std::string exe(path, static_cast<std::size_t>(n));
   const std::size_t slash = exe.rfind('/');
   return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+void* OpenByName(const std::string& file, std::string& reason) {
+  // This runs in code linked into the executable, so dlopen's search includes the
+  // executable's RUNPATH ($ORIGIN) as well as LD_LIBRARY_PATH. A bare file name never looks
+  // in the current directory.
+  void* library = OpenByPath(file, reason);
+  if (library != nullptr) return library;
+  // Beside the executable, by absolute path, for an executable built without RUNPATH.
+  const std::string dir = ExecutableDirectory();
+  if (dir.empty()) return nullptr;
+  const std::string besideExe = dir + "/" + file;
+  std::string besideReason;
+  library = OpenByPath(besideExe, besideReason);
+  // A file that is there but does not load tells more than "not found".
+  if (library == nullptr && access(besideExe.c_str(), F_OK) == 0) reason = besideReason;
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) {
+  return dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+  dlclose(library);
 }
 
 #endif
@@ -103,26 +147,7 @@ DeviceLibrary::~DeviceLibrary() {
 bool DeviceLibrary::Load() {
   Unload();
   std::string reason;
-#if defined(_WIN32)
-  // Application directory and system directories only: never the current directory.
-  handle_ = OpenLibrary(kDeviceLibraryFile, true, reason);
-#else
-  // This runs in code linked into the executable, so dlopen's search includes the
-  // executable's RUNPATH ($ORIGIN) as well as LD_LIBRARY_PATH. A bare file name never looks
-  // in the current directory.
-  handle_ = OpenLibrary(kDeviceLibraryFile, reason);
-  if (handle_ == nullptr) {
-    // Beside the executable, by absolute path, for an executable built without RUNPATH.
-    const std::string dir = ExecutableDirectory();
-    if (!dir.empty()) {
-      const std::string besideExe = dir + "/" + kDeviceLibraryFile;
-      std::string besideReason;
-      handle_ = OpenLibrary(besideExe.c_str(), besideReason);
-      // A file that is there but does not load tells more than "not found".
-      if (handle_ == nullptr && access(besideExe.c_str(), F_OK) == 0) reason = besideReason;
-    }
-  }
-#endif
+  handle_ = OpenByName(kDeviceLibraryFile, reason);
   if (handle_ == nullptr) {
     error_ = LoadFailure(kDeviceLibraryFile, reason);
     return false;
@@ -133,11 +158,7 @@ bool DeviceLibrary::Load() {
 bool DeviceLibrary::LoadFile(const std::string& file) {
   Unload();
   std::string reason;
-#if defined(_WIN32)
-  handle_ = OpenLibrary(file.c_str(), false, reason);
-#else
-  handle_ = OpenLibrary(file.c_str(), reason);
-#endif
+  handle_ = OpenByPath(file, reason);
   if (handle_ == nullptr) {
     error_ = LoadFailure(file, reason);
     return false;

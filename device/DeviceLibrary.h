@@ -37,7 +37,7 @@ class DeviceLibrary {
   // system directories). Never the current directory. On failure returns false and sets
   // Error() to a text naming the library file and the loader's reason or the missing operation.
   bool Load();
-  // The same for an explicit file name or path (used by tests).
+  // The same for an explicit file name or path in UTF-8 (used by tests).
   bool LoadFile(const std::string& file);
   // Releases the library; Table() becomes empty.
   void Unload();

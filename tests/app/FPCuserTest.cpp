@@ -1,38 +1,70 @@
 // The simulator link client: nothing published, a published area of a matching, newer or
 // older version, and areas that are not a simulator's.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "FPCuser.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
-// A shared-memory area made by the test under a name of its own, removed at the end.
+// A shared-memory area made by the test under a name of its own, gone at the end: a POSIX
+// shared-memory object, or on Windows a file mapping that lives while the test holds it.
 class PublishedArea {
  public:
   PublishedArea(std::uint32_t magic, std::uint32_t version,
-                std::size_t size = sizeof(FpcLinkHeader))
-      : name_("/corvala-fsim-test-" + std::to_string(::getpid())) {
+                std::size_t size = sizeof(FpcLinkHeader)) {
+    const FpcLinkHeader header{magic, version};
+#if defined(_WIN32)
+    name_ = "/corvala-fsim-test-" + std::to_string(GetCurrentProcessId());
+    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  static_cast<DWORD>(size),
+                                  std::wstring(name_.begin(), name_.end()).c_str());
+    EXPECT_NE(mapping_, nullptr);
+    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    void* view = MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0);
+    EXPECT_NE(view, nullptr);
+    if (view != nullptr && size >= sizeof header) std::memcpy(view, &header, sizeof header);
+    if (view != nullptr) UnmapViewOfFile(view);
+#else
+    name_ = "/corvala-fsim-test-" + std::to_string(::getpid());
     ::shm_unlink(name_.c_str());
     const int fd = ::shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
     EXPECT_GE(fd, 0);
     EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    const FpcLinkHeader header{magic, version};
     if (size >= sizeof header) {
       EXPECT_EQ(::pwrite(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
     }
     ::close(fd);
+#endif
   }
-  ~PublishedArea() { ::shm_unlink(name_.c_str()); }
-  const char* name() const { return name_.c_str(); }
+  ~PublishedArea() {
+#if defined(_WIN32)
+    if (mapping_ != nullptr) CloseHandle(mapping_);
+#else
+    ::shm_unlink(name_.c_str());
+#endif
+  }
+  PublishedArea(const PublishedArea&) = delete;
+  PublishedArea& operator=(const PublishedArea&) = delete;
+  const char* name() const {
+    return name_.c_str();
+  }
 
  private:
   std::string name_;
+#if defined(_WIN32)
+  HANDLE mapping_ = nullptr;
+#endif
 };
 
 class FpcLinkTest : public ::testing::Test {

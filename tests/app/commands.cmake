@@ -7,6 +7,10 @@ corvala_add_test(commands_test
   LIBS console test_support CorvalaAPI
   THREADS)
 
+if(NOT CORVALA_BUILD_QT)
+  return()
+endif()
+
 # The UI timer with the original platform's rules, on a real event loop.
 corvala_add_test(commands_timer_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/UiTimerTest.cpp

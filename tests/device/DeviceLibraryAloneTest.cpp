@@ -1,33 +1,34 @@
 // The loader in a program whose directory (its RUNPATH) holds no device library.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "DeviceLibrary.h"
+#include "LoaderFacts.h"
 
 namespace {
 
 TEST(DeviceLibraryAlone, AMissingLibraryIsReportedByItsFileName) {
   DeviceLibrary lib;
   EXPECT_FALSE(lib.Load());
-  EXPECT_EQ(lib.Error(),
-            "Cannot load the device library libCorvalaAPI.so: libCorvalaAPI.so: cannot open "
-            "shared object file: No such file or directory");
+  EXPECT_EQ(lib.Error(), std::string("Cannot load the device library ") + kDeviceLibraryFile +
+                             ": " + MissingLibraryReason(kDeviceLibraryFile));
   EXPECT_FALSE(lib.Loaded());
 }
 
 TEST(DeviceLibraryAlone, TheCurrentDirectoryIsNeverSearched) {
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  // This directory holds a loadable libCorvalaAPI.so.
-  ASSERT_EQ(chdir(CORVALA_STUB_DIR), 0);
+  namespace fs = std::filesystem;
+  const fs::path previous = fs::current_path();
+  // This directory holds a loadable device library.
+  ASSERT_TRUE(fs::exists(fs::path(CORVALA_STUB_DIR) / kDeviceLibraryFile));
+  fs::current_path(CORVALA_STUB_DIR);
   DeviceLibrary lib;
   const bool loaded = lib.Load();
-  ASSERT_EQ(chdir(previous), 0);
+  fs::current_path(previous);
   EXPECT_FALSE(loaded);
-  EXPECT_EQ(lib.Error().rfind("Cannot load the device library libCorvalaAPI.so: ", 0), 0u);
+  EXPECT_EQ(lib.Error(), std::string("Cannot load the device library ") + kDeviceLibraryFile +
+                             ": " + MissingLibraryReason(kDeviceLibraryFile));
 }
 
 }  // namespace

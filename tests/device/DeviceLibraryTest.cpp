@@ -2,13 +2,12 @@
 // found beside the test program.
 #include "DeviceLibrary.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <filesystem>
 #include <string>
+
+#include "LoaderFacts.h"
 
 namespace {
 
@@ -18,28 +17,12 @@ bool Empty(const DeviceTable& t) {
 #undef CORVALA_UNSET_
 }
 
-// The file the operation's code was loaded from.
-std::string FileOf(void* address) {
-  Dl_info info{};
-  if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
-  char resolved[PATH_MAX];
-  return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-}
-
-std::string ExecutableDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string exe(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return exe.substr(0, exe.rfind('/'));
-}
-
 TEST(DeviceLibrary, AMissingFileIsReportedWithTheLoadersReason) {
   DeviceLibrary lib;
-  EXPECT_FALSE(lib.LoadFile("/nonexistent/libCorvalaAPI.so"));
+  const std::string missing = MissingLibraryPath();
+  EXPECT_FALSE(lib.LoadFile(missing));
   EXPECT_EQ(lib.Error(),
-            "Cannot load the device library /nonexistent/libCorvalaAPI.so: "
-            "/nonexistent/libCorvalaAPI.so: cannot open shared object file: No such file or "
-            "directory");
+            "Cannot load the device library " + missing + ": " + MissingLibraryReason(missing));
   EXPECT_FALSE(lib.Loaded());
   EXPECT_TRUE(Empty(lib.Table()));
 }
@@ -52,7 +35,7 @@ TEST(DeviceLibrary, ALibraryLackingOneOperationIsReleasedAndNamed) {
   EXPECT_FALSE(lib.Loaded());
   EXPECT_TRUE(Empty(lib.Table()));
   // Released again: the loader keeps no reference of its own.
-  EXPECT_EQ(dlopen(CORVALA_STUB_PARTIAL, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_FALSE(LibraryIsMapped(CORVALA_STUB_PARTIAL));
 }
 
 TEST(DeviceLibrary, EveryEntryReachesTheOperationOfItsName) {
@@ -103,15 +86,38 @@ TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryBesideTheProgram) {
   EXPECT_TRUE(lib.Error().empty());
   // Kept mapped after the loader lets go: the simulator keeps its state for the process's
   // lifetime, and the leak checker must still see it at exit.
-  EXPECT_NE(dlopen("libCorvalaAPI.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE), nullptr);
+  EXPECT_TRUE(KeepMapped(kDeviceLibraryFile));
   const DeviceTable& t = lib.Table();
   EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
-            ExecutableDir() + "/libCorvalaAPI.so");
+            ExecutableDirectory() + PathSeparator() + kDeviceLibraryFile);
   ASSERT_EQ(t.OpenControllers(), API_RESULT_OK);
   std::uint32_t size = 0;
   EXPECT_EQ(t.GetDeviceList(nullptr, &size, nullptr), API_RESULT_OK);
   EXPECT_GE(size, 3u);
   EXPECT_EQ(t.CloseControllers(), API_RESULT_OK);
+}
+
+// Paths are handed to the system as wide text: a library in a folder whose name has letters
+// beyond ASCII loads like any other.
+TEST(DeviceLibrary, ALibraryInAFolderWithNonAsciiLettersLoads) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / fs::path(u8"corvala-Gr\u00fc\u00dfe-\u65e5\u672c");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path copy = dir / kDeviceLibraryFile;
+  fs::copy_file(CORVALA_STUB_FULL, copy);
+  const auto u8 = copy.u8string();
+  const std::string path(u8.begin(), u8.end());
+  {
+    DeviceLibrary lib;
+    ASSERT_TRUE(lib.LoadFile(path)) << lib.Error();
+    EXPECT_EQ(lib.Table().OpenControllers(), 101);
+    const std::string loaded = FileOf(reinterpret_cast<void*>(lib.Table().OpenControllers));
+    EXPECT_TRUE(fs::equivalent(fs::path(std::u8string(loaded.begin(), loaded.end())), copy))
+        << loaded;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+# A Windows build made on this Linux machine (cmake/MinGW-w64.toolchain.cmake): what it takes
+# from the build machine, and how its tests run under Wine.
+
+# The header-only JSON library, staged on its own: its package would add the build machine's
+# /usr/include to the cross compiler's search.
+find_path(CORVALA_HOST_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(CORVALA_HOST_JSON_CONFIG nlohmann_jsonConfig.cmake
+          PATHS /usr/share/cmake/nlohmann_json /usr/lib/cmake/nlohmann_json
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(corvala_deps "${CMAKE_BINARY_DIR}/deps")
+file(COPY "${CORVALA_HOST_JSON_INCLUDE}/nlohmann" DESTINATION "${corvala_deps}/include")
+file(COPY "${CORVALA_HOST_JSON_CONFIG}/" DESTINATION "${corvala_deps}/share/cmake/nlohmann_json")
+set(nlohmann_json_DIR "${corvala_deps}/share/cmake/nlohmann_json" CACHE PATH "" FORCE)
+
+# corvala_windows_gtest(): GoogleTest has no MinGW package; build it here from the sources
+# Debian's googletest package installs; its own CMake files name the targets as its package
+# would (GTest::gtest, GTest::gmock, ...).
+macro(corvala_windows_gtest)
+  set(CORVALA_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+  if(NOT EXISTS "${CORVALA_GTEST_SOURCE}/CMakeLists.txt")
+    message(FATAL_ERROR "No GoogleTest sources in ${CORVALA_GTEST_SOURCE} (scripts/setup installs them)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory("${CORVALA_GTEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+endmacro()
+
+# corvala_wine_tests(): every test program runs under Wine in a prefix of its own, linked from
+# one template that the fixture below makes fresh for each test run and removes afterwards.
+function(corvala_wine_tests)
+  find_program(CORVALA_WINE wine REQUIRED)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(arch win64)
+  else()
+    set(arch win32)
+  endif()
+  set(template "${CMAKE_BINARY_DIR}/wine-template")
+  add_test(NAME corvala_wine_prefix
+           COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh" "${template}" ${arch})
+  add_test(NAME corvala_wine_prefix_removal COMMAND "${CMAKE_COMMAND}" -E rm -rf "${template}")
+  set_tests_properties(corvala_wine_prefix PROPERTIES FIXTURES_SETUP corvala_wine TIMEOUT 240)
+  set_tests_properties(corvala_wine_prefix_removal PROPERTIES FIXTURES_CLEANUP corvala_wine)
+  set(CORVALA_WINE_RUN sh "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh" "${template}" PARENT_SCOPE)
+endfunction()
