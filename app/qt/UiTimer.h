@@ -1,13 +1,4 @@
-// A UI timer with the original platform's rules: Enabled and Interval are kept as set, and an
-// enabled timer whose interval is 0 or below stays enabled but never fires.
-//
-// Built on one QTimer, a child of this object, that runs exactly while Enabled is true and
-// Interval is above 0 (a QTimer of 0 would fire on every pass of the event loop). Setting a
-// value that differs from the current one while enabled restarts the QTimer, so the next tick
-// comes a full new interval later; setting the same value again changes nothing. The QTimer
-// is precise, so a short interval means what the operator typed. Ticks are timer events of
-// the thread that owns this object (the UI thread) and never overlap: a tick that takes
-// longer than the interval delays the next one instead of queueing more.
+// Timer3's Qt timer.
 #pragma once
 
 #include <QObject>
@@ -17,6 +8,14 @@
 
 class QTimer;
 
+// Enabled and Interval are kept as set, and an enabled timer whose interval is 0 or below stays
+// enabled but never fires (TimerSettings::Ticks). One QTimer, a child of this object, runs
+// exactly while it ticks (a QTimer of 0 would fire on every pass of the event loop). Setting a
+// value that differs from the current one while enabled restarts it, so the next tick comes a
+// full new interval later; setting the same value again changes nothing. The QTimer is
+// precise, so a short interval means what the operator typed. Ticks are timer events of the
+// thread that owns this object (the UI thread) and never overlap: a tick that takes longer
+// than the interval delays the next one instead of queueing more.
 class UiTimer : public QObject {
   Q_OBJECT
  public:
@@ -26,7 +25,7 @@ class UiTimer : public QObject {
   int Interval() const { return settings_.interval; }
   void SetEnabled(bool enabled);
   void SetInterval(int milliseconds);
-  // Applies both at once (what TestLedSpeedPress computed).
+  // Applies both at once (what the form core computed).
   void Apply(const TimerSettings& settings);
   const TimerSettings& Settings() const { return settings_; }
   // Called on every tick, on the UI thread.

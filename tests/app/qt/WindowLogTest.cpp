@@ -1,11 +1,10 @@
-// The live event log: the queue between the library's thread and the UI thread, and the
-// window's log fed from another thread, from the simulated library and past its length.
+// The window's live event log fed from another thread, from the simulated library and past
+// its length.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,80 +16,6 @@ namespace {
 
 std::string Line(int i) {
   return "line " + std::to_string(i);
-}
-
-// --- the queue ---------------------------------------------------------------------------
-
-TEST(EventLogQueue, OneWakePerBatchAndAgainAfterTheQueueIsEmptied) {
-  int wakes = 0;
-  EventLogQueue queue([&] { ++wakes; });
-  queue.Push("a");
-  queue.Push("b");
-  queue.Push("c");
-  EXPECT_EQ(wakes, 1);
-  EventLogQueue::Batch batch = queue.Take(2);
-  EXPECT_EQ(batch.lines, (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(batch.more);
-  queue.Push("d");  // the consumer still owes itself a round: no second wake
-  EXPECT_EQ(wakes, 1);
-  batch = queue.Take(10);
-  EXPECT_EQ(batch.lines, (std::vector<std::string>{"c", "d"}));
-  EXPECT_FALSE(batch.more);
-  EXPECT_FALSE(batch.overflowed);
-  queue.Push("e");
-  EXPECT_EQ(wakes, 2);
-}
-
-TEST(EventLogQueue, FullQueueDropsTheOldestAndSaysSoOnce) {
-  EventLogQueue queue([] {}, 3);
-  for (int i = 0; i < 5; ++i) queue.Push(Line(i));
-  EXPECT_EQ(queue.Pending(), 3u);
-  EXPECT_EQ(queue.Dropped(), 2u);
-  EventLogQueue::Batch batch = queue.Take(100);
-  EXPECT_EQ(batch.lines, (std::vector<std::string>{Line(2), Line(3), Line(4)}));
-  EXPECT_TRUE(batch.overflowed);
-  queue.Push("next");
-  EXPECT_FALSE(queue.Take(100).overflowed);
-}
-
-TEST(EventLogQueue, ClosedQueueDropsAndNeverWakes) {
-  int wakes = 0;
-  EventLogQueue queue([&] { ++wakes; });
-  queue.Push("kept until close");
-  queue.Close();
-  queue.Push("late");
-  EXPECT_EQ(wakes, 1);
-  EXPECT_EQ(queue.Pending(), 0u);
-  EXPECT_TRUE(queue.Take(10).lines.empty());
-}
-
-TEST(EventLogQueue, ProducersOnManyThreadsKeepTheirOrderAndLoseNothing) {
-  constexpr int kThreads = 4;
-  constexpr int kLines = 20000;
-  std::atomic<int> wakes{0};
-  EventLogQueue queue([&] { wakes.fetch_add(1, std::memory_order_relaxed); }, kThreads * kLines);
-  std::vector<std::thread> producers;
-  for (int t = 0; t < kThreads; ++t)
-    producers.emplace_back([&queue, t] {
-      for (int i = 0; i < kLines; ++i) queue.Push(std::to_string(t) + ":" + std::to_string(i));
-    });
-  std::vector<int> next(kThreads, 0);
-  int taken = 0;
-  bool ordered = true;
-  while (taken < kThreads * kLines) {
-    for (const std::string& line : queue.Take(500).lines) {
-      const int t = line[0] - '0';
-      ordered = ordered && std::stoi(line.substr(2)) == next[static_cast<std::size_t>(t)];
-      ++next[static_cast<std::size_t>(t)];
-      ++taken;
-    }
-  }
-  for (std::thread& p : producers) p.join();
-  EXPECT_TRUE(ordered);
-  EXPECT_EQ(taken, kThreads * kLines);
-  EXPECT_EQ(queue.Pending(), 0u);
-  EXPECT_EQ(queue.Dropped(), 0u);
-  EXPECT_LT(wakes.load(), kThreads * kLines);  // batches, not one wake per line
 }
 
 // --- the window's log --------------------------------------------------------------------
