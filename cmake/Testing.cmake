@@ -21,6 +21,7 @@ function(corvala_add_test name)
     math(EXPR ctest_limit "${CORVALA_WINE_TIME_LIMIT} + 30")
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" FIXTURES_REQUIRED corvala_wine
                                             TIMEOUT ${ctest_limit})
+    set_property(GLOBAL APPEND PROPERTY CORVALA_TEST_PROGRAMS ${name})
     return()
   endif()
   gtest_discover_tests(${name}

@@ -42,4 +42,23 @@ function(corvala_wine_tests)
   set_tests_properties(corvala_wine_prefix PROPERTIES FIXTURES_SETUP corvala_wine TIMEOUT 240)
   set_tests_properties(corvala_wine_prefix_removal PROPERTIES FIXTURES_CLEANUP corvala_wine)
   set(CORVALA_WINE_RUN sh "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh" "${template}" PARENT_SCOPE)
+  # Once every test program is known: the tables of what was built.
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL corvala_windows_table_tests)
+endfunction()
+
+# The simulated DLL's export table, and the import tables of it and every test program.
+function(corvala_windows_table_tests)
+  get_property(programs GLOBAL PROPERTY CORVALA_TEST_PROGRAMS)
+  set(files "$<TARGET_FILE:CorvalaAPI>")
+  foreach(program IN LISTS programs)
+    string(APPEND files "|$<TARGET_FILE:${program}>")
+  endforeach()
+  set(check "${PROJECT_SOURCE_DIR}/cmake/CheckPeTables.cmake")
+  add_test(NAME corvala_windows_sim_exports
+           COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${CMAKE_OBJDUMP}" -DMODE=exports
+                   "-DFILES=$<TARGET_FILE:CorvalaAPI>" -P "${check}")
+  add_test(NAME corvala_windows_imports
+           COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${CMAKE_OBJDUMP}" -DMODE=imports
+                   "-DFILES=${files}" -P "${check}")
+  set_tests_properties(corvala_windows_sim_exports corvala_windows_imports PROPERTIES LABELS unit)
 endfunction()

@@ -3,9 +3,28 @@
 #include <thread>
 #include <utility>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace corvala::sim {
 
 namespace {
+
+// The delivery thread runs this library's code, so the library must stay mapped while it
+// may run, even when the console unloads it. On Linux the library is linked -z nodelete; on
+// Windows it pins itself, once, the first time a thread starts.
+void KeepLibraryLoaded() {
+#if defined(_WIN32)
+  static const bool pinned = [] {
+    HMODULE self = nullptr;
+    return GetModuleHandleExW(
+               GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+               reinterpret_cast<LPCWSTR>(&KeepLibraryLoaded), &self) != 0;
+  }();
+  (void)pinned;
+#endif
+}
 
 // Takes the next event of the queue's front entry.
 void TakeEvent(Simulator& sim, std::size_t& board, int32_t& switchNumber, int32_t& direction) {
@@ -78,6 +97,7 @@ bool StartDelivery(Simulator& sim, SimLock& lock) {
     if (OnDeliveryThread(sim)) return false;
     JoinStopped(sim, lock);
   }
+  KeepLibraryLoaded();
   const uint64_t run = ++sim.deliveryRun;
   sim.inFlight.reset();
   sim.deliveryThread = std::thread([&sim, run] { DeliveryLoop(sim, run); });

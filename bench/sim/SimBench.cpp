@@ -37,7 +37,7 @@ void BM_LedSet(benchmark::State& state) {
 BENCHMARK(BM_LedSet)->ArgName("journal")->Arg(0)->Arg(1);
 
 std::atomic<uint64_t> delivered{0};
-bool Count(CorvalaHandle, int32_t, int32_t) {
+bool CORVALA_CALL Count(CorvalaHandle, int32_t, int32_t) {
   delivered.fetch_add(1, std::memory_order_relaxed);
   return true;
 }

@@ -1,14 +1,12 @@
 // The form core's lifecycle over the recording fake: loading into the board list, loading
 // errors, the close sequence, the error wrapper and the simulator link.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <thread>
 
 #include "EventLogQueue.h"
 #include "FPCuser.h"
 #include "FormCoreOnFake.h"
+#include "PublishedArea.h"
 
 namespace {
 
@@ -196,27 +194,20 @@ TEST_F(FormCoreOnFake, LinesAfterTheFormIsGoneAreDropped) {
 }
 
 // The simulator link's area for this test program alone: test programs run side by side.
-std::string TestLinkName() {
-  return "/corvala-fsim-core-test-" + std::to_string(::getpid());
-}
+constexpr const char* kLinkPrefix = "/corvala-fsim-core-test";
 
 // A published simulator interface is opened once by FormCreate, with any version accepted.
 TEST_F(FormCoreOnFake, FormCreateOpensThePublishedSimulatorLink) {
   FPC_Close();
-  const std::string name = TestLinkName();
-  ::shm_unlink(name.c_str());  // left over by an earlier run that did not finish
-  const int fd = ::shm_open(name.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-  ASSERT_GE(fd, 0);
-  const FpcLinkHeader header{kFpcLinkMagic, 3};
-  ASSERT_EQ(::ftruncate(fd, sizeof header), 0);
-  ASSERT_EQ(::pwrite(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
-  ::close(fd);
-  TForm1Options options;
-  options.simulatorLinkName = name;
-  Open(std::move(options));
-  EXPECT_TRUE(FPC_IsOpen());
-  EXPECT_EQ(FPC_SimVersion(), 3u);
-  ::shm_unlink(name.c_str());
+  {
+    const PublishedArea area(kLinkPrefix, kFpcLinkMagic, 3);
+    ASSERT_TRUE(area.ok());
+    TForm1Options options;
+    options.simulatorLinkName = area.name();
+    Open(std::move(options));
+    EXPECT_TRUE(FPC_IsOpen());
+    EXPECT_EQ(FPC_SimVersion(), 3u);
+  }
   FPC_Close();
 }
 
@@ -224,7 +215,7 @@ TEST_F(FormCoreOnFake, NoSimulatorChangesNothing) {
   FPC_Close();
   fake_.boards = {{"00A1B2", 7, MakeCaps(1, 1, 1)}};
   TForm1Options options;
-  options.simulatorLinkName = TestLinkName();
+  options.simulatorLinkName = PublishedArea::NameFor(kLinkPrefix);
   Open(std::move(options));
   EXPECT_FALSE(FPC_IsOpen());
   EXPECT_TRUE(view_.boxes.empty());

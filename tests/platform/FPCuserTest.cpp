@@ -2,70 +2,14 @@
 // older version, and areas that are not a simulator's.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "FPCuser.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "PublishedArea.h"
 
 namespace {
 
-// A shared-memory area made by the test under a name of its own, gone at the end: a POSIX
-// shared-memory object, or on Windows a file mapping that lives while the test holds it.
-class PublishedArea {
- public:
-  PublishedArea(std::uint32_t magic, std::uint32_t version,
-                std::size_t size = sizeof(FpcLinkHeader)) {
-    const FpcLinkHeader header{magic, version};
-#if defined(_WIN32)
-    name_ = "/corvala-fsim-test-" + std::to_string(GetCurrentProcessId());
-    mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                  static_cast<DWORD>(size),
-                                  std::wstring(name_.begin(), name_.end()).c_str());
-    EXPECT_NE(mapping_, nullptr);
-    EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    void* view = MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, 0);
-    EXPECT_NE(view, nullptr);
-    if (view != nullptr && size >= sizeof header) std::memcpy(view, &header, sizeof header);
-    if (view != nullptr) UnmapViewOfFile(view);
-#else
-    name_ = "/corvala-fsim-test-" + std::to_string(::getpid());
-    ::shm_unlink(name_.c_str());
-    const int fd = ::shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    if (size >= sizeof header) {
-      EXPECT_EQ(::pwrite(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
-    }
-    ::close(fd);
-#endif
-  }
-  ~PublishedArea() {
-#if defined(_WIN32)
-    if (mapping_ != nullptr) CloseHandle(mapping_);
-#else
-    ::shm_unlink(name_.c_str());
-#endif
-  }
-  PublishedArea(const PublishedArea&) = delete;
-  PublishedArea& operator=(const PublishedArea&) = delete;
-  const char* name() const {
-    return name_.c_str();
-  }
-
- private:
-  std::string name_;
-#if defined(_WIN32)
-  HANDLE mapping_ = nullptr;
-#endif
-};
+constexpr const char* kAreaPrefix = "/corvala-fsim-test";
 
 class FpcLinkTest : public ::testing::Test {
  protected:
@@ -93,7 +37,8 @@ class FpcLinkVersion : public FpcLinkTest, public ::testing::WithParamInterface<
 
 TEST_P(FpcLinkVersion, OpensWhenTheSimulatorIsRecentEnough) {
   const VersionRow& row = GetParam();
-  PublishedArea area(kFpcLinkMagic, row.published);
+  PublishedArea area(kAreaPrefix, kFpcLinkMagic, row.published);
+  ASSERT_TRUE(area.ok());
   std::int32_t result = -1;
   EXPECT_EQ(FPC_OpenArea(area.name(), row.required, &result), row.opens);
   EXPECT_EQ(result, row.result);
@@ -111,13 +56,15 @@ INSTANTIATE_TEST_SUITE_P(Versions, FpcLinkVersion,
 
 TEST_F(FpcLinkTest, AreasThatAreNoSimulatorsAreRefused) {
   {
-    PublishedArea wrongMagic(0x12345678u, 3);
+    PublishedArea wrongMagic(kAreaPrefix, 0x12345678u, 3);
+    ASSERT_TRUE(wrongMagic.ok());
     std::int32_t result = -1;
     EXPECT_FALSE(FPC_OpenArea(wrongMagic.name(), 0, &result));
     EXPECT_EQ(result, FPC_ERR_CORRUPT);
   }
   {
-    PublishedArea tooSmall(kFpcLinkMagic, 3, 2);
+    PublishedArea tooSmall(kAreaPrefix, kFpcLinkMagic, 3, 2);
+    ASSERT_TRUE(tooSmall.ok());
     std::int32_t result = -1;
     EXPECT_FALSE(FPC_OpenArea(tooSmall.name(), 0, &result));
     EXPECT_EQ(result, FPC_ERR_CORRUPT);
@@ -126,7 +73,8 @@ TEST_F(FpcLinkTest, AreasThatAreNoSimulatorsAreRefused) {
 }
 
 TEST_F(FpcLinkTest, OneLinkAtATimeAndCloseReleasesIt) {
-  PublishedArea area(kFpcLinkMagic, 2);
+  PublishedArea area(kAreaPrefix, kFpcLinkMagic, 2);
+  ASSERT_TRUE(area.ok());
   ASSERT_TRUE(FPC_OpenArea(area.name(), 0, nullptr));
   std::int32_t result = -1;
   EXPECT_FALSE(FPC_OpenArea(area.name(), 0, &result));

@@ -46,7 +46,7 @@ Recorder& Seen() {
   return recorder;
 }
 
-bool Record(CorvalaHandle handle, int32_t switchNumber, int32_t direction) {
+bool CORVALA_CALL Record(CorvalaHandle handle, int32_t switchNumber, int32_t direction) {
   Recorder& seen = Seen();
   if (seen.stopped.load()) ++seen.lateCalls;
   const Event event{handle, switchNumber, direction};
@@ -63,7 +63,7 @@ bool Record(CorvalaHandle handle, int32_t switchNumber, int32_t direction) {
 
 // A second callback, to tell boards' registrations apart.
 std::atomic<std::size_t> otherCount{0};
-bool CountOther(CorvalaHandle, int32_t, int32_t) {
+bool CORVALA_CALL CountOther(CorvalaHandle, int32_t, int32_t) {
   ++otherCount;
   return true;
 }

@@ -112,7 +112,7 @@ TEST_P(ClosedLibraryTest, AnswersNotOpenBeforeOpenAndAfterClose) {
   EXPECT_EQ(CorvalaSim_StateVersion(), version);
 }
 
-bool Ignore(CorvalaHandle, int32_t, int32_t) {
+bool CORVALA_CALL Ignore(CorvalaHandle, int32_t, int32_t) {
   return true;
 }
 

@@ -1,0 +1,15 @@
+# Rewrites the module definition the linker wrote for a --kill-at DLL ("Name = Name@12 @3")
+# into one that names each export by its decorated name ("Name@12"), as dlltool -k expects.
+#   cmake -DIN=<linker.def> -DOUT=<import.def> -P DecoratedDef.cmake
+file(STRINGS "${IN}" lines)
+set(out "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[ \t]+([A-Za-z0-9_]+) = ([A-Za-z0-9_]+@[0-9]+)")
+    string(APPEND out "    ${CMAKE_MATCH_2}\n")
+  elseif(line MATCHES "^[ \t]+([A-Za-z0-9_@]+)")
+    string(APPEND out "    ${CMAKE_MATCH_1}\n")
+  else()
+    string(APPEND out "${line}\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}" "${out}")
