@@ -386,11 +386,11 @@ TEST_F(EndpointTest, ABadRackFileFailsTheOpenAndSaysWhere) {
 
 TEST_F(EndpointTest, TwoConsolesAtOnceEachHaveTheirOwnEndpoint) {
   HostProcess first, second;
-  ASSERT_TRUE(first.Start(ProgramDirectory() + "/panel_sim_host"));
+  ASSERT_TRUE(first.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
   const auto firstReady = first.ReadLine();
   ASSERT_TRUE(firstReady.has_value());
   std::this_thread::sleep_for(20ms);  // so the second one is clearly the newer
-  ASSERT_TRUE(second.Start(ProgramDirectory() + "/panel_sim_host"));
+  ASSERT_TRUE(second.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
   const auto secondReady = second.ReadLine();
   ASSERT_TRUE(secondReady.has_value());
   const std::string firstPath = firstReady->substr(6);

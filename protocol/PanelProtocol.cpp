@@ -153,7 +153,7 @@ PanelBoardState ReadState(Reader& r) {
   s.bound = (flags & kFlagBound) != 0;
   s.unplugged = (flags & kFlagUnplugged) != 0;
   s.enabled = r.U32();
-  if ((s.enabled & ~0x1Fu) != 0) r.Fail();
+  if ((s.enabled & ~CORVALA_SIM_ENABLED_ALL) != 0) r.Fail();
   s.brightness = r.I32();
   s.analog = r.I32();
   s.leds = ReadBits(r);
@@ -182,7 +182,7 @@ std::optional<PanelRack> DecodeSnapshot(Reader& r) {
   rack.processId = r.U32();
   rack.stateVersion = r.U64();
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > kPanelMaxBoards) return std::nullopt;
+  if (!r.Ok() || count > CORVALA_SIM_MAX_BOARDS) return std::nullopt;
   rack.boards.reserve(count);
   rack.states.reserve(count);
   for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
@@ -207,11 +207,11 @@ std::optional<PanelUpdate> DecodeUpdate(Reader& r) {
   PanelUpdate update;
   update.stateVersion = r.U64();
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > kPanelMaxBoards) return std::nullopt;
+  if (!r.Ok() || count > CORVALA_SIM_MAX_BOARDS) return std::nullopt;
   for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
     const std::uint32_t index = r.U32();
     PanelBoardState state = ReadState(r);
-    if (!r.Ok() || index >= kPanelMaxBoards) return std::nullopt;
+    if (!r.Ok() || index >= CORVALA_SIM_MAX_BOARDS) return std::nullopt;
     update.boards.emplace_back(index, std::move(state));
   }
   if (!r.AtEnd()) return std::nullopt;
@@ -405,7 +405,7 @@ bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBo
              (m.direction == CORVALA_SWITCH_PRESSED || m.direction == CORVALA_SWITCH_RELEASED);
     }
     bool operator()(const PanelSetAnalog& m) const {
-      return m.board < boards.size() && m.value >= 0 && m.value <= kPanelAnalogMax &&
+      return m.board < boards.size() && m.value >= 0 && m.value <= CORVALA_SIM_ANALOG_MAX &&
              (boards[m.board].caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0;
     }
     bool operator()(const PanelSetUnplugged& m) const { return m.board < boards.size(); }

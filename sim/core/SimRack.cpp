@@ -2,8 +2,6 @@
 
 #include <unordered_set>
 
-#include "CorvalaSim.h"
-
 namespace corvala::sim {
 
 ChannelRange RangeOf(int32_t count, int32_t first, int32_t last) {
@@ -24,7 +22,15 @@ Board MakeBoard(const BoardConfig& config) {
   board.state.decimalPoints.assign(board.digits.Size(), 0);
   board.state.datalines.assign(board.datalines.Size(), 0);
   board.state.analogValue = config.analogValue;
+  ResetSwitches(board);
   return board;
+}
+
+void ResetSwitches(Board& board) {
+  board.state.switches.assign(board.switches.Size(), 0);
+  for (int32_t closed : board.config.closedSwitches) {
+    if (board.switches.Contains(closed)) board.state.switches[board.switches.Index(closed)] = 1;
+  }
 }
 
 namespace {
@@ -40,7 +46,7 @@ int32_t CheckRack(const std::vector<BoardConfig>& rack) {
   for (const BoardConfig& board : rack) {
     const BOARDCAPS& caps = board.caps;
     if (board.handle == 0 || !identifiers.insert(board.identifier).second ||
-        board.analogValue < 0 || board.analogValue > kAnalogMax ||
+        board.analogValue < 0 || board.analogValue > CORVALA_SIM_ANALOG_MAX ||
         TooWide(caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast) ||
         TooWide(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) ||
         TooWide(caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast) ||

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "CorvalaAPI.h"
+#include "CorvalaSim.h"
 
 inline constexpr std::uint32_t kPanelProtocolVersion = 1;
 inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
@@ -36,11 +37,9 @@ inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
 inline constexpr std::size_t kMaxRequestPayload = 64;
 // Largest payload the panel accepts (a snapshot of a big rack).
 inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
-// Most channels of one kind on one board, and most boards in a rack, that the protocol carries.
+// Most channels of one kind on one board that the protocol carries; at most
+// CORVALA_SIM_MAX_BOARDS boards.
 inline constexpr std::int32_t kPanelMaxChannels = 65536;
-inline constexpr std::uint32_t kPanelMaxBoards = 4096;
-// The analog input's span (a 10-bit converter).
-inline constexpr std::int32_t kPanelAnalogMax = 1023;
 // Longest board identifier carried.
 inline constexpr std::size_t kPanelMaxIdentifier = 63;
 
@@ -79,7 +78,7 @@ struct PanelBoardState {
   std::vector<std::uint8_t> datalines;  // 1 on
   std::int32_t brightness = 0;
   std::int32_t analog = 0;
-  std::uint32_t enabled = 0;  // bits as CorvalaSim_GetEnabled
+  std::uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
   bool bound = false;
   bool unplugged = false;
   bool operator==(const PanelBoardState&) const = default;
@@ -150,8 +149,8 @@ std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8
 
 // Checks a decoded request against the rack it addresses: the board index exists, the
 // switch is one of the board's First..Last (Count > 0), the direction is 0 or 1, an analog
-// value of 0..kPanelAnalogMax goes to a board with an analog input. Hello is never valid after the
-// first frame.
+// value of 0..CORVALA_SIM_ANALOG_MAX goes to a board with an analog input. Hello is never valid
+// after the first frame.
 bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBoardInfo>& boards);
 
 // Applies an update to a rack; false (rack unchanged) when an index is out of range or a

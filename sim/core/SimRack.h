@@ -1,5 +1,3 @@
-// The rack model: what one virtual board is (its configuration) and what it shows (its
-// state), kept as plain per-board vectors so the whole rack copies cheaply into a snapshot.
 #pragma once
 
 #include <cstddef>
@@ -8,18 +6,10 @@
 #include <vector>
 
 #include "CorvalaAPI.h"
+#include "CorvalaSim.h"
 
 namespace corvala::sim {
 
-// Bits of BoardState::enabled, as CorvalaSim_GetEnabled reports them.
-inline constexpr uint32_t kEnabledSwitchCallback = 1;
-inline constexpr uint32_t kEnabledLed = 2;
-inline constexpr uint32_t kEnabled7Segment = 4;
-inline constexpr uint32_t kEnabledAnalog = 8;
-inline constexpr uint32_t kEnabledBrightness = 16;
-
-// The analog input's span, a 10-bit converter.
-inline constexpr int32_t kAnalogMax = 1023;
 // The most channels of one kind a board may have.
 inline constexpr int64_t kMaxChannels = 65536;
 
@@ -29,6 +19,7 @@ struct BoardConfig {
   CorvalaHandle handle = 0;
   BOARDCAPS caps{};
   int32_t analogValue = 0;
+  std::vector<int32_t> closedSwitches;  // switches that start closed, each in First..Last
 };
 
 // The channel numbers of one kind; empty when the board has none.
@@ -49,16 +40,20 @@ struct ChannelRange {
 // Count > 0 and First <= Last give First..Last; anything else has no channel.
 ChannelRange RangeOf(int32_t count, int32_t first, int32_t last);
 
-// What a board shows and accepts right now.
+// What a board shows and accepts right now, in plain per-board vectors so the whole rack
+// copies cheaply into a snapshot.
 struct BoardState {
   bool bound = false;
   bool unplugged = false;
-  uint32_t enabled = 0;
+  uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
   CorvalaSwitchCallback callback = nullptr;
   std::vector<uint8_t> leds;           // one per LED, First..Last
   std::vector<char> digits;            // one character per digit, ' ' when blank
   std::vector<uint8_t> decimalPoints;  // one per digit
   std::vector<uint8_t> datalines;      // one per data line
+  // One per switch, 1 closed: where the rack file put it at open and the panel last moved it
+  // (events the control interface emits do not move it).
+  std::vector<uint8_t> switches;
   int32_t brightness = 0;
   bool analogFixed = false;
   int32_t analogValue = 0;  // the fixed value, or where the drift started
@@ -75,8 +70,11 @@ struct Board {
   bool HasAnalog() const { return (config.caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0; }
 };
 
-// A board with its outputs dark and blank.
+// A board with its outputs dark and blank, its switches as the rack defines them.
 Board MakeBoard(const BoardConfig& config);
+
+// Puts the board's switches back where the rack defines them: the closed ones closed.
+void ResetSwitches(Board& board);
 
 // 0 when the rack can be built; else the CORVALA_SIM_ERR_* code that says why not.
 int32_t CheckRack(const std::vector<BoardConfig>& rack);

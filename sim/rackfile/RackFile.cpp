@@ -84,11 +84,13 @@ struct Node {
   Kind kind = Kind::Null;
   Position at;
   bool boolean = false;
-  bool negative = false;                              // Integer: the value is below 0
-  std::uint64_t magnitude = 0;                        // Integer: |value|
-  std::string text;                                   // String
-  std::vector<Node> items;                            // Array
-  std::vector<std::pair<std::string, Node>> members;  // Object, in file order
+  bool negative = false;        // Integer: the value is below 0
+  std::uint64_t magnitude = 0;  // Integer: |value|
+  std::string text;             // String
+  // Array: the items. Object: the members' values, in file order, named by keys. (Names and
+  // values apart: a std::pair holding a Node would need Node complete right here.)
+  std::vector<Node> items;
+  std::vector<std::string> keys;
 };
 
 Node MakeNode(Node::Kind kind, Position at) {
@@ -144,9 +146,9 @@ class TreeBuilder {
   bool start_object(std::size_t) { return Open(Node::Kind::Object); }
   bool key(json::string_t& name) {
     const Position at = tracker_.TakeToken();
-    Node& object = *stack_.back();
-    for (const auto& member : object.members) {
-      if (member.first == name) {
+    const Node& object = *stack_.back();
+    for (const std::string& key : object.keys) {
+      if (key == name) {
         fault_ = Fault(at, "\"" + name + "\" is given twice");
         return false;
       }
@@ -177,12 +179,9 @@ class TreeBuilder {
       return &root_;
     }
     Node& parent = *stack_.back();
-    if (parent.kind == Node::Kind::Array) {
-      parent.items.push_back(std::move(node));
-      return &parent.items.back();
-    }
-    parent.members.emplace_back(std::move(pendingKey_), std::move(node));
-    return &parent.members.back().second;
+    if (parent.kind == Node::Kind::Object) parent.keys.push_back(std::move(pendingKey_));
+    parent.items.push_back(std::move(node));
+    return &parent.items.back();
   }
   bool Value(Node node) {
     Place(std::move(node));
@@ -281,7 +280,9 @@ std::map<std::string, const Node*> Members(const Node& node, const std::string& 
                                            const std::set<std::string>& allowed) {
   Expect(node, Node::Kind::Object, what);
   std::map<std::string, const Node*> members;
-  for (const auto& [key, value] : node.members) {
+  for (std::size_t i = 0; i < node.keys.size(); ++i) {
+    const std::string& key = node.keys[i];
+    const Node& value = node.items[i];
     if (allowed.count(key) == 0) throw Fault(value.at, what + " has no member \"" + key + "\"");
     members[key] = &value;
   }
@@ -338,13 +339,12 @@ Channels ReadChannels(const Node& node, const std::string& what, const Node** cl
   return c;
 }
 
-RackFileBoard ReadBoard(const Node& node, const std::string& what) {
+corvala::sim::BoardConfig ReadBoard(const Node& node, const std::string& what) {
   const auto members =
       Members(node, what,
               {"identifier", "handle", "type", "date", "leds", "switches", "digits", "datalines",
                "servos", "analog", "features", "updateLevel"});
-  RackFileBoard board;
-  BoardConfig& config = board.config;
+  BoardConfig config;
   BOARDCAPS& caps = config.caps;
 
   const Node* identifier = Find(members, "identifier");
@@ -402,7 +402,7 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
     caps.dwFeatures |= CORVALA_FEATURE_ANALOG;
     if (const Node* value = Find(analogMembers, "value")) {
       config.analogValue = static_cast<std::int32_t>(
-          Integer(*value, what + ".analog.value", 0, corvala::sim::kAnalogMax));
+          Integer(*value, what + ".analog.value", 0, CORVALA_SIM_ANALOG_MAX));
     }
   } else if ((caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) {
     throw Fault(node.at, what + ": the analog feature bit is set by \"analog\", not by features");
@@ -423,39 +423,39 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
                                  " is listed twice");
       }
     }
-    board.closedSwitches.assign(seen.begin(), seen.end());
+    config.closedSwitches.assign(seen.begin(), seen.end());
   }
-  return board;
+  return config;
 }
 
-std::vector<RackFileBoard> ReadRack(const Node& root) {
+std::vector<BoardConfig> ReadRack(const Node& root) {
   const auto members = Members(root, "the rack", {"version", "boards"});
   if (const Node* version = Find(members, "version")) Integer(*version, "version", 1, 1);
   const Node* boards = Find(members, "boards");
   if (boards == nullptr) throw Fault(root.at, "the rack needs \"boards\"");
   Expect(*boards, Node::Kind::Array, "boards");
-  if (boards->items.size() > kRackFileMaxBoards) {
-    throw Fault(boards->at, "more than " + std::to_string(kRackFileMaxBoards) + " boards");
+  if (boards->items.size() > CORVALA_SIM_MAX_BOARDS) {
+    throw Fault(boards->at, "more than " + std::to_string(CORVALA_SIM_MAX_BOARDS) + " boards");
   }
-  std::vector<RackFileBoard> rack;
+  std::vector<BoardConfig> rack;
   std::map<std::string, Position> identifiers;
   std::set<CorvalaHandle> explicitHandles;
   for (std::size_t i = 0; i < boards->items.size(); ++i) {
     const Node& node = boards->items[i];
-    RackFileBoard board = ReadBoard(node, "boards[" + std::to_string(i) + "]");
-    if (!identifiers.emplace(board.config.identifier, node.at).second) {
-      throw Fault(node.at, "boards[" + std::to_string(i) + "]: identifier \"" +
-                               board.config.identifier + "\" is already used");
+    BoardConfig board = ReadBoard(node, "boards[" + std::to_string(i) + "]");
+    if (!identifiers.emplace(board.identifier, node.at).second) {
+      throw Fault(node.at, "boards[" + std::to_string(i) + "]: identifier \"" + board.identifier +
+                               "\" is already used");
     }
-    if (board.config.handle != 0) explicitHandles.insert(board.config.handle);
+    if (board.handle != 0) explicitHandles.insert(board.handle);
     rack.push_back(std::move(board));
   }
   // Boards without a handle get the lowest ones nobody asked for, in file order.
   CorvalaHandle next = 1;
-  for (RackFileBoard& board : rack) {
-    if (board.config.handle != 0) continue;
+  for (BoardConfig& board : rack) {
+    if (board.handle != 0) continue;
     while (explicitHandles.count(next) != 0) ++next;
-    board.config.handle = next++;
+    board.handle = next++;
   }
   return rack;
 }

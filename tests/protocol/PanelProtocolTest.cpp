@@ -46,8 +46,8 @@ PanelRack SampleRack() {
   s.digits[2] = {'F', true};
   s.datalines[1] = 1;
   s.brightness = -3;
-  s.analog = 1023;
-  s.enabled = 0x1F;
+  s.analog = CORVALA_SIM_ANALOG_MAX;
+  s.enabled = CORVALA_SIM_ENABLED_ALL;
   s.bound = true;
   rack.states[1].unplugged = true;
   return rack;
@@ -222,8 +222,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RackCheck{"BoardPastRack", PanelPressSwitch{1, 2, 0, 1}, false},
                     RackCheck{"BoardHuge", PanelSetUnplugged{1, 0xFFFFFFFFu, true}, false},
                     RackCheck{"AnalogOnAnalogBoard", PanelSetAnalog{1, 0, 512}, true},
-                    RackCheck{"AnalogAtMax", PanelSetAnalog{1, 0, kPanelAnalogMax}, true},
-                    RackCheck{"AnalogAboveMax", PanelSetAnalog{1, 0, kPanelAnalogMax + 1}, false},
+                    RackCheck{"AnalogAtMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX}, true},
+                    RackCheck{"AnalogAboveMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX + 1},
+                              false},
                     RackCheck{"AnalogNegative", PanelSetAnalog{1, 0, -1}, false},
                     RackCheck{"AnalogOnBoardWithout", PanelSetAnalog{1, 1, 512}, false},
                     RackCheck{"UnplugSecondBoard", PanelSetUnplugged{1, 1, true}, true},
@@ -258,7 +259,8 @@ constexpr std::size_t kCountAt = 1 + 4 + 8;
 constexpr std::size_t kIdLengthAt = kCountAt + 4;
 constexpr std::size_t kCapsAt = kIdLengthAt + 1 + 6 + 4;
 constexpr std::size_t kFlagsAt = kCapsAt + sizeof(BOARDCAPS);
-constexpr std::size_t kLedCountAt = kFlagsAt + 1 + 4 + 4 + 4;
+constexpr std::size_t kEnabledAt = kFlagsAt + 1;
+constexpr std::size_t kLedCountAt = kEnabledAt + 4 + 4 + 4;
 
 void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -272,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"TrailingByte", [](auto& p) { p.push_back(0); }},
         HostileServer{"MoreBoardsThanSent", [](auto& p) { PutU32(p, kCountAt, 3); }},
         HostileServer{"BoardCountPastLimit",
-                      [](auto& p) { PutU32(p, kCountAt, kPanelMaxBoards + 1); }},
+                      [](auto& p) { PutU32(p, kCountAt, CORVALA_SIM_MAX_BOARDS + 1); }},
         HostileServer{"EmptyIdentifier",
                       [](auto& p) {
                         p[kIdLengthAt] = 0;
@@ -281,6 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"NulInIdentifier", [](auto& p) { p[kIdLengthAt + 3] = 0; }},
         HostileServer{"IdentifierLongerThanPayload", [](auto& p) { p[kIdLengthAt] = 0xFF; }},
         HostileServer{"UnknownFlag", [](auto& p) { p[kFlagsAt] = 0x80; }},
+        HostileServer{"EnabledBitOutsideKnown",
+                      [](auto& p) { PutU32(p, kEnabledAt, CORVALA_SIM_ENABLED_ALL + 1); }},
         HostileServer{"LedCountDisagreesWithCaps", [](auto& p) { PutU32(p, kLedCountAt, 12); }},
         HostileServer{"LedCountHuge", [](auto& p) { PutU32(p, kLedCountAt, 0xFFFFFFFFu); }},
         HostileServer{"CapsClaimMoreLeds",
