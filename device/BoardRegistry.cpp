@@ -36,14 +36,6 @@ std::string BoardLine(const std::string& id, const BOARDCAPS& caps) {
          " switches/" + IntToStr(caps.n7SegmentCount) + " 7Seg";
 }
 
-// True when every operation is there; the loader hands out all sixteen or none.
-bool TableComplete(const DeviceTable& t) {
-  return t.OpenControllers && t.GetDeviceList && t.Bind && t.GetBoardInfo &&
-         t.Switch_Enable_Callback && t.LED_Enable && t.SevenSegment_Enable && t.Analog_Enable &&
-         t.Brightness_Enable && t.LED_Set && t.SevenSegment_Display && t.Dataline_Set &&
-         t.Brightness_Set && t.Analog_GetValue && t.UnBind && t.CloseControllers;
-}
-
 struct FreeDeleter {
   void operator()(char* p) const { std::free(p); }
 };
@@ -91,7 +83,7 @@ void LoadBoards() {
 
   Call(state.sinks.clearBoardList);
   reg = BoardRegistryLists{};
-  if (!TableComplete(api)) return;
+  if (!api.Complete()) return;
 
   [&] {
     CorvalaResult r = api.OpenControllers();

@@ -12,7 +12,7 @@
 #include "DeviceLibrary.h"
 #include "data.h"
 
-// Where LoadBoards and SwitchCallback write. Every member must be set.
+// Where LoadBoards and SwitchCallback write. A member left empty drops what would go there.
 struct BoardSinks {
   std::function<void()> clearBoardList;                     // board list: clear
   std::function<void(const std::string&)> appendBoardLine;  // board list: append a line

@@ -109,7 +109,7 @@ typedef struct BOARDCAPS {
  * direction: CORVALA_SWITCH_PRESSED or CORVALA_SWITCH_RELEASED.
  * May be called on any thread, one call at a time per library. Returns true when handled.
  */
-typedef bool(CORVALA_CALL *CorvalaSwitchCallback)(CorvalaHandle board, int32_t switchNumber,
+typedef bool(CORVALA_CALL* CorvalaSwitchCallback)(CorvalaHandle board, int32_t switchNumber,
                                                   int32_t direction);
 
 /*
@@ -127,34 +127,33 @@ typedef CorvalaResult CORVALA_CALL Corvala_OpenControllers_fn(void);
  * it writes nothing, sets *size to the length needed and returns a non-zero code.
  * reserved: always null.
  */
-typedef CorvalaResult CORVALA_CALL Corvala_GetDeviceList_fn(char *buffer, uint32_t *size,
-                                                           void *reserved);
+typedef CorvalaResult CORVALA_CALL Corvala_GetDeviceList_fn(char* buffer, uint32_t* size,
+                                                            void* reserved);
 
 /*
  * Binds the board with the given NUL-terminated identifier and writes its handle (non-zero,
  * the same every time for one board). An unknown identifier returns non-zero and leaves
  * *handle untouched.
  */
-typedef CorvalaResult CORVALA_CALL Corvala_Bind_fn(const char *identifier, CorvalaHandle *handle);
+typedef CorvalaResult CORVALA_CALL Corvala_Bind_fn(const char* identifier, CorvalaHandle* handle);
 
 /* Fills *caps with the board's capability record. Non-zero and *caps untouched on failure. */
-typedef CorvalaResult CORVALA_CALL Corvala_GetBoardInfo_fn(CorvalaHandle board, BOARDCAPS *caps);
+typedef CorvalaResult CORVALA_CALL Corvala_GetBoardInfo_fn(CorvalaHandle board, BOARDCAPS* caps);
 
 /*
  * enable 1: from now on calls callback for every switch change of the board, on a thread of
  * the library's choosing, never while the library holds a lock of its own.
  * enable 0: stops delivery.
  */
-typedef CorvalaResult CORVALA_CALL Corvala_Switch_Enable_Callback_fn(CorvalaHandle board,
-                                                                    int32_t enable,
-                                                                    CorvalaSwitchCallback callback);
+typedef CorvalaResult CORVALA_CALL Corvala_Switch_Enable_Callback_fn(
+    CorvalaHandle board, int32_t enable, CorvalaSwitchCallback callback);
 
 /* Switch a feature of the board on (enable 1) or off (0). Data lines need no enable. */
 typedef CorvalaResult CORVALA_CALL Corvala_LED_Enable_fn(CorvalaHandle board, int32_t enable);
 typedef CorvalaResult CORVALA_CALL Corvala_7Segment_Enable_fn(CorvalaHandle board, int32_t enable);
 typedef CorvalaResult CORVALA_CALL Corvala_Analog_Enable_fn(CorvalaHandle board, int32_t enable);
 typedef CorvalaResult CORVALA_CALL Corvala_Brightness_Enable_fn(CorvalaHandle board,
-                                                               int32_t enable);
+                                                                int32_t enable);
 
 /* Sets LED number led (in First..Last) on or off. */
 typedef CorvalaResult CORVALA_CALL Corvala_LED_Set_fn(CorvalaHandle board, int32_t led, bool on);
@@ -165,11 +164,11 @@ typedef CorvalaResult CORVALA_CALL Corvala_LED_Set_fn(CorvalaHandle board, int32
  * dropped. A null text returns non-zero and changes nothing.
  */
 typedef CorvalaResult CORVALA_CALL Corvala_7Segment_Display_fn(CorvalaHandle board,
-                                                              const char *text, int32_t first);
+                                                               const char* text, int32_t first);
 
 /* Sets data line number line (in First..Last) on or off. */
 typedef CorvalaResult CORVALA_CALL Corvala_Dataline_Set_fn(CorvalaHandle board, int32_t line,
-                                                          bool on);
+                                                           bool on);
 
 /* Sets the display brightness level. */
 typedef CorvalaResult CORVALA_CALL Corvala_Brightness_Set_fn(CorvalaHandle board, int32_t level);
@@ -179,7 +178,7 @@ typedef CorvalaResult CORVALA_CALL Corvala_Brightness_Set_fn(CorvalaHandle board
  * input (no CORVALA_FEATURE_ANALOG) returns non-zero and leaves *value untouched.
  */
 typedef CorvalaResult CORVALA_CALL Corvala_Analog_GetValue_fn(CorvalaHandle board, int32_t channel,
-                                                             int32_t *value);
+                                                              int32_t* value);
 
 /* Releases the handle; its switch events stop before this returns. */
 typedef CorvalaResult CORVALA_CALL Corvala_UnBind_fn(CorvalaHandle board);
@@ -187,41 +186,43 @@ typedef CorvalaResult CORVALA_CALL Corvala_UnBind_fn(CorvalaHandle board);
 /* Releases every handle and the link; no callback runs after this returns. Called last. */
 typedef CorvalaResult CORVALA_CALL Corvala_CloseControllers_fn(void);
 
+/*
+ * The sixteen operations, listed once: X(Name, Member, TAG). Corvala_<Name>_std is the
+ * export, Corvala_<Name>_fn its function type and Corvala_<Name>_t its pointer type; Member
+ * names it in the console's table and TAG in the simulated library's control interface.
+ * Everything that enumerates the operations is generated from this list.
+ */
+#define CORVALA_OPERATIONS(X)                                               \
+  X(OpenControllers, OpenControllers, OPEN_CONTROLLERS)                     \
+  X(GetDeviceList, GetDeviceList, GET_DEVICE_LIST)                          \
+  X(Bind, Bind, BIND)                                                       \
+  X(GetBoardInfo, GetBoardInfo, GET_BOARD_INFO)                             \
+  X(Switch_Enable_Callback, Switch_Enable_Callback, SWITCH_ENABLE_CALLBACK) \
+  X(LED_Enable, LED_Enable, LED_ENABLE)                                     \
+  X(7Segment_Enable, SevenSegment_Enable, 7SEGMENT_ENABLE)                  \
+  X(Analog_Enable, Analog_Enable, ANALOG_ENABLE)                            \
+  X(Brightness_Enable, Brightness_Enable, BRIGHTNESS_ENABLE)                \
+  X(LED_Set, LED_Set, LED_SET)                                              \
+  X(7Segment_Display, SevenSegment_Display, 7SEGMENT_DISPLAY)               \
+  X(Dataline_Set, Dataline_Set, DATALINE_SET)                               \
+  X(Brightness_Set, Brightness_Set, BRIGHTNESS_SET)                         \
+  X(Analog_GetValue, Analog_GetValue, ANALOG_GET_VALUE)                     \
+  X(UnBind, UnBind, UNBIND)                                                 \
+  X(CloseControllers, CloseControllers, CLOSE_CONTROLLERS)
+
+/* The exported name of an operation as a string literal, e.g. "Corvala_LED_Set_std". */
+#define CORVALA_EXPORT_NAME(Name) "Corvala_" #Name "_std"
+
 /* Pointer types of the sixteen operations, as held in the console's table. */
-typedef Corvala_OpenControllers_fn *Corvala_OpenControllers_t;
-typedef Corvala_GetDeviceList_fn *Corvala_GetDeviceList_t;
-typedef Corvala_Bind_fn *Corvala_Bind_t;
-typedef Corvala_GetBoardInfo_fn *Corvala_GetBoardInfo_t;
-typedef Corvala_Switch_Enable_Callback_fn *Corvala_Switch_Enable_Callback_t;
-typedef Corvala_LED_Enable_fn *Corvala_LED_Enable_t;
-typedef Corvala_7Segment_Enable_fn *Corvala_7Segment_Enable_t;
-typedef Corvala_Analog_Enable_fn *Corvala_Analog_Enable_t;
-typedef Corvala_Brightness_Enable_fn *Corvala_Brightness_Enable_t;
-typedef Corvala_LED_Set_fn *Corvala_LED_Set_t;
-typedef Corvala_7Segment_Display_fn *Corvala_7Segment_Display_t;
-typedef Corvala_Dataline_Set_fn *Corvala_Dataline_Set_t;
-typedef Corvala_Brightness_Set_fn *Corvala_Brightness_Set_t;
-typedef Corvala_Analog_GetValue_fn *Corvala_Analog_GetValue_t;
-typedef Corvala_UnBind_fn *Corvala_UnBind_t;
-typedef Corvala_CloseControllers_fn *Corvala_CloseControllers_t;
+#define CORVALA_POINTER_TYPE_(Name, Member, TAG) typedef Corvala_##Name##_fn* Corvala_##Name##_t;
+CORVALA_OPERATIONS(CORVALA_POINTER_TYPE_)
+#undef CORVALA_POINTER_TYPE_
 
 /* The sixteen exports, declared through their types so a definition cannot drift. */
-CORVALA_EXPORT Corvala_OpenControllers_fn Corvala_OpenControllers_std;
-CORVALA_EXPORT Corvala_GetDeviceList_fn Corvala_GetDeviceList_std;
-CORVALA_EXPORT Corvala_Bind_fn Corvala_Bind_std;
-CORVALA_EXPORT Corvala_GetBoardInfo_fn Corvala_GetBoardInfo_std;
-CORVALA_EXPORT Corvala_Switch_Enable_Callback_fn Corvala_Switch_Enable_Callback_std;
-CORVALA_EXPORT Corvala_LED_Enable_fn Corvala_LED_Enable_std;
-CORVALA_EXPORT Corvala_7Segment_Enable_fn Corvala_7Segment_Enable_std;
-CORVALA_EXPORT Corvala_Analog_Enable_fn Corvala_Analog_Enable_std;
-CORVALA_EXPORT Corvala_Brightness_Enable_fn Corvala_Brightness_Enable_std;
-CORVALA_EXPORT Corvala_LED_Set_fn Corvala_LED_Set_std;
-CORVALA_EXPORT Corvala_7Segment_Display_fn Corvala_7Segment_Display_std;
-CORVALA_EXPORT Corvala_Dataline_Set_fn Corvala_Dataline_Set_std;
-CORVALA_EXPORT Corvala_Brightness_Set_fn Corvala_Brightness_Set_std;
-CORVALA_EXPORT Corvala_Analog_GetValue_fn Corvala_Analog_GetValue_std;
-CORVALA_EXPORT Corvala_UnBind_fn Corvala_UnBind_std;
-CORVALA_EXPORT Corvala_CloseControllers_fn Corvala_CloseControllers_std;
+#define CORVALA_DECLARE_EXPORT_(Name, Member, TAG) \
+  CORVALA_EXPORT Corvala_##Name##_fn Corvala_##Name##_std;
+CORVALA_OPERATIONS(CORVALA_DECLARE_EXPORT_)
+#undef CORVALA_DECLARE_EXPORT_
 
 #ifdef __cplusplus
 }

@@ -27,22 +27,9 @@ void Store(DeviceTable& table, void* address) {
 }
 
 constexpr Entry kEntries[] = {
-    {"Corvala_OpenControllers_std", Store<&DeviceTable::OpenControllers>},
-    {"Corvala_GetDeviceList_std", Store<&DeviceTable::GetDeviceList>},
-    {"Corvala_Bind_std", Store<&DeviceTable::Bind>},
-    {"Corvala_GetBoardInfo_std", Store<&DeviceTable::GetBoardInfo>},
-    {"Corvala_Switch_Enable_Callback_std", Store<&DeviceTable::Switch_Enable_Callback>},
-    {"Corvala_LED_Enable_std", Store<&DeviceTable::LED_Enable>},
-    {"Corvala_7Segment_Enable_std", Store<&DeviceTable::SevenSegment_Enable>},
-    {"Corvala_Analog_Enable_std", Store<&DeviceTable::Analog_Enable>},
-    {"Corvala_Brightness_Enable_std", Store<&DeviceTable::Brightness_Enable>},
-    {"Corvala_LED_Set_std", Store<&DeviceTable::LED_Set>},
-    {"Corvala_7Segment_Display_std", Store<&DeviceTable::SevenSegment_Display>},
-    {"Corvala_Dataline_Set_std", Store<&DeviceTable::Dataline_Set>},
-    {"Corvala_Brightness_Set_std", Store<&DeviceTable::Brightness_Set>},
-    {"Corvala_Analog_GetValue_std", Store<&DeviceTable::Analog_GetValue>},
-    {"Corvala_UnBind_std", Store<&DeviceTable::UnBind>},
-    {"Corvala_CloseControllers_std", Store<&DeviceTable::CloseControllers>},
+#define CORVALA_ENTRY_(Name, Member, TAG) {CORVALA_EXPORT_NAME(Name), Store<&DeviceTable::Member>},
+    CORVALA_OPERATIONS(CORVALA_ENTRY_)
+#undef CORVALA_ENTRY_
 };
 static_assert(std::size(kEntries) * sizeof(void*) == sizeof(DeviceTable),
               "every operation of the table has its entry");
@@ -102,6 +89,12 @@ std::string ExecutableDirectory() {
 #endif
 
 }  // namespace
+
+bool DeviceTable::Complete() const {
+#define CORVALA_IS_SET_(Name, Member, TAG) Member != nullptr&&
+  return CORVALA_OPERATIONS(CORVALA_IS_SET_) true;
+#undef CORVALA_IS_SET_
+}
 
 DeviceLibrary::~DeviceLibrary() {
   Unload();

@@ -8,22 +8,12 @@
 // The library's operations. The core calls the library only through such a table, so tests
 // can hand it a recording fake or the table loaded from the simulated library.
 struct DeviceTable {
-  Corvala_OpenControllers_t OpenControllers = nullptr;
-  Corvala_GetDeviceList_t GetDeviceList = nullptr;
-  Corvala_Bind_t Bind = nullptr;
-  Corvala_GetBoardInfo_t GetBoardInfo = nullptr;
-  Corvala_Switch_Enable_Callback_t Switch_Enable_Callback = nullptr;
-  Corvala_LED_Enable_t LED_Enable = nullptr;
-  Corvala_7Segment_Enable_t SevenSegment_Enable = nullptr;
-  Corvala_Analog_Enable_t Analog_Enable = nullptr;
-  Corvala_Brightness_Enable_t Brightness_Enable = nullptr;
-  Corvala_LED_Set_t LED_Set = nullptr;
-  Corvala_7Segment_Display_t SevenSegment_Display = nullptr;
-  Corvala_Dataline_Set_t Dataline_Set = nullptr;
-  Corvala_Brightness_Set_t Brightness_Set = nullptr;
-  Corvala_Analog_GetValue_t Analog_GetValue = nullptr;
-  Corvala_UnBind_t UnBind = nullptr;
-  Corvala_CloseControllers_t CloseControllers = nullptr;
+#define CORVALA_TABLE_MEMBER_(Name, Member, TAG) Corvala_##Name##_t Member = nullptr;
+  CORVALA_OPERATIONS(CORVALA_TABLE_MEMBER_)
+#undef CORVALA_TABLE_MEMBER_
+
+  // True when every operation is set, as a loaded library's table always is.
+  bool Complete() const;
 };
 
 // The platform's file name of the device library.

@@ -10,6 +10,7 @@
 #include "BoardRegistry.h"
 #include "CorvalaSim.h"
 #include "DeviceLibrary.h"
+#include "SupportCaps.h"
 
 namespace {
 
@@ -58,14 +59,7 @@ std::vector<CorvalaSimBoard> MakeRack(std::size_t n, std::vector<std::string>& i
     b = CorvalaSimBoard{};
     b.identifier = ids[i].c_str();
     b.handle = static_cast<CorvalaHandle>(0x2000 + i);
-    b.caps.nLEDCount = 64;
-    b.caps.nLEDLast = 63;
-    b.caps.nSwitchCount = 64;
-    b.caps.nSwitchLast = 63;
-    b.caps.n7SegmentCount = 8;
-    b.caps.n7SegmentLast = 7;
-    std::memcpy(b.caps.szBoardType, "1A2B", 4);
-    std::memcpy(b.caps.szManufactureDate, "20240312", 8);
+    b.caps = MakeCaps(64, 64, 8, 0, "1A2B", "20240312");
   }
   return rack;
 }

@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "support/FakeDevice.h"
+#include "support/RowName.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-struct RowName {
-  template <class Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-    return row.param.name;
-  }
-};
 
 bool IsZero(const BOARDCAPS& caps) {
   static const BOARDCAPS zero{};
@@ -224,9 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    "GetDeviceList buffer 8 null"}}),
     RowName());
 
-TEST_F(RegistryTest, WithoutACompleteTableNothingIsCalled) {
+// A table lacking any one of the sixteen operations.
+struct MissingOperation {
+  const char* name;
+  void (*clear)(DeviceTable&);
+};
+
+class RegistryIncompleteTable : public RegistryTest,
+                                public ::testing::WithParamInterface<MissingOperation> {};
+
+TEST_P(RegistryIncompleteTable, CallsNothing) {
   DeviceTable partial = FakeDevice::Table();
-  partial.CloseControllers = nullptr;
+  GetParam().clear(partial);
   AttachRegistry(partial, BoardSinks{[this] { shown.push_back("clear"); }, {}, {}, {}});
   AddBoard("00A1B2", 7, MakeCaps(1, 1, 1));
 
@@ -236,6 +239,13 @@ TEST_F(RegistryTest, WithoutACompleteTableNothingIsCalled) {
   EXPECT_THAT(shown, ElementsAre("clear"));
   ExpectRegistryEmpty();
 }
+
+#define MISSING_ROW_(Name, Member, TAG) \
+  MissingOperation{#Member, [](DeviceTable& t) { t.Member = nullptr; }},
+const MissingOperation kMissingOperations[] = {CORVALA_OPERATIONS(MISSING_ROW_)};
+#undef MISSING_ROW_
+INSTANTIATE_TEST_SUITE_P(EachOperation, RegistryIncompleteTable,
+                         ::testing::ValuesIn(kMissingOperations), RowName());
 
 TEST_F(RegistryTest, AScannedRangeEndingInNulGivesAnEmptyIdentifierThatIsBoundAndListed) {
   AddBoard("AB", 3, MakeCaps(1, 2, 3));

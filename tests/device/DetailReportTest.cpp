@@ -14,17 +14,11 @@
 #include "IntText.h"
 #include "UnitConst.h"
 #include "support/FakeDevice.h"
+#include "support/RowName.h"
 
 namespace {
 
 using ::testing::ElementsAre;
-
-struct RowName {
-  template <class Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-    return row.param.name;
-  }
-};
 
 // A card whose record has the given type field bytes (exactly as many as given, at most 5).
 TlistCards CardWithType(const std::string& typeBytes) {

@@ -13,10 +13,9 @@
 namespace {
 
 bool Empty(const DeviceTable& t) {
-  return !t.OpenControllers && !t.GetDeviceList && !t.Bind && !t.GetBoardInfo &&
-         !t.Switch_Enable_Callback && !t.LED_Enable && !t.SevenSegment_Enable && !t.Analog_Enable &&
-         !t.Brightness_Enable && !t.LED_Set && !t.SevenSegment_Display && !t.Dataline_Set &&
-         !t.Brightness_Set && !t.Analog_GetValue && !t.UnBind && !t.CloseControllers;
+#define CORVALA_UNSET_(Name, Member, TAG) !t.Member&&
+  return CORVALA_OPERATIONS(CORVALA_UNSET_) true;
+#undef CORVALA_UNSET_
 }
 
 // The file the operation's code was loaded from.

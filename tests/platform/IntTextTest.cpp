@@ -6,15 +6,9 @@
 #include <limits>
 #include <string>
 
-namespace {
+#include "RowName.h"
 
-// Names each parameterised case after its row.
-struct RowName {
-  template <class Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& row) const {
-    return row.param.name;
-  }
-};
+namespace {
 
 struct GoodCase {
   const char* name;

@@ -17,13 +17,13 @@ const FakeBoard* FindByHandle(CorvalaHandle h) {
   return nullptr;
 }
 
-CorvalaResult CORVALA_CALL Open() {
+CorvalaResult CORVALA_CALL Fake_OpenControllers() {
   FakeDevice& f = FakeDevice::Current();
   f.Record("OpenControllers");
   return f.openResult;
 }
 
-CorvalaResult CORVALA_CALL GetList(char* buffer, std::uint32_t* size, void* reserved) {
+CorvalaResult CORVALA_CALL Fake_GetDeviceList(char* buffer, std::uint32_t* size, void* reserved) {
   FakeDevice& f = FakeDevice::Current();
   f.Record(std::string("GetDeviceList ") + (buffer ? "buffer " : "null ") +
            (size ? Num(*size) : "nullsize") + (reserved ? " reserved" : " null"));
@@ -40,7 +40,7 @@ CorvalaResult CORVALA_CALL GetList(char* buffer, std::uint32_t* size, void* rese
   return 0;
 }
 
-CorvalaResult CORVALA_CALL Bind(const char* id, CorvalaHandle* handle) {
+CorvalaResult CORVALA_CALL Fake_Bind(const char* id, CorvalaHandle* handle) {
   FakeDevice& f = FakeDevice::Current();
   f.Record(std::string("Bind ") + (id ? id : "(null)"));
   for (const FakeBoard& b : f.boards) {
@@ -53,7 +53,7 @@ CorvalaResult CORVALA_CALL Bind(const char* id, CorvalaHandle* handle) {
   return 2;
 }
 
-CorvalaResult CORVALA_CALL Info(CorvalaHandle h, BOARDCAPS* caps) {
+CorvalaResult CORVALA_CALL Fake_GetBoardInfo(CorvalaHandle h, BOARDCAPS* caps) {
   FakeDevice::Current().Record("GetBoardInfo " + Num(h));
   const FakeBoard* b = FindByHandle(h);
   if (b == nullptr || b->infoFails) return 1;
@@ -61,56 +61,59 @@ CorvalaResult CORVALA_CALL Info(CorvalaHandle h, BOARDCAPS* caps) {
   return 0;
 }
 
-CorvalaResult CORVALA_CALL EnableCallback(CorvalaHandle h, std::int32_t enable,
-                                          CorvalaSwitchCallback cb) {
+CorvalaResult CORVALA_CALL Fake_Switch_Enable_Callback(CorvalaHandle h, std::int32_t enable,
+                                                       CorvalaSwitchCallback cb) {
   FakeDevice& f = FakeDevice::Current();
   f.Record("Switch_Enable_Callback " + Num(h) + " " + Num(enable));
   f.callback = cb;
   return 0;
 }
 
-#define FAKE_ENABLE(fn, label)                                       \
-  CorvalaResult CORVALA_CALL fn(CorvalaHandle h, std::int32_t e) {   \
-    FakeDevice::Current().Record(label " " + Num(h) + " " + Num(e)); \
-    return 0;                                                        \
+// The four feature enables and the brightness level record the same way.
+#define FAKE_HANDLE_AND_VALUE(Name, Member)                                   \
+  CorvalaResult CORVALA_CALL Fake_##Member(CorvalaHandle h, std::int32_t v) { \
+    FakeDevice::Current().Record(#Name " " + Num(h) + " " + Num(v));          \
+    return 0;                                                                 \
   }
-FAKE_ENABLE(LedEnable, "LED_Enable")
-FAKE_ENABLE(SegEnable, "7Segment_Enable")
-FAKE_ENABLE(AnalogEnable, "Analog_Enable")
-FAKE_ENABLE(BrightEnable, "Brightness_Enable")
-FAKE_ENABLE(BrightSet, "Brightness_Set")
-#undef FAKE_ENABLE
+FAKE_HANDLE_AND_VALUE(LED_Enable, LED_Enable)
+FAKE_HANDLE_AND_VALUE(7Segment_Enable, SevenSegment_Enable)
+FAKE_HANDLE_AND_VALUE(Analog_Enable, Analog_Enable)
+FAKE_HANDLE_AND_VALUE(Brightness_Enable, Brightness_Enable)
+FAKE_HANDLE_AND_VALUE(Brightness_Set, Brightness_Set)
+#undef FAKE_HANDLE_AND_VALUE
 
-CorvalaResult CORVALA_CALL LedSet(CorvalaHandle h, std::int32_t n, bool on) {
+CorvalaResult CORVALA_CALL Fake_LED_Set(CorvalaHandle h, std::int32_t n, bool on) {
   FakeDevice::Current().Record("LED_Set " + Num(h) + " " + Num(n) + " " + Num(on ? 1 : 0));
   return 0;
 }
 
-CorvalaResult CORVALA_CALL SegDisplay(CorvalaHandle h, const char* text, std::int32_t first) {
+CorvalaResult CORVALA_CALL Fake_SevenSegment_Display(CorvalaHandle h, const char* text,
+                                                     std::int32_t first) {
   FakeDevice::Current().Record("7Segment_Display " + Num(h) + " " +
                                (text ? std::string(text) : std::string("(null)")) + " " +
                                Num(first));
   return 0;
 }
 
-CorvalaResult CORVALA_CALL DataSet(CorvalaHandle h, std::int32_t n, bool on) {
+CorvalaResult CORVALA_CALL Fake_Dataline_Set(CorvalaHandle h, std::int32_t n, bool on) {
   FakeDevice::Current().Record("Dataline_Set " + Num(h) + " " + Num(n) + " " + Num(on ? 1 : 0));
   return 0;
 }
 
-CorvalaResult CORVALA_CALL AnalogGet(CorvalaHandle h, std::int32_t channel, std::int32_t* v) {
+CorvalaResult CORVALA_CALL Fake_Analog_GetValue(CorvalaHandle h, std::int32_t channel,
+                                                std::int32_t* v) {
   FakeDevice& f = FakeDevice::Current();
   f.Record("Analog_GetValue " + Num(h) + " " + Num(channel));
   if (f.analogWrites) *v = f.analogValue;
   return f.analogResult;
 }
 
-CorvalaResult CORVALA_CALL Unbind(CorvalaHandle h) {
+CorvalaResult CORVALA_CALL Fake_UnBind(CorvalaHandle h) {
   FakeDevice::Current().Record("UnBind " + Num(h));
   return 0;
 }
 
-CorvalaResult CORVALA_CALL Close() {
+CorvalaResult CORVALA_CALL Fake_CloseControllers() {
   FakeDevice::Current().Record("CloseControllers");
   return 0;
 }
@@ -132,10 +135,11 @@ FakeDevice& FakeDevice::Current() {
 }
 
 const DeviceTable& FakeDevice::Table() {
-  static const DeviceTable table{Open,           GetList,   Bind,       Info,
-                                 EnableCallback, LedEnable, SegEnable,  AnalogEnable,
-                                 BrightEnable,   LedSet,    SegDisplay, DataSet,
-                                 BrightSet,      AnalogGet, Unbind,     Close};
+  static const DeviceTable table{
+#define FAKE_ENTRY_(Name, Member, TAG) Fake_##Member,
+      CORVALA_OPERATIONS(FAKE_ENTRY_)
+#undef FAKE_ENTRY_
+  };
   return table;
 }
 
@@ -171,24 +175,4 @@ std::string FakeDevice::ListBytes() const {
   bytes.push_back('\0');
   if (boards.empty()) bytes.push_back('\0');
   return bytes;
-}
-
-BOARDCAPS MakeCaps(int leds, int switches, int digits, int datalines, const char* type,
-                   const char* date) {
-  BOARDCAPS c{};
-  c.nLEDCount = leds;
-  c.nLEDFirst = 0;
-  c.nLEDLast = leds - 1;
-  c.nSwitchCount = switches;
-  c.nSwitchFirst = 0;
-  c.nSwitchLast = switches - 1;
-  c.n7SegmentCount = digits;
-  c.n7SegmentFirst = 0;
-  c.n7SegmentLast = digits - 1;
-  c.nDatalineCount = datalines;
-  c.nDatalineFirst = 0;
-  c.nDatalineLast = datalines - 1;
-  std::strncpy(c.szBoardType, type, sizeof c.szBoardType);
-  std::strncpy(c.szManufactureDate, date, sizeof c.szManufactureDate);
-  return c;
 }

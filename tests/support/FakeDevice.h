@@ -10,6 +10,7 @@
 
 #include "CorvalaAPI.h"
 #include "DeviceLibrary.h"
+#include "SupportCaps.h"
 
 struct FakeBoard {
   std::string id;
@@ -32,7 +33,7 @@ class FakeDevice {
   // The table of the sixteen fake operations.
   static const DeviceTable& Table();
 
-  // The boards; the device list is built from their ids unless deviceList is set.
+  // The boards; the device list is built from their ids unless useRawList is set.
   std::vector<FakeBoard> boards;
   // When set, the exact bytes the list calls hand out (size = its length).
   bool useRawList = false;
@@ -67,7 +68,3 @@ class FakeDevice {
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
 };
-
-// A record with the given counts and ranges 0..count-1.
-BOARDCAPS MakeCaps(int leds, int switches, int digits, int datalines = 0, const char* type = "1A2B",
-                   const char* date = "2024-03-1");
