@@ -1,5 +1,6 @@
 #include "PanelProtocol.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -109,8 +110,7 @@ void WriteBits(Writer& w, const std::vector<std::uint8_t>& values) {
 
 std::vector<std::uint8_t> ReadBits(Reader& r) {
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > static_cast<std::uint32_t>(kPanelMaxChannels) ||
-      (count + 7) / 8 > r.Remaining()) {
+  if (!r.Ok() || count > kMaxChannelsPerKind || (count + 7) / 8 > r.Remaining()) {
     r.Fail();
     return {};
   }
@@ -159,8 +159,7 @@ PanelBoardState ReadState(Reader& r) {
   s.leds = ReadBits(r);
   s.switches = ReadBits(r);
   const std::uint32_t digits = r.U32();
-  if (!r.Ok() || digits > static_cast<std::uint32_t>(kPanelMaxChannels) ||
-      std::size_t{digits} * 2 > r.Remaining()) {
+  if (!r.Ok() || digits > kMaxChannelsPerKind || std::size_t{digits} * 2 > r.Remaining()) {
     r.Fail();
     return s;
   }
@@ -220,32 +219,33 @@ std::optional<PanelUpdate> DecodeUpdate(Reader& r) {
 
 }  // namespace
 
-std::int64_t PanelChannelCount(std::int32_t count, std::int32_t first, std::int32_t last) {
-  if (count <= 0 || last < first) return 0;
-  return std::int64_t{last} - std::int64_t{first} + 1;
+namespace {
+
+// Entries a state holds for one kind: its channels, at most what a message carries.
+std::size_t EntriesOf(const BOARDCAPS& caps, ChannelKind kind) {
+  return static_cast<std::size_t>(std::min(Channels(caps, kind).Size(), kMaxChannelsPerKind));
 }
 
+bool Fits(std::size_t have, const BOARDCAPS& caps, ChannelKind kind) {
+  return std::uint64_t{have} == Channels(caps, kind).Size();
+}
+
+}  // namespace
+
 PanelBoardState PanelBlankState(const BOARDCAPS& caps) {
-  auto size = [](std::int32_t c, std::int32_t f, std::int32_t l) {
-    const std::int64_t n = PanelChannelCount(c, f, l);
-    return static_cast<std::size_t>(n > kPanelMaxChannels ? kPanelMaxChannels : n);
-  };
   PanelBoardState s;
-  s.leds.assign(size(caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast), 0);
-  s.switches.assign(size(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast), 0);
-  s.digits.assign(size(caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast), PanelDigit{});
-  s.datalines.assign(size(caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast), 0);
+  s.leds.assign(EntriesOf(caps, ChannelKind::Led), 0);
+  s.switches.assign(EntriesOf(caps, ChannelKind::Switch), 0);
+  s.digits.assign(EntriesOf(caps, ChannelKind::SevenSegment), PanelDigit{});
+  s.datalines.assign(EntriesOf(caps, ChannelKind::Dataline), 0);
   return s;
 }
 
 bool PanelStateFits(const BOARDCAPS& caps, const PanelBoardState& s) {
-  auto fits = [](std::size_t have, std::int32_t c, std::int32_t f, std::int32_t l) {
-    return static_cast<std::int64_t>(have) == PanelChannelCount(c, f, l);
-  };
-  return fits(s.leds.size(), caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast) &&
-         fits(s.switches.size(), caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) &&
-         fits(s.digits.size(), caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast) &&
-         fits(s.datalines.size(), caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast);
+  return Fits(s.leds.size(), caps, ChannelKind::Led) &&
+         Fits(s.switches.size(), caps, ChannelKind::Switch) &&
+         Fits(s.digits.size(), caps, ChannelKind::SevenSegment) &&
+         Fits(s.datalines.size(), caps, ChannelKind::Dataline);
 }
 
 std::vector<std::uint8_t> EncodeRequest(const PanelRequest& request) {
@@ -399,9 +399,7 @@ bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBo
     bool operator()(const PanelHello&) const { return false; }
     bool operator()(const PanelPressSwitch& m) const {
       if (m.board >= boards.size()) return false;
-      const BOARDCAPS& caps = boards[m.board].caps;
-      return caps.nSwitchCount > 0 && m.switchNumber >= caps.nSwitchFirst &&
-             m.switchNumber <= caps.nSwitchLast &&
+      return Channels(boards[m.board].caps, ChannelKind::Switch).Contains(m.switchNumber) &&
              (m.direction == CORVALA_SWITCH_PRESSED || m.direction == CORVALA_SWITCH_RELEASED);
     }
     bool operator()(const PanelSetAnalog& m) const {

@@ -29,6 +29,7 @@
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
+#include "UnitBoardcaps.h"
 
 inline constexpr std::uint32_t kPanelProtocolVersion = 1;
 inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
@@ -37,9 +38,8 @@ inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
 inline constexpr std::size_t kMaxRequestPayload = 64;
 // Largest payload the panel accepts (a snapshot of a big rack).
 inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
-// Most channels of one kind on one board that the protocol carries; at most
+// A message carries at most kMaxChannelsPerKind channels of one kind on a board and at most
 // CORVALA_SIM_MAX_BOARDS boards.
-inline constexpr std::int32_t kPanelMaxChannels = 65536;
 // Longest board identifier carried.
 inline constexpr std::size_t kPanelMaxIdentifier = 63;
 
@@ -67,8 +67,8 @@ struct PanelBoardInfo {
   BOARDCAPS caps{};
 };
 
-// What a board shows and how it is set. Each vector holds one entry per channel number
-// First..Last of its kind (empty when the kind's Count is 0 or Last < First).
+// What a board shows and how it is set. Each vector holds one entry per channel of its kind
+// (Channels() of the board's record).
 struct PanelBoardState {
   std::vector<std::uint8_t> leds;  // 1 lit
   // 1 closed: as a rack file set it and panels last pressed or released it (events the
@@ -91,9 +91,6 @@ struct PanelRack {
   std::vector<PanelBoardInfo> boards;
   std::vector<PanelBoardState> states;  // one per board
 };
-
-// Number of channels First..Last of a kind: 0 when count <= 0 or last < first.
-std::int64_t PanelChannelCount(std::int32_t count, std::int32_t first, std::int32_t last);
 
 // The state a board with these capabilities has when everything is dark and released.
 PanelBoardState PanelBlankState(const BOARDCAPS& caps);

@@ -4,19 +4,14 @@
 
 namespace corvala::sim {
 
-ChannelRange RangeOf(int32_t count, int32_t first, int32_t last) {
-  if (count <= 0 || last < first) return ChannelRange{};
-  return ChannelRange{first, last};
-}
-
 Board MakeBoard(const BoardConfig& config) {
   Board board;
   board.config = config;
   const BOARDCAPS& caps = config.caps;
-  board.leds = RangeOf(caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast);
-  board.switches = RangeOf(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast);
-  board.digits = RangeOf(caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast);
-  board.datalines = RangeOf(caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast);
+  board.leds = Channels(caps, ChannelKind::Led);
+  board.switches = Channels(caps, ChannelKind::Switch);
+  board.digits = Channels(caps, ChannelKind::SevenSegment);
+  board.datalines = Channels(caps, ChannelKind::Dataline);
   board.state.leds.assign(board.leds.Size(), 0);
   board.state.digits.assign(board.digits.Size(), ' ');
   board.state.decimalPoints.assign(board.digits.Size(), 0);
@@ -35,8 +30,15 @@ void ResetSwitches(Board& board) {
 
 namespace {
 
-bool TooWide(int32_t count, int32_t first, int32_t last) {
-  return RangeOf(count, first, last).Size() > static_cast<std::size_t>(kMaxChannels);
+// The kinds a board keeps state for; servos are only described.
+constexpr ChannelKind kKindsWithState[] = {ChannelKind::Led, ChannelKind::Switch,
+                                           ChannelKind::SevenSegment, ChannelKind::Dataline};
+
+bool TooWide(const BOARDCAPS& caps) {
+  for (ChannelKind kind : kKindsWithState) {
+    if (Channels(caps, kind).Size() > kMaxChannelsPerKind) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -44,13 +46,9 @@ bool TooWide(int32_t count, int32_t first, int32_t last) {
 int32_t CheckRack(const std::vector<BoardConfig>& rack) {
   std::unordered_set<std::string> identifiers;
   for (const BoardConfig& board : rack) {
-    const BOARDCAPS& caps = board.caps;
     if (board.handle == 0 || !identifiers.insert(board.identifier).second ||
         board.analogValue < 0 || board.analogValue > CORVALA_SIM_ANALOG_MAX ||
-        TooWide(caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast) ||
-        TooWide(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) ||
-        TooWide(caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast) ||
-        TooWide(caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast)) {
+        TooWide(board.caps)) {
       return CORVALA_SIM_ERR_BAD_VALUE;
     }
   }

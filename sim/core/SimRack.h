@@ -7,11 +7,9 @@
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
+#include "UnitBoardcaps.h"
 
 namespace corvala::sim {
-
-// The most channels of one kind a board may have.
-inline constexpr int64_t kMaxChannels = 65536;
 
 // One board as the rack defines it.
 struct BoardConfig {
@@ -21,24 +19,6 @@ struct BoardConfig {
   int32_t analogValue = 0;
   std::vector<int32_t> closedSwitches;  // switches that start closed, each in First..Last
 };
-
-// The channel numbers of one kind; empty when the board has none.
-struct ChannelRange {
-  int32_t first = 0;
-  int32_t last = -1;
-
-  bool Empty() const { return last < first; }
-  bool Contains(int32_t channel) const { return channel >= first && channel <= last; }
-  std::size_t Size() const {
-    return Empty() ? 0 : static_cast<std::size_t>(static_cast<int64_t>(last) - first + 1);
-  }
-  std::size_t Index(int32_t channel) const {
-    return static_cast<std::size_t>(static_cast<int64_t>(channel) - first);
-  }
-};
-
-// Count > 0 and First <= Last give First..Last; anything else has no channel.
-ChannelRange RangeOf(int32_t count, int32_t first, int32_t last);
 
 // What a board shows and accepts right now, in plain per-board vectors so the whole rack
 // copies cheaply into a snapshot.

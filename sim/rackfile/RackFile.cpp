@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "UnitBoardcaps.h"
+
 namespace {
 
 using corvala::sim::BoardConfig;
@@ -296,29 +298,23 @@ const Node* Find(const std::map<std::string, const Node*>& members, const std::s
 
 constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+constexpr auto kMaxChannels = static_cast<std::int64_t>(kMaxChannelsPerKind);
 
-// How many channel numbers First..Last holds (none when count <= 0 or last < first).
-std::int64_t SpanOf(std::int32_t count, std::int32_t first, std::int32_t last) {
-  if (count <= 0 || last < first) return 0;
-  return std::int64_t{last} - first + 1;
-}
-
-struct Channels {
+struct Triple {
   std::int32_t count = 0;
   std::int32_t first = 0;
   std::int32_t last = -1;
 };
 
 // {"count": n, "first": f, "last": l}: first defaults to 0 and last to first + count - 1.
-Channels ReadChannels(const Node& node, const std::string& what, const Node** closed) {
+Triple ReadChannels(const Node& node, const std::string& what, const Node** closed) {
   std::set<std::string> allowed = {"count", "first", "last"};
   if (closed != nullptr) allowed.insert("closed");
   const auto members = Members(node, what, allowed);
-  Channels c;
+  Triple c;
   const Node* count = Find(members, "count");
   if (count == nullptr) throw Fault(node.at, what + " needs \"count\"");
-  c.count =
-      static_cast<std::int32_t>(Integer(*count, what + ".count", 0, corvala::sim::kMaxChannels));
+  c.count = static_cast<std::int32_t>(Integer(*count, what + ".count", 0, kMaxChannels));
   if (const Node* first = Find(members, "first")) {
     c.first = static_cast<std::int32_t>(Integer(*first, what + ".first", kI32Min, kI32Max));
   }
@@ -330,10 +326,10 @@ Channels ReadChannels(const Node& node, const std::string& what, const Node** cl
     if (derived > kI32Max) throw Fault(count->at, what + ": first + count - 1 is too large");
     c.last = static_cast<std::int32_t>(derived);
   }
-  if (SpanOf(c.count, c.first, c.last) > corvala::sim::kMaxChannels) {
-    throw Fault(last != nullptr ? last->at : node.at,
-                what + ": first..last spans more than " +
-                    std::to_string(corvala::sim::kMaxChannels) + " channels");
+  if (RangeOf(c.count, c.first, c.last).Size() > kMaxChannelsPerKind) {
+    throw Fault(
+        last != nullptr ? last->at : node.at,
+        what + ": first..last spans more than " + std::to_string(kMaxChannels) + " channels");
   }
   if (closed != nullptr) *closed = Find(members, "closed");
   return c;
@@ -354,40 +350,21 @@ corvala::sim::BoardConfig ReadBoard(const Node& node, const std::string& what) {
     config.handle = static_cast<CorvalaHandle>(Integer(*handle, what + ".handle", 1, 0xFFFFFFFF));
   }
   if (const Node* type = Find(members, "type")) {
-    const std::string text = Text(*type, what + ".type", 0, sizeof caps.szBoardType);
-    std::memcpy(caps.szBoardType, text.data(), text.size());
+    SetFixedFieldText(caps.szBoardType, Text(*type, what + ".type", 0, sizeof caps.szBoardType));
   }
   if (const Node* date = Find(members, "date")) {
-    const std::string text = Text(*date, what + ".date", 0, sizeof caps.szManufactureDate);
-    std::memcpy(caps.szManufactureDate, text.data(), text.size());
+    SetFixedFieldText(caps.szManufactureDate,
+                      Text(*date, what + ".date", 0, sizeof caps.szManufactureDate));
   }
-  // Each channel kind is a Count/First/Last triple of the record; only switches may list
-  // closed positions.
-  struct ChannelKind {
-    const char* key;
-    std::int32_t BOARDCAPS::*count;
-    std::int32_t BOARDCAPS::*first;
-    std::int32_t BOARDCAPS::*last;
-  };
-  static constexpr ChannelKind kKinds[] = {
-      {"leds", &BOARDCAPS::nLEDCount, &BOARDCAPS::nLEDFirst, &BOARDCAPS::nLEDLast},
-      {"switches", &BOARDCAPS::nSwitchCount, &BOARDCAPS::nSwitchFirst, &BOARDCAPS::nSwitchLast},
-      {"digits", &BOARDCAPS::n7SegmentCount, &BOARDCAPS::n7SegmentFirst, &BOARDCAPS::n7SegmentLast},
-      {"datalines", &BOARDCAPS::nDatalineCount, &BOARDCAPS::nDatalineFirst,
-       &BOARDCAPS::nDatalineLast},
-      {"servos", &BOARDCAPS::nServoController, &BOARDCAPS::nServoControllerFirst,
-       &BOARDCAPS::nServoControllerLast},
-  };
+  // Only switches may list closed positions.
   const Node* closed = nullptr;
-  for (const ChannelKind& kind : kKinds) {
-    const Node* channels = Find(members, kind.key);
+  for (const ChannelKindFields& kind : kChannelKinds) {
+    const Node* channels = Find(members, kind.name);
     if (channels == nullptr) continue;
-    const bool isSwitches = std::string_view(kind.key) == "switches";
-    const Channels c =
-        ReadChannels(*channels, what + "." + kind.key, isSwitches ? &closed : nullptr);
-    caps.*kind.count = c.count;
-    caps.*kind.first = c.first;
-    caps.*kind.last = c.last;
+    const bool isSwitches = kind.kind == ChannelKind::Switch;
+    const Triple c =
+        ReadChannels(*channels, what + "." + kind.name, isSwitches ? &closed : nullptr);
+    SetChannels(caps, kind.kind, c.count, c.first, c.last);
   }
   if (const Node* features = Find(members, "features")) {
     caps.dwFeatures =
@@ -409,12 +386,12 @@ corvala::sim::BoardConfig ReadBoard(const Node& node, const std::string& what) {
   }
   if (closed != nullptr) {
     Expect(*closed, Node::Kind::Array, what + ".switches.closed");
-    const bool hasSwitches = SpanOf(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) > 0;
+    const ChannelRange switches = Channels(caps, ChannelKind::Switch);
     std::set<std::int32_t> seen;
     for (const Node& item : closed->items) {
       const auto number =
           static_cast<std::int32_t>(Integer(item, what + ".switches.closed[]", kI32Min, kI32Max));
-      if (!hasSwitches || number < caps.nSwitchFirst || number > caps.nSwitchLast) {
+      if (!switches.Contains(number)) {
         throw Fault(item.at, what + ".switches.closed: switch " + std::to_string(number) +
                                  " is not one of the board's switches");
       }
