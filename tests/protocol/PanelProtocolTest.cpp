@@ -8,27 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "support/RowName.h"
+#include "support/SupportCaps.h"
+
 namespace {
 
 BOARDCAPS Caps(int leds, int switches, int digits, int datalines, bool analog = false) {
-  BOARDCAPS caps{};
-  caps.nLEDCount = leds;
-  caps.nLEDFirst = 1;
-  caps.nLEDLast = leds;
-  caps.nSwitchCount = switches;
-  caps.nSwitchFirst = 0;
-  caps.nSwitchLast = switches - 1;
-  caps.n7SegmentCount = digits;
-  caps.n7SegmentFirst = 0;
-  caps.n7SegmentLast = digits - 1;
-  caps.nDatalineCount = datalines;
-  caps.nDatalineFirst = 0;
-  caps.nDatalineLast = datalines - 1;
-  std::memcpy(caps.szBoardType, "3A1F0", 5);  // full field, no terminator
-  std::memcpy(caps.szManufactureDate, "20190412", 8);
-  caps.dwFeatures = analog ? CORVALA_FEATURE_ANALOG : 0;
-  caps.nUpdateLevel = 7;
-  return caps;
+  return CapsBuilder()
+      .With(ChannelKind::Led, leds, 1)
+      .With(ChannelKind::Switch, switches)
+      .With(ChannelKind::SevenSegment, digits)
+      .With(ChannelKind::Dataline, datalines)
+      .Type("3A1F0")  // full field, no terminator
+      .Date("20190412")
+      .Features(analog ? CORVALA_FEATURE_ANALOG : 0)
+      .UpdateLevel(7);
 }
 
 PanelRack SampleRack() {
@@ -194,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      p.resize(kMaxRequestPayload + 1);
                                      return p;
                                    }}),
-    [](const testing::TestParamInfo<HostileRequest>& row) { return row.param.name; });
+    RowName());
 
 // --- requests that decode but address what is not there --------------------------------
 
@@ -229,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RackCheck{"AnalogOnBoardWithout", PanelSetAnalog{1, 1, 512}, false},
                     RackCheck{"UnplugSecondBoard", PanelSetUnplugged{1, 1, true}, true},
                     RackCheck{"HelloAgain", PanelHello{}, false}),
-    [](const testing::TestParamInfo<RackCheck>& row) { return row.param.name; });
+    RowName());
 
 TEST(PanelProtocol, SwitchOfBoardWithZeroCountIsRefusedWhateverItsRange) {
   std::vector<PanelBoardInfo> boards = {{"01", 1, Caps(0, 0, 0, 0)}};
@@ -292,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"PaddingBitSet",
                       [](auto& p) { p[kLedCountAt + 4 + 1] |= 0x80; }},  // 13 LEDs: bits 13..15
         HostileServer{"TypeByteZero", [](auto& p) { p[0] = 0; }}),
-    [](const testing::TestParamInfo<HostileServer>& row) { return row.param.name; });
+    RowName());
 
 // --- framing ---------------------------------------------------------------------------
 
@@ -349,9 +343,7 @@ INSTANTIATE_TEST_SUITE_P(PanelFrameReader, BadFrameLengths,
                          testing::Values(BadLength{"Zero", 0},
                                          BadLength{"OneOverLimit", kMaxRequestPayload + 1},
                                          BadLength{"Huge", 0xFFFFFFFFu}),
-                         [](const testing::TestParamInfo<BadLength>& row) {
-                           return row.param.name;
-                         });
+                         RowName());
 
 TEST(PanelFrameReader, WaitsForAPartialFrame) {
   PanelFrameReader reader(kMaxServerPayload);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UnitBoardcaps.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRack{"NestedTooDeeply",
                 "{\"boards\": [{\"identifier\": \"A\", \"x\": " + std::string(40, '[') + "}]}",
                 "1:67: nested too deeply"}),
-    [](const testing::TestParamInfo<BadRack>& row) { return row.param.name; });
+    RowName());
 
 TEST(RackFile, UnreadableFileNamesThePath) {
   const auto result = ReadRackFile("/nonexistent/rack.json");
