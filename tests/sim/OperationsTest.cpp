@@ -393,7 +393,7 @@ TEST_F(OperationsTest, AnalogDriftsWithinItsSpanUntilSet) {
   int32_t first = -1;
   ASSERT_EQ(Corvala_Analog_GetValue_std(handle, 0, &first), API_RESULT_OK);
   EXPECT_GE(first, 0);
-  EXPECT_LE(first, 1023);
+  EXPECT_LE(first, CORVALA_SIM_ANALOG_MAX);
   int32_t later = first;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (later == first && std::chrono::steady_clock::now() < deadline) {
@@ -402,7 +402,7 @@ TEST_F(OperationsTest, AnalogDriftsWithinItsSpanUntilSet) {
   }
   EXPECT_NE(later, first) << "the value does not move";
   EXPECT_GE(later, 0);
-  EXPECT_LE(later, 1023);
+  EXPECT_LE(later, CORVALA_SIM_ANALOG_MAX);
 
   ASSERT_EQ(CorvalaSim_SetAnalog(kFullBoard, 321), API_RESULT_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
