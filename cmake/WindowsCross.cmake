@@ -49,14 +49,14 @@ endfunction()
 # The simulated DLL's export table, and the import tables of it and every test program.
 function(corvala_windows_table_tests)
   get_property(programs GLOBAL PROPERTY CORVALA_TEST_PROGRAMS)
-  set(files "$<TARGET_FILE:CorvalaAPI>")
+  set(files "$<TARGET_FILE:corvala_sim>")
   foreach(program IN LISTS programs)
     string(APPEND files "|$<TARGET_FILE:${program}>")
   endforeach()
   set(check "${PROJECT_SOURCE_DIR}/cmake/CheckPeTables.cmake")
   add_test(NAME corvala_windows_sim_exports
            COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${CMAKE_OBJDUMP}" -DMODE=exports
-                   "-DFILES=$<TARGET_FILE:CorvalaAPI>" -P "${check}")
+                   "-DFILES=$<TARGET_FILE:corvala_sim>" -P "${check}")
   add_test(NAME corvala_windows_imports
            COMMAND "${CMAKE_COMMAND}" "-DOBJDUMP=${CMAKE_OBJDUMP}" -DMODE=imports
                    "-DFILES=${files}" -P "${check}")
