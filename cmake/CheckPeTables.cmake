@@ -1,6 +1,7 @@
 # Reads Windows programs' and DLLs' tables with objdump -p and checks them (a test script):
 #   cmake -DOBJDUMP=<objdump> -DMODE=imports -DFILES=<a|b|...> -P CheckPeTables.cmake
-#     every DLL a file imports is one of Windows' own: the runtime is linked in statically.
+#     every DLL a file imports is one of Windows' own (or the simulated CorvalaAPI.dll, which
+#     tests link): the runtime is linked in statically.
 #   cmake -DOBJDUMP=<objdump> -DMODE=exports -DFILES=<CorvalaAPI.dll> -P CheckPeTables.cmake
 #     the DLL exports the sixteen device operations under their plain names (no stdcall
 #     decoration), and besides them only the control interface (CorvalaSim_*).
@@ -34,18 +35,21 @@ foreach(file IN LISTS FILES)
       string(REGEX REPLACE "DLL Name: " "" dll "${line}")
       string(STRIP "${dll}" dll)
       string(TOLOWER "${dll}" lower)
-      if(NOT lower IN_LIST system_dlls)
+      if(NOT lower IN_LIST system_dlls AND NOT dll STREQUAL "CorvalaAPI.dll")
         string(APPEND failures "${file}: imports ${dll}, which is not Windows' own\n")
       endif()
     endforeach()
     list(LENGTH imports count)
     message(STATUS "${file}: ${count} imported DLLs, all Windows' own")
   elseif(MODE STREQUAL "exports")
-    string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" table "${dump}")
-    string(REGEX MATCHALL "\\] [^\n]+" entries "${table}")
+    # Lines "\t[   3] Name"; the brackets go first, as CMake lists treat them specially.
+    string(REGEX MATCH "Ordinal/Name Pointer\\] Table\n([^\n]+\n)+" table "${dump}")
+    string(REPLACE "[" " " table "${table}")
+    string(REPLACE "]" " " table "${table}")
+    string(REGEX MATCHALL "[0-9]+ +[^ \t\n]+" entries "${table}")
     set(names "")
     foreach(entry IN LISTS entries)
-      string(REGEX REPLACE "^\\] " "" name "${entry}")
+      string(REGEX REPLACE "^[0-9]+ +" "" name "${entry}")
       list(APPEND names "${name}")
     endforeach()
     foreach(op IN LISTS operations)
