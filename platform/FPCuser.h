@@ -1,6 +1,7 @@
 // The flight-simulator link client. A running simulator's interface module publishes itself
 // as a named shared-memory area (POSIX shared memory; a named file mapping on Windows) that
-// starts with a small header (magic, interface version); opening the link maps that area. The console opens it once at start and uses it no further.
+// starts with a small header (magic, interface version); opening the link maps that area.
+// The console opens it once at start and uses it no further.
 #pragma once
 
 #include <cstdint>
