@@ -55,7 +55,7 @@ TEST_F(FormCoreOnSim, DefaultRackIsListedAndEveryBoardEnabled) {
   for (std::size_t i = 0; i < 4; ++i) {
     std::uint32_t enabled = 0;
     ASSERT_EQ(CorvalaSim_GetEnabled(i, &enabled), 0);
-    EXPECT_EQ(enabled, 1u | 2u | 4u | 8u | 16u) << "board " << i;
+    EXPECT_EQ(enabled, CORVALA_SIM_ENABLED_ALL) << "board " << i;
   }
   EXPECT_EQ(CorvalaSim_IsOpen(), 1);
 }
