@@ -1,10 +1,18 @@
 // The console: one window over the device library.
 #include <QApplication>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "BoardRegistry.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  // --help, --version and bad arguments are answered without a window.
+  if (const auto status = RunConsoleCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::cout, std::cerr))
+    return *status;
   QApplication app(argc, argv);
   int exitCode = 0;
   {

@@ -7,6 +7,7 @@
 //   --unplug BOARD / --plug BOARD  the board's cable pulled / plugged back
 //   --endpoint PATH                attach to that endpoint instead of the newest one
 //   --console PID                  attach to the endpoint of that console process
+//   --version                      the program's version
 // BOARD is a board identifier, or its index in the rack when no identifier matches.
 #pragma once
 
@@ -26,6 +27,7 @@ struct PanelOptions {
   std::optional<PanelRequest> request;  // a press, release, analog, unplug or plug
   std::string board;                    // as given, resolved once the rack is known
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments (without the program name). nullopt with error set when they make no
