@@ -10,3 +10,6 @@ set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# The simulated device library's private directory, relative to the install prefix: the
+# system's loader never searches it by itself.
+set(CORVALA_PRIVATE_LIBDIR "lib/corvala")
