@@ -30,6 +30,9 @@ struct TForm1Options {
   const DeviceTable* table = nullptr;
   // Load this file instead of the platform's library name (when no table is given).
   std::string libraryFile;
+  // Told the file of the device library once it is loaded (the program names it on its
+  // standard error).
+  std::function<void(const std::string&)> libraryLoaded;
   // The error box of the board loading: modal, waits for OK.
   std::function<void(const QString&)> errorBox;
   // The default error report of a failed handler: modal, error icon, the message with a

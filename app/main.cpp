@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoardRegistry.h"
@@ -16,7 +17,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   int exitCode = 0;
   {
-    TForm1 form;
+    TForm1Options options;
+    // The one line that says which device library the console runs on.
+    options.libraryLoaded = [](const std::string& file) {
+      std::cerr << "corvala-console: device library " << file << std::endl;
+    };
+    TForm1 form(std::move(options));
     Form1 = &form;
     // Loading errors are shown before the window is.
     form.FormCreate();

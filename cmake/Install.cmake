@@ -17,10 +17,10 @@ set(data_dir "${PROJECT_SOURCE_DIR}/data")
 set(generated "${CORVALA_GENERATED_DIR}/data")
 set(app_id org.corvala.Console)
 
-# The programs and the simulated library need no run path once installed: Qt comes from the
-# system, and the console finds its library by itself.
-set_target_properties(corvala-console corvala-panel CorvalaAPI PROPERTIES INSTALL_RPATH "")
-install(TARGETS corvala-console corvala-panel RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The simulated library's private directory, in the build tree as once installed.
+set_target_properties(CorvalaAPI PROPERTIES LIBRARY_OUTPUT_DIRECTORY
+                                            "${PROJECT_BINARY_DIR}/${CORVALA_PRIVATE_LIBDIR}")
+install(TARGETS corvala-console corvala-panel RUNTIME DESTINATION "${CORVALA_BINDIR}")
 install(TARGETS CorvalaAPI LIBRARY DESTINATION "${CORVALA_PRIVATE_LIBDIR}")
 
 # Desktop entries and the metainfo, configured with the version and the addresses.

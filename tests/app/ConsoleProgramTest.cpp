@@ -52,4 +52,33 @@ INSTANTIATE_TEST_SUITE_P(
             "corvala-console: unexpected argument 'rack.json'\n"}),
     RowName{});
 
+// With no arguments the window starts; its one line on standard error names the device
+// library: ours from the private directory, or one on the loader's path.
+struct LibraryRow {
+  const char* name;
+  std::string libraryPath;  // LD_LIBRARY_PATH
+  std::string loaded;       // the file named
+};
+
+class ConsoleLibrary : public ::testing::TestWithParam<LibraryRow> {};
+
+TEST_P(ConsoleLibrary, IsNamedOnStandardError) {
+  ScratchDirectory runtime;
+  ChildProcess console;
+  ASSERT_TRUE(console.Start(CORVALA_CONSOLE_PROGRAM, {},
+                            {"QT_QPA_PLATFORM=offscreen",
+                             "CORVALA_SIM_RACK=", "XDG_RUNTIME_DIR=" + runtime.Path().string(),
+                             "LD_LIBRARY_PATH=" + GetParam().libraryPath}));
+  ASSERT_TRUE(console.WaitForErr([](const std::string& err) { return !err.empty(); }));
+  EXPECT_EQ(console.Err(), "corvala-console: device library " + GetParam().loaded + "\n");
+  console.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleLibrary,
+    ::testing::Values(LibraryRow{"OursFromThePrivateDirectory", "", CORVALA_SIM_FILE},
+                      LibraryRow{"OneOnTheLoaderPathFirst", CORVALA_STAND_IN_DIR,
+                                 CORVALA_STAND_IN_DIR "/libCorvalaAPI.so"}),
+    RowName{});
+
 }  // namespace
