@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   TForm1Options options;
-  options.errorBox = [](const QString& text) { std::cerr << text.toStdString() << "\n"; };
+  options.errorBox = [](const std::string& text) { std::cerr << text << "\n"; };
   TForm1 form(std::move(options));
   form.FormCreate();
   form.move(0, 0);

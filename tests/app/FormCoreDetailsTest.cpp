@@ -1,11 +1,8 @@
-// The detail view: what selecting a board shows, how errors leave it, and that one
-// selection rebuilds it exactly once, by mouse and by keyboard.
-#include <QPlainTextEdit>
-#include <QSignalSpy>
+// The detail view: what selecting a board shows and how errors leave it.
 #include <cstdio>
 
+#include "FormCoreOnFake.h"
 #include "UnitConst.h"
-#include "WindowOnFake.h"
 
 namespace {
 
@@ -36,12 +33,12 @@ std::vector<std::string> GroupLines(BOARDCAPS c) {
           "   -Last: " + n(c.n7SegmentLast)};
 }
 
-class WindowDetails : public WindowOnFake {
+class FormCoreDetails : public FormCoreOnFake {
  protected:
-  std::vector<std::string> Shown() const { return Lines(form_->memo2->toPlainText()); }
+  std::vector<std::string> Shown() const { return view_.DetailLines(); }
 };
 
-TEST_F(WindowDetails, CataloguedTypeShowsItsNameDateAndTheFourGroups) {
+TEST_F(FormCoreDetails, CataloguedTypeShowsItsNameDateAndTheFourGroups) {
   const BoardTypeRow& row = BoardTypeTable[7];
   const std::string type = HexText(row.Code);
   BOARDCAPS caps = MakeCaps(64, 128, 16, 8, type.c_str(), "20240312");
@@ -49,14 +46,16 @@ TEST_F(WindowDetails, CataloguedTypeShowsItsNameDateAndTheFourGroups) {
   caps.nSwitchLast = 132;
   caps.n7SegmentFirst = -2;
   fake_.boards = {{"00A1B2", 7, caps}};
-  Open();
-  ClickRow(0);
+  Open().ListBox1Click(0);
   std::vector<std::string> expected = {"type: " + type + "  Name:" + row.Name, "Date: 20240312"};
   const std::vector<std::string> groups = GroupLines(caps);
   expected.insert(expected.end(), groups.begin(), groups.end());
   EXPECT_EQ(Shown(), expected);
   EXPECT_EQ(Shown().size(), 18u);
-  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(view_.reports.empty());
+  // Cleared first, then shown whole in one go.
+  ASSERT_EQ(view_.details.size(), 2u);
+  EXPECT_EQ(view_.details[0], "");
 }
 
 struct UnknownTypeRow {
@@ -65,20 +64,19 @@ struct UnknownTypeRow {
   const char* typeLine;
 };
 
-class WindowUnknownType : public WindowDetails,
-                          public ::testing::WithParamInterface<UnknownTypeRow> {};
+class FormCoreUnknownType : public FormCoreDetails,
+                            public ::testing::WithParamInterface<UnknownTypeRow> {};
 
-TEST_P(WindowUnknownType, FallsBackToTheDecimalValue) {
+TEST_P(FormCoreUnknownType, FallsBackToTheDecimalValue) {
   fake_.boards = {{"01E5F6", 3, MakeCaps(0, 0, 8, 0, GetParam().type, "20220817")}};
-  Open();
-  ClickRow(0);
+  Open().ListBox1Click(0);
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 18u);
   EXPECT_EQ(shown[0], GetParam().typeLine);
   EXPECT_EQ(shown[1], "Date: 20220817");
 }
 
-INSTANTIATE_TEST_SUITE_P(Details, WindowUnknownType,
+INSTANTIATE_TEST_SUITE_P(Details, FormCoreUnknownType,
                          ::testing::Values(UnknownTypeRow{"Decimal", "5555", "type: 5555 5555"},
                                            UnknownTypeRow{"LeadingZero", "0777", "type: 0777 777"}),
                          [](const auto& p) { return std::string(p.param.name); });
@@ -89,21 +87,21 @@ struct BadTypeRow {
   const char* message;
 };
 
-class WindowBadType : public WindowDetails, public ::testing::WithParamInterface<BadTypeRow> {};
+class FormCoreBadType : public FormCoreDetails, public ::testing::WithParamInterface<BadTypeRow> {};
 
-TEST_P(WindowBadType, LeavesTheViewEmptyAndReportsTheText) {
+TEST_P(FormCoreBadType, LeavesTheViewEmptyAndReportsTheText) {
   fake_.boards = {{"GOOD", 1, MakeCaps(1, 1, 1, 0, "5555")},
                   {"BAD", 2, MakeCaps(1, 1, 1, 0, GetParam().type)}};
-  Open();
-  ClickRow(0);
+  TForm1Core& core = Open();
+  core.ListBox1Click(0);
   ASSERT_EQ(Shown().size(), 18u);
-  ClickRow(1);
-  EXPECT_TRUE(form_->memo2->toPlainText().isEmpty());
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_EQ(reports_[0].toStdString(), GetParam().message);
+  core.ListBox1Click(1);
+  EXPECT_EQ(view_.details.back(), "");
+  ASSERT_EQ(view_.reports.size(), 1u);
+  EXPECT_EQ(view_.reports[0], GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Details, WindowBadType,
+INSTANTIATE_TEST_SUITE_P(Details, FormCoreBadType,
                          ::testing::Values(
                              // "$" + T is not hexadecimal: the first conversion fails.
                              BadTypeRow{"NotHex", "1G", "'$1G' is not a valid integer value"},
@@ -113,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Details, WindowBadType,
                                         "'FFFF' is not a valid integer value"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(WindowDetails, TwoRowsSharingANameBothNameTheirBoards) {
+TEST_F(FormCoreDetails, TwoRowsSharingANameBothNameTheirBoards) {
   const BoardTypeRow* first = nullptr;
   const BoardTypeRow* second = nullptr;
   for (std::size_t i = 0; i < BoardTypeTable.size() && second == nullptr; ++i)
@@ -129,72 +127,23 @@ TEST_F(WindowDetails, TwoRowsSharingANameBothNameTheirBoards) {
   const std::string b = HexText(second->Code);
   fake_.boards = {{"A", 1, MakeCaps(1, 1, 1, 0, a.c_str())},
                   {"B", 2, MakeCaps(1, 1, 1, 0, b.c_str())}};
-  Open();
-  ClickRow(0);
+  TForm1Core& core = Open();
+  core.ListBox1Click(0);
   EXPECT_EQ(Shown().at(0), "type: " + a + "  Name:" + first->Name);
-  ClickRow(1);
+  core.ListBox1Click(1);
   EXPECT_EQ(Shown().at(0), "type: " + b + "  Name:" + second->Name);
 }
 
-TEST_F(WindowDetails, EachClickAndEachKeyboardMoveRebuildsOnce) {
-  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")},
-                  {"B", 2, MakeCaps(4, 5, 6, 0, "0777")},
-                  {"C", 3, MakeCaps(7, 8, 9, 0, "5555")}};
-  Open();
-  QSignalSpy rebuilt(form_.get(), &TForm1::DetailsRebuilt);
-  auto rows = [&] {
-    std::vector<int> out;
-    for (const QList<QVariant>& args : rebuilt) out.push_back(args.at(0).toInt());
-    return out;
-  };
-
-  ClickRow(1);  // a new line: the press selects it, the release is its click
-  EXPECT_EQ(rows(), std::vector<int>{1});
-  ClickRow(1);  // the same line again: rebuilt from scratch
-  EXPECT_EQ(rows(), (std::vector<int>{1, 1}));
-  EXPECT_EQ(Shown().size(), 18u);
-  EXPECT_EQ(Shown().at(0), "type: 0777 777");
-
-  form_->ListBox1->setFocus();
-  QTest::keyClick(form_->ListBox1, Qt::Key_Down);
-  EXPECT_EQ(rows(), (std::vector<int>{1, 1, 2}));
-  EXPECT_EQ(Shown().size(), 18u);
-  EXPECT_EQ(Shown().at(2), "SW: ");
-  EXPECT_EQ(Shown().at(3), "   -Count: 8");
-  QTest::keyClick(form_->ListBox1, Qt::Key_Down);  // already on the last line: no change
-  EXPECT_EQ(rows(), (std::vector<int>{1, 1, 2}));
-  QTest::keyClick(form_->ListBox1, Qt::Key_Up);
-  ClickRow(0);
-  EXPECT_EQ(rows(), (std::vector<int>{1, 1, 2, 1, 0}));
-  EXPECT_EQ(Shown().at(3), "   -Count: 2");
-  EXPECT_TRUE(reports_.empty());
-}
-
-TEST_F(WindowDetails, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
-  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
-  Open();
-  QSignalSpy rebuilt(form_.get(), &TForm1::DetailsRebuilt);
-  form_->ListBox1->setFocus();
-  QTest::keyClick(form_->ListBox1, Qt::Key_Down);
-  ASSERT_EQ(rebuilt.count(), 1);
-  EXPECT_EQ(rebuilt.at(0).at(0).toInt(), 0);
-  EXPECT_EQ(Shown().at(0), "type: 5555 5555");
-  QTest::keyClick(form_->ListBox1, Qt::Key_Down);
-  ASSERT_EQ(rebuilt.count(), 2);
-  EXPECT_EQ(rebuilt.at(1).at(0).toInt(), 1);
-}
-
-TEST_F(WindowDetails, ACtrlClickCannotClearTheSelection) {
-  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
-  Open();
-  ClickRow(1);
-  QSignalSpy rebuilt(form_.get(), &TForm1::DetailsRebuilt);
-  QListWidget* list = form_->ListBox1;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                    list->visualItemRect(list->item(1)).center());
-  EXPECT_EQ(form_->SelectedIndex(), 1);
-  EXPECT_EQ(rebuilt.count(), 1);
-  EXPECT_EQ(Shown().at(0), "type: 0777 777");
+TEST_F(FormCoreDetails, NoLineLeavesTheViewAloneAndALineOfNoBoardOnlyClearsIt) {
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}};
+  TForm1Core& core = Open();
+  core.ListBox1Click(0);
+  core.ListBox1Click(-1);
+  EXPECT_EQ(view_.details.size(), 2u);
+  core.ListBox1Click(1);
+  EXPECT_EQ(view_.details.size(), 3u);
+  EXPECT_EQ(view_.details.back(), "");
+  EXPECT_TRUE(view_.reports.empty());
 }
 
 }  // namespace

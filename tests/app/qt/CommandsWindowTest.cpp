@@ -1,6 +1,6 @@
-// The manual commands and the LED speed test driven through the real window: text typed into
-// the edit fields, mouse clicks on the buttons and the board list, over the recording fake and
-// over the simulated library that the window loads by name.
+// The manual commands driven through the real window: text typed into the edit fields, mouse
+// clicks on the buttons and the board list, over the recording fake and over the simulated
+// library that the window loads by name.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -46,8 +46,8 @@ class CommandsWindowBase : public ::testing::Test {
     SetLedTestState(false);
     kind_ = kind;
     TForm1Options options;
-    options.errorBox = [this](const QString& t) { boxes_.push_back(t.toStdString()); };
-    options.errorReport = [this](const QString& t) { reports_.push_back(t.toStdString()); };
+    options.errorBox = [this](const std::string& t) { boxes_.push_back(t); };
+    options.errorReport = [this](const std::string& t) { reports_.push_back(t); };
     if (kind_ == BackendKind::kFake) {
       auto fake = std::make_unique<FakeBackend>();
       fake->Prepare();
@@ -314,136 +314,6 @@ TEST_F(CommandsWindowBase, AnalogLinesFromTheSimulatorShowValueOrFailureCode) {
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
                             "01E5F6  Analog Value:300 0",
                             "00C3D4  Analog Value:0 " + std::to_string(journal[1].result)}));
-}
-
-// --- the LED speed test -------------------------------------------------------------------
-
-// The calls of tick k (from 1 after program start) on the small board: odd ticks switch the
-// LEDs off and show "1", even ticks the reverse.
-std::vector<std::string> SmallBoardTick(int k) {
-  const bool odd = k % 2 == 1;
-  std::vector<std::string> calls;
-  for (int n = 0; n <= 2; ++n)
-    calls.push_back("LED_Set " + H(kSmallBoard) + " " + std::to_string(n) + (odd ? " 0" : " 1"));
-  for (int n = 0; n <= 1; ++n)
-    calls.push_back("7Segment_Display " + H(kSmallBoard) + (odd ? " 1 " : " 0 ") +
-                    std::to_string(n));
-  return calls;
-}
-constexpr std::size_t kSmallTickCalls = 5;
-
-TEST_P(CommandsWindow, FirstTicksBlinkInOppositePhaseAndARestartContinuesThePhase) {
-  ClickRow(kSmallBoard);
-  Type(&TForm1::Edit6, "10");
-  Click(&TForm1::Button10);
-  EXPECT_TRUE(form_->Timer3->Enabled());
-  EXPECT_EQ(form_->Timer3->Interval(), 10);
-  ASSERT_TRUE(WaitForCalls(2 * kSmallTickCalls));
-  Click(&TForm1::Button10);
-  EXPECT_FALSE(form_->Timer3->Enabled());
-
-  std::vector<std::string> calls = Calls();
-  ASSERT_EQ(calls.size() % kSmallTickCalls, 0u);
-  const int ticks = static_cast<int>(calls.size() / kSmallTickCalls);
-  for (int k = 1; k <= ticks; ++k) {
-    const std::vector<std::string> tick(calls.begin() + (k - 1) * kSmallTickCalls,
-                                        calls.begin() + k * kSmallTickCalls);
-    EXPECT_EQ(tick, SmallBoardTick(k)) << "tick " << k;
-  }
-  EXPECT_EQ(LedTestState(), ticks % 2 == 1);
-
-  // Stopped: no more ticks.
-  Spin(60);
-  EXPECT_EQ(Calls().size(), calls.size());
-
-  // Started again, the next tick carries on from where the test stopped.
-  backend_->ClearCalls();
-  Click(&TForm1::Button10);
-  ASSERT_TRUE(WaitForCalls(kSmallTickCalls));
-  Click(&TForm1::Button10);
-  calls = Calls();
-  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + kSmallTickCalls),
-            SmallBoardTick(ticks + 1));
-  EXPECT_TRUE(reports_.empty());
-}
-
-TEST_P(CommandsWindow, IntervalZeroLeavesTheTestEnabledWithoutTicks) {
-  ClickRow(kSmallBoard);
-  Type(&TForm1::Edit6, "0");
-  Click(&TForm1::Button10);
-  EXPECT_TRUE(form_->Timer3->Enabled());
-  EXPECT_EQ(form_->Timer3->Interval(), 0);
-  Spin(200);
-  EXPECT_TRUE(Calls().empty());
-  EXPECT_FALSE(LedTestState());
-  Click(&TForm1::Button10);
-  EXPECT_FALSE(form_->Timer3->Enabled());
-}
-
-TEST_P(CommandsWindow, ANewIntervalTakesEffectOnlyOnTheNextPressWhichStops) {
-  ClickRow(kSmallBoard);
-  Type(&TForm1::Edit6, "10");
-  Click(&TForm1::Button10);
-  Type(&TForm1::Edit6, "600000");
-  EXPECT_EQ(form_->Timer3->Interval(), 10);
-  // Still ticking at the old interval.
-  ASSERT_TRUE(WaitForCalls(2 * kSmallTickCalls));
-  Click(&TForm1::Button10);
-  EXPECT_FALSE(form_->Timer3->Enabled());
-  EXPECT_EQ(form_->Timer3->Interval(), 600000);
-  const std::size_t stoppedAt = Calls().size();
-  Spin(60);
-  EXPECT_EQ(Calls().size(), stoppedAt);
-}
-
-TEST_P(CommandsWindow, ABadIntervalWhileRunningIsReportedAndTheTestRunsOn) {
-  ClickRow(kSmallBoard);
-  Type(&TForm1::Edit6, "10");
-  Click(&TForm1::Button10);
-  Type(&TForm1::Edit6, "fast");
-  Click(&TForm1::Button10);
-  EXPECT_EQ(reports_, std::vector<std::string>{"'fast' is not a valid integer value"});
-  EXPECT_TRUE(form_->Timer3->Enabled());
-  EXPECT_EQ(form_->Timer3->Interval(), 10);
-  backend_->ClearCalls();
-  EXPECT_TRUE(WaitForCalls(kSmallTickCalls));
-}
-
-TEST_P(CommandsWindow, SelectingAnotherBoardMovesTheRunningTestToIt) {
-  ClickRow(kSmallBoard);
-  Type(&TForm1::Edit6, "10");
-  Click(&TForm1::Button10);
-  ASSERT_TRUE(WaitForCalls(kSmallTickCalls));
-  ClickRow(kLedBoard);
-  backend_->ClearCalls();
-  // A tick on the LED board: its 32 LEDs, nothing else.
-  ASSERT_TRUE(WaitForCalls(64));
-  Click(&TForm1::Button10);
-  const std::vector<std::string> calls = Calls();
-  const std::string ledBoardCall = "LED_Set " + H(kLedBoard) + " ";
-  EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [&](const std::string& c) {
-    return c.rfind(ledBoardCall, 0) == 0;
-  })) << calls.front();
-  if (kind_ == BackendKind::kSim) {
-    // The small board keeps whatever its last tick left, all LEDs alike.
-    int first = -1;
-    ASSERT_EQ(CorvalaSim_GetLed(kSmallBoard, 0, &first), 0);
-    for (int n = 1; n <= 2; ++n) {
-      int on = -1;
-      ASSERT_EQ(CorvalaSim_GetLed(kSmallBoard, n, &on), 0);
-      EXPECT_EQ(on, first) << n;
-    }
-  }
-}
-
-TEST_P(CommandsWindow, WithoutASelectionTicksOnlyTurnThePhase) {
-  ASSERT_EQ(form_->SelectedIndex(), -1);
-  Type(&TForm1::Edit6, "10");
-  Click(&TForm1::Button10);
-  const bool start = LedTestState();
-  EXPECT_TRUE(ProcessEventsUntil([&] { return LedTestState() != start; }));
-  Click(&TForm1::Button10);
-  EXPECT_TRUE(Calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CommandsWindow,

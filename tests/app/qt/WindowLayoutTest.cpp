@@ -63,7 +63,7 @@ class WindowLayout : public ::testing::TestWithParam<ControlRow> {
     fake_ = new FakeDevice;
     TForm1Options options;
     options.table = &FakeDevice::Table();
-    options.errorBox = [](const QString&) {};
+    options.errorBox = [](const std::string&) {};
     form_ = new TForm1(options);
     form_->FormCreate();
     form_->show();

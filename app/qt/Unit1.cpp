@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -14,20 +13,12 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <exception>
 #include <utility>
 
-#include "BoardRegistry.h"
-#include "DetailReport.h"
-#include "DeviceLibrary.h"
 #include "EventLogQueue.h"
-#include "FPCuser.h"
-#include "IntText.h"
-#include "LedSpeedTest.h"
-#include "ManualCommands.h"
+#include "FormView.h"
 #include "UiTimer.h"
 
 TForm1* Form1 = nullptr;
@@ -43,6 +34,7 @@ QString FromLocal(const std::string& text) {
   return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The 8-bit text the device library speaks, converted here and nowhere else.
 std::string ToLocal(const QString& text) {
   return text.toLocal8Bit().toStdString();
 }
@@ -83,29 +75,61 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int l, int t, const char* c
   return label;
 }
 
+// The default error report's box with its final text.
+void ShowReportBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
 }  // namespace
 
-TForm1::TForm1(TForm1Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)) {
-  if (!options_.errorBox)
-    options_.errorBox = [this](const QString& text) { ShowErrorBox(this, text); };
-  if (!options_.errorReport)
-    options_.errorReport = [this](const QString& text) { ShowDefaultErrorReport(this, text); };
-  // The wake runs on the library's thread under the queue's lock; posting is all it does, and
-  // the queue is closed before this window goes away.
-  logQueue_ = std::make_shared<EventLogQueue>([this] {
+// What the form core asks of the window, done with its controls.
+class TForm1::View final : public FormView {
+ public:
+  explicit View(TForm1& form) : form_(form) {}
+
+  void ReplaceBoardList(const std::vector<std::string>& lines) override {
+    form_.ListBox1->clear();
+    for (const std::string& line : lines) form_.ListBox1->addItem(FromLocal(line));
+  }
+  void SetDetailsText(const std::string& text) override {
+    form_.memo2->clear();
+    if (!text.empty()) form_.memo2->appendPlainText(FromLocal(text));
+  }
+  void AppendLogText(const std::string& block) override {
+    form_.Memo1->appendPlainText(FromLocal(block));
+  }
+  void ClearLog() override { form_.Memo1->clear(); }
+  void ShowErrorBox(const std::string& text) override {
+    TForm1::ShowErrorBox(&form_, FromLocal(text));
+  }
+  void ShowDefaultErrorReport(const std::string& message) override {
+    ShowReportBox(&form_, FromLocal(WithFinalStop(message)));
+  }
+  void SetLedTimer(const TimerSettings& settings) override { form_.Timer3->Apply(settings); }
+  void StartLogGathering(int ms) override { form_.logGathering_->start(ms); }
+  void StopLogGathering() override { form_.logGathering_->stop(); }
+  void PostLogWake() override {
     auto* wake = new QEvent(kLogWakeEvent);
-    wakesPosted_.fetch_add(1, std::memory_order_release);
-    QCoreApplication::postEvent(this, wake);
-  });
+    form_.wakesPosted_.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(&form_, wake);
+  }
+  void PostLogDrain() override { QCoreApplication::postEvent(&form_, new QEvent(kDrainLogEvent)); }
+
+ private:
+  TForm1& form_;
+};
+
+TForm1::TForm1(TForm1Options options, QWidget* parent)
+    : QWidget(parent), view_(std::make_unique<View>(*this)) {
+  core_ = std::make_unique<TForm1Core>(*view_, std::move(options));
   BuildControls();
 }
 
 TForm1::~TForm1() {
-  logQueue_->Close();
-  // A library this window loaded itself is closed before it is released, also when the
-  // window goes away without having been closed.
-  if (library_) FormClose();
+  // The core closes the log queue and the library it loaded while every control still exists.
+  core_.reset();
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -122,7 +146,7 @@ void TForm1::BuildControls() {
   ListBox1->setFont(DesignerFont(13));
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   Memo1 = Place(new QPlainTextEdit(this), "Memo1", 8, 118, 366, 166);
-  Memo1->setMaximumBlockCount(static_cast<int>(logQueue_->capacity()));
+  Memo1->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
   // The log is appended to for as long as the program runs: an undo history of every append
   // would grow without bound.
   Memo1->setUndoRedoEnabled(false);
@@ -157,13 +181,13 @@ void TForm1::BuildControls() {
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
     setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
-  logCoalesce_ = new QTimer(this);
-  logCoalesce_->setSingleShot(true);
-  connect(logCoalesce_, &QTimer::timeout, this, &TForm1::DrainLog);
+  logGathering_ = new QTimer(this);
+  logGathering_->setSingleShot(true);
+  connect(logGathering_, &QTimer::timeout, this, [this] { core_->LogGatheringDone(); });
 
   Timer3 = new UiTimer(this);
   Timer3->setObjectName(QStringLiteral("Timer3"));
-  Timer3->SetEnabled(false);
+  Timer3->Apply(core_->Timer3Settings());
   Timer3->SetOnTimer([this] { Timer3Timer(); });
 
   // A mouse click changes the selection on the press and reports the click on the release;
@@ -188,7 +212,7 @@ int TForm1::SelectedIndex() const {
   return item != nullptr && item->isSelected() ? ListBox1->currentRow() : -1;
 }
 
-// --- errors -----------------------------------------------------------------------------
+// --- the modal boxes ----------------------------------------------------------------------
 
 void TForm1::ShowErrorBox(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
@@ -197,82 +221,17 @@ void TForm1::ShowErrorBox(QWidget* parent, const QString& text) {
 }
 
 void TForm1::ShowDefaultErrorReport(QWidget* parent, const QString& message) {
-  QString text = message;
-  if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok, parent);
-  box.exec();
-}
-
-void TForm1::ReportError(const QString& message) {
-  options_.errorReport(message);
-}
-
-void TForm1::Guarded(const std::function<void()>& handler) {
-  // Nothing may unwind into Qt's event loop: whatever a handler throws ends that handler
-  // and is reported, and the window goes on.
-  try {
-    handler();
-  } catch (const ConvertError& e) {
-    ReportError(QString::fromLocal8Bit(e.what()));
-  } catch (const std::exception& e) {
-    ReportError(QString::fromLocal8Bit(e.what()));
-  } catch (...) {
-    ReportError(QStringLiteral("Unknown error"));
-  }
+  ShowReportBox(parent, FromLocal(WithFinalStop(ToLocal(message))));
 }
 
 // --- lifecycle ----------------------------------------------------------------------------
 
 void TForm1::FormCreate() {
-  if (created_) return;
-  created_ = true;
-  Guarded([this] {
-    if (options_.table != nullptr) {
-      table_ = options_.table;
-    } else {
-      library_ = std::make_unique<DeviceLibrary>();
-      const bool loaded = options_.libraryFile.empty() ? library_->Load()
-                                                       : library_->LoadFile(options_.libraryFile);
-      if (!loaded) {
-        options_.errorBox(FromLocal(library_->Error()));
-        library_.reset();
-      } else {
-        table_ = &library_->Table();
-        if (options_.libraryLoaded) options_.libraryLoaded(library_->File());
-      }
-    }
-    if (table_ != nullptr) {
-      std::shared_ptr<EventLogQueue> queue = logQueue_;
-      BoardSinks sinks;
-      sinks.clearBoardList = [this] { ListBox1->clear(); };
-      sinks.appendBoardLine = [this](const std::string& line) {
-        ListBox1->addItem(FromLocal(line));
-      };
-      // Runs on the library's thread. It holds the queue, not the window, so a line that
-      // arrives after the window is gone finds a closed queue and is dropped.
-      sinks.appendLogLine = [queue](const std::string& line) { queue->Push(line); };
-      sinks.showError = [this](const std::string& text) { options_.errorBox(FromLocal(text)); };
-      AttachRegistry(*table_, std::move(sinks));
-      LoadBoards();
-    }
-    // The console makes no use of the link: whether it opened changes nothing.
-    std::int32_t linkResult = 0;
-    if (options_.simulatorLinkName.empty())
-      (void)FPC_Open(0, &linkResult);
-    else
-      (void)FPC_OpenArea(options_.simulatorLinkName.c_str(), 0, &linkResult);
-  });
+  core_->FormCreate();
 }
 
 void TForm1::FormClose() {
-  if (!created_ || closed_) return;
-  closed_ = true;
-  // No tick may reach the boards once they are unbound; they keep their last blink state.
-  Timer3->SetEnabled(false);
-  if (table_ == nullptr) return;
-  for (CorvalaHandle handle : Registry().BoardHandles) table_->UnBind(handle);
-  table_->CloseControllers();
+  core_->FormClose();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -283,73 +242,29 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // --- the event log ------------------------------------------------------------------------
 
 void TForm1::AppendLogLine(const std::string& line) {
-  logQueue_->Push(line);
+  core_->AppendLogLine(line);
+}
+
+void TForm1::DrainLogNow() {
+  core_->DrainLogNow();
+}
+
+const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
+  return core_->LogQueue();
 }
 
 bool TForm1::event(QEvent* e) {
   // Pairs with the release in the wake: a wake event made on another thread is complete here.
   (void)wakesPosted_.load(std::memory_order_acquire);
   if (e->type() == kLogWakeEvent) {
-    // Lines that arrive within the coalescing time are shown together: one append and one
-    // repaint for all of them, however fast they come.
-    if (options_.logCoalesceMs <= 0)
-      DrainLog();
-    else if (!logCoalesce_->isActive())
-      logCoalesce_->start(options_.logCoalesceMs);
+    core_->LogWake();
     return true;
   }
   if (e->type() == kDrainLogEvent) {
-    DrainLog();
+    core_->DrainLog();
     return true;
   }
   return QWidget::event(e);
-}
-
-void TForm1::DrainLog() {
-  // Runs straight from the event loop: nothing may unwind into it. A batch that cannot be
-  // shown for want of memory is lost, the log goes on.
-  try {
-    DrainLogSlices();
-  } catch (const std::exception&) {
-  }
-}
-
-void TForm1::DrainLogSlices() {
-  QElapsedTimer clock;
-  clock.start();
-  const std::size_t slice = static_cast<std::size_t>(std::max(options_.logSliceLines, 1));
-  qint64 slicesDone = 0;
-  for (;;) {
-    EventLogQueue::Batch batch = logQueue_->Take(slice);
-    // Lines were dropped from a full queue: everything shown so far would have scrolled out.
-    if (batch.overflowed) Memo1->clear();
-    if (!batch.lines.empty()) {
-      std::size_t length = batch.lines.size();
-      for (const std::string& line : batch.lines) length += line.size();
-      std::string joined;
-      joined.reserve(length);
-      for (std::size_t i = 0; i < batch.lines.size(); ++i) {
-        if (i != 0) joined.push_back('\n');
-        joined += batch.lines[i];
-      }
-      // One append, one edit block: the log trims its oldest lines once per batch.
-      Memo1->appendPlainText(FromLocal(joined));
-    }
-    if (!batch.more) return;
-    // Another slice only when it is likely to fit in what is left of the budget.
-    const qint64 spent = clock.nsecsElapsed();
-    const qint64 slices = ++slicesDone;
-    if (spent + spent / slices > qint64{options_.logDrainBudgetMs} * 1'000'000) {
-      // The rest waits for the next turn of the event loop, so input and painting go on.
-      QCoreApplication::postEvent(this, new QEvent(kDrainLogEvent));
-      return;
-    }
-  }
-}
-
-void TForm1::DrainLogNow() {
-  logCoalesce_->stop();
-  while (logQueue_->Pending() != 0) DrainLog();
 }
 
 // --- the board list -----------------------------------------------------------------------
@@ -392,60 +307,44 @@ void TForm1::OnItemClicked() {
 void TForm1::ListBox1Click() {
   const int s = SelectedIndex();
   if (s < 0) return;
-  memo2->clear();
-  Guarded([this, s] {
-    const std::vector<TlistCards>& cards = Registry().CardList;
-    if (static_cast<std::size_t>(s) >= cards.size()) return;
-    // Built whole before anything is shown: a conversion error leaves the view empty.
-    const std::vector<std::string> lines = BuildDetailReport(cards[static_cast<std::size_t>(s)]);
-    for (const std::string& line : lines) memo2->appendPlainText(FromLocal(line));
-  });
+  core_->ListBox1Click(s);
   emit DetailsRebuilt(s);
 }
 
 // --- commands -----------------------------------------------------------------------------
 
 void TForm1::Button1Click() {
-  Guarded([this] {
-    SendCharacterCommand(SelectedIndex(), ToLocal(Edit1->text()), ToLocal(Edit2->text()));
-  });
+  core_->Button1Click(SelectedIndex(), ToLocal(Edit1->text()), ToLocal(Edit2->text()));
 }
 
 void TForm1::Button2Click() {
-  Guarded([this] { LedCommand(SelectedIndex(), ToLocal(Edit3->text()), true); });
+  core_->Button2Click(SelectedIndex(), ToLocal(Edit3->text()));
 }
 
 void TForm1::Button3Click() {
-  Guarded([this] { LedCommand(SelectedIndex(), ToLocal(Edit3->text()), false); });
+  core_->Button3Click(SelectedIndex(), ToLocal(Edit3->text()));
 }
 
 void TForm1::Button4Click() {
-  Guarded([this] {
-    if (std::optional<std::string> line = AnalogGetValueCommand(SelectedIndex()))
-      AppendLogLine(*line);
-  });
+  core_->Button4Click(SelectedIndex());
 }
 
 void TForm1::Button5Click() {
-  Guarded([this] { BrightnessCommand(SelectedIndex(), ToLocal(Edit4->text())); });
+  core_->Button5Click(SelectedIndex(), ToLocal(Edit4->text()));
 }
 
 void TForm1::Button6Click() {
-  Guarded([this] { DatalineCommand(SelectedIndex(), ToLocal(Edit5->text()), true); });
+  core_->Button6Click(SelectedIndex(), ToLocal(Edit5->text()));
 }
 
 void TForm1::Button7Click() {
-  Guarded([this] { DatalineCommand(SelectedIndex(), ToLocal(Edit5->text()), false); });
+  core_->Button7Click(SelectedIndex(), ToLocal(Edit5->text()));
 }
 
 void TForm1::Button10Click() {
-  Guarded([this] {
-    TimerSettings settings = Timer3->Settings();
-    TestLedSpeedPress(settings, ToLocal(Edit6->text()));
-    Timer3->Apply(settings);
-  });
+  core_->Button10Click(ToLocal(Edit6->text()));
 }
 
 void TForm1::Timer3Timer() {
-  Guarded([this] { LedSpeedTick(SelectedIndex()); });
+  core_->Timer3Timer(SelectedIndex());
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "QtTestApp.h"
@@ -15,9 +16,14 @@ class RecordedWindow : public ::testing::Test {
  protected:
   // Creates the window, runs FormCreate and shows it, as the program does.
   TForm1& OpenWindow(TForm1Options options) {
-    if (!options.errorBox) options.errorBox = [this](const QString& t) { boxes_.push_back(t); };
+    if (!options.errorBox)
+      options.errorBox = [this](const std::string& t) {
+        boxes_.push_back(QString::fromLocal8Bit(t));
+      };
     if (!options.errorReport)
-      options.errorReport = [this](const QString& t) { reports_.push_back(t); };
+      options.errorReport = [this](const std::string& t) {
+        reports_.push_back(QString::fromLocal8Bit(t));
+      };
     form_ = std::make_unique<TForm1>(std::move(options));
     form_->FormCreate();
     form_->show();

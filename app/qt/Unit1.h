@@ -1,12 +1,13 @@
-// The console's one window: its controls, its lifecycle and the handlers of every control.
+// The console's one window in Qt: its controls, forwarding every event to the form core.
 #pragma once
 
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "FormCore.h"
 
 class QCloseEvent;
 class QEvent;
@@ -16,38 +17,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class DeviceLibrary;
 class EventLogQueue;
 class UiTimer;
-struct DeviceTable;
-
-// Where the window gets its device library and how it puts messages in front of the
-// operator. The defaults are the real program's: the device library found by the
-// platform's search, and modal message boxes.
-struct TForm1Options {
-  // A table to use instead of loading the device library (a recording fake, or the table of
-  // a library the caller loaded). It must outlive the window's last library call (FormClose).
-  const DeviceTable* table = nullptr;
-  // Load this file instead of the platform's library name (when no table is given).
-  std::string libraryFile;
-  // Told the file of the device library once it is loaded (the program names it on its
-  // standard error).
-  std::function<void(const std::string&)> libraryLoaded;
-  // The error box of the board loading: modal, waits for OK.
-  std::function<void(const QString&)> errorBox;
-  // The default error report of a failed handler: modal, error icon, the message with a
-  // final "." added.
-  std::function<void(const QString&)> errorReport;
-  // How long the event log gathers lines after the first of a batch before it shows them
-  // (0: at once), the lines shown at most per slice, and the time one drain may take before
-  // it hands the rest to a later turn of the event loop.
-  int logCoalesceMs = 10;
-  // The shared-memory name the simulator link looks for; empty for the published name
-  // (tests give each run a name of its own).
-  std::string simulatorLinkName;
-  int logSliceLines = 500;
-  int logDrainBudgetMs = 8;
-};
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -89,9 +60,9 @@ class TForm1 : public QWidget {
   // by itself).
   void DrainLogNow();
   // The queue behind the event log (shared with the registry's sink).
-  const std::shared_ptr<EventLogQueue>& LogQueue() const { return logQueue_; }
+  const std::shared_ptr<EventLogQueue>& LogQueue() const;
 
-  // The two modal sinks as the real program shows them.
+  // The two modal boxes as the real program shows them; the report adds the final ".".
   static void ShowErrorBox(QWidget* parent, const QString& text);
   static void ShowDefaultErrorReport(QWidget* parent, const QString& message);
 
@@ -101,9 +72,8 @@ class TForm1 : public QWidget {
   void DetailsRebuilt(int index);
 
  public slots:
-  // Creation: loads the device library and the boards, then tries the simulator link.
+  // Creation and close, as TForm1Core::FormCreate and FormClose describe them.
   void FormCreate();
-  // Close: unbinds every board in registry order, then closes the library. Runs once.
   void FormClose();
   void ListBox1Click();
   void Button1Click();
@@ -122,28 +92,19 @@ class TForm1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  class View;
+
   void BuildControls();
-  // Runs one handler; a conversion error (or any other) goes to the default error report
-  // and the rest of the handler is skipped.
-  void Guarded(const std::function<void()>& handler);
-  void ReportError(const QString& message);
   void OnSelectionChanged();
   void OnItemClicked();
-  // Shows queued log lines within the drain budget and posts itself for the rest.
-  void DrainLog();
-  void DrainLogSlices();
 
-  TForm1Options options_;
-  std::unique_ptr<DeviceLibrary> library_;
-  const DeviceTable* table_ = nullptr;
-  std::shared_ptr<EventLogQueue> logQueue_;
+  std::unique_ptr<View> view_;
+  std::unique_ptr<TForm1Core> core_;
   // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over
   // with locks that thread checkers cannot see; this release/acquire pair states the same
   // order in our own code.
   std::atomic<std::uint64_t> wakesPosted_{0};
-  QTimer* logCoalesce_ = nullptr;
-  bool created_ = false;
-  bool closed_ = false;
+  QTimer* logGathering_ = nullptr;
   int selectedAtPress_ = -1;
 };
 
