@@ -1,7 +1,7 @@
 # The Debian package, built by CPack from the install rules (cmake/Install.cmake):
 #   cpack -G DEB  ->  corvala-console_<version>_amd64.deb
-# Dependencies come from the binaries (dpkg-shlibdeps); no maintainer scripts are needed,
-# since nothing is registered beyond the files the desktop's own triggers pick up.
+# Dependencies come from the binaries (dpkg-shlibdeps). The desktop's own triggers pick up
+# the menu entries, icons and metainfo; nothing else needs registering.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${CORVALA_PACKAGE_NAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -28,6 +28,7 @@ and runs a blink test over every LED and digit of a board.
 Without the board maker's device library it runs on a simulated one shipped
 in a private directory; corvala-panel shows what the console makes the
 simulated boards do and presses their switches.")
-# The simulated library sits in a private directory and is loaded by path: no ldconfig.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_LDCONFIG OFF)
+# The simulated library in usr/lib/corvala/ needs no ldconfig (it is loaded by path), but
+# CPack adds an ldconfig call to postinst and postrm for any library under usr/lib/*; lintian
+# warns about it (maintscript-calls-ldconfig), which is harmless.
 include(CPack)
