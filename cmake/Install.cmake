@@ -18,10 +18,10 @@ set(generated "${CORVALA_GENERATED_DIR}/data")
 set(app_id org.corvala.Console)
 
 # The simulated library's private directory, in the build tree as once installed.
-set_target_properties(CorvalaAPI PROPERTIES LIBRARY_OUTPUT_DIRECTORY
+set_target_properties(corvala_sim PROPERTIES LIBRARY_OUTPUT_DIRECTORY
                                             "${PROJECT_BINARY_DIR}/${CORVALA_PRIVATE_LIBDIR}")
 install(TARGETS corvala-console corvala-panel RUNTIME DESTINATION "${CORVALA_BINDIR}")
-install(TARGETS CorvalaAPI LIBRARY DESTINATION "${CORVALA_PRIVATE_LIBDIR}")
+install(TARGETS corvala_sim LIBRARY DESTINATION "${CORVALA_PRIVATE_LIBDIR}")
 
 # Desktop entries and the metainfo, configured with the version and the addresses.
 install(FILES "${data_dir}/${app_id}.desktop" "${data_dir}/org.corvala.Panel.desktop"

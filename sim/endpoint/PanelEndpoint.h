@@ -3,7 +3,7 @@
 // cables. It serves from a successful Corvala_OpenControllers_std until
 // Corvala_CloseControllers_std, on a thread of its own, so no device call ever waits on it.
 //
-// One endpoint per process, at <PanelEndpointDirectory>/corvala-sim-<pid>.sock (mode 0600).
+// One endpoint per process, at <PanelEndpointDirectory>/<PanelEndpointFileName> (mode 0600).
 // A stale socket left there by a crashed console is removed; a peer of another user is
 // refused. A panel gets the whole rack after its Hello, then the boards that changed, at most
 // every kPublishInterval; a panel that does not keep up (more than its backlog allowance
@@ -11,8 +11,7 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <vector>
+#include <cstddef>
 
 namespace corvala::sim {
 
@@ -24,8 +23,8 @@ inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;
 // Panels served at once; further ones are closed at once.
 inline constexpr std::size_t kMaxPanels = 16;
 
-// Switches that start closed, per rack index, for the rack being opened (from a rack file).
-// Set while the library opens; the endpoint reports them when a board's callback is enabled.
-void SetInitialClosedSwitches(std::vector<std::vector<std::int32_t>> closed);
+// Makes the endpoint the simulator's listener, so that it serves from every open to the
+// following close. Called where the library opens; calls after the first change nothing.
+void StartPanelEndpoint();
 
 }  // namespace corvala::sim

@@ -8,27 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "support/RowName.h"
+#include "support/SupportCaps.h"
+
 namespace {
 
 BOARDCAPS Caps(int leds, int switches, int digits, int datalines, bool analog = false) {
-  BOARDCAPS caps{};
-  caps.nLEDCount = leds;
-  caps.nLEDFirst = 1;
-  caps.nLEDLast = leds;
-  caps.nSwitchCount = switches;
-  caps.nSwitchFirst = 0;
-  caps.nSwitchLast = switches - 1;
-  caps.n7SegmentCount = digits;
-  caps.n7SegmentFirst = 0;
-  caps.n7SegmentLast = digits - 1;
-  caps.nDatalineCount = datalines;
-  caps.nDatalineFirst = 0;
-  caps.nDatalineLast = datalines - 1;
-  std::memcpy(caps.szBoardType, "3A1F0", 5);  // full field, no terminator
-  std::memcpy(caps.szManufactureDate, "20190412", 8);
-  caps.dwFeatures = analog ? CORVALA_FEATURE_ANALOG : 0;
-  caps.nUpdateLevel = 7;
-  return caps;
+  return CapsBuilder()
+      .With(ChannelKind::Led, leds, 1)
+      .With(ChannelKind::Switch, switches)
+      .With(ChannelKind::SevenSegment, digits)
+      .With(ChannelKind::Dataline, datalines)
+      .Type("3A1F0")  // full field, no terminator
+      .Date("20190412")
+      .Features(analog ? CORVALA_FEATURE_ANALOG : 0)
+      .UpdateLevel(7);
 }
 
 PanelRack SampleRack() {
@@ -46,8 +40,8 @@ PanelRack SampleRack() {
   s.digits[2] = {'F', true};
   s.datalines[1] = 1;
   s.brightness = -3;
-  s.analog = 1023;
-  s.enabled = 0x1F;
+  s.analog = CORVALA_SIM_ANALOG_MAX;
+  s.enabled = CORVALA_SIM_ENABLED_ALL;
   s.bound = true;
   rack.states[1].unplugged = true;
   return rack;
@@ -194,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      p.resize(kMaxRequestPayload + 1);
                                      return p;
                                    }}),
-    [](const testing::TestParamInfo<HostileRequest>& row) { return row.param.name; });
+    RowName());
 
 // --- requests that decode but address what is not there --------------------------------
 
@@ -222,13 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                     RackCheck{"BoardPastRack", PanelPressSwitch{1, 2, 0, 1}, false},
                     RackCheck{"BoardHuge", PanelSetUnplugged{1, 0xFFFFFFFFu, true}, false},
                     RackCheck{"AnalogOnAnalogBoard", PanelSetAnalog{1, 0, 512}, true},
-                    RackCheck{"AnalogAtMax", PanelSetAnalog{1, 0, kPanelAnalogMax}, true},
-                    RackCheck{"AnalogAboveMax", PanelSetAnalog{1, 0, kPanelAnalogMax + 1}, false},
+                    RackCheck{"AnalogAtMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX}, true},
+                    RackCheck{"AnalogAboveMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX + 1},
+                              false},
                     RackCheck{"AnalogNegative", PanelSetAnalog{1, 0, -1}, false},
                     RackCheck{"AnalogOnBoardWithout", PanelSetAnalog{1, 1, 512}, false},
                     RackCheck{"UnplugSecondBoard", PanelSetUnplugged{1, 1, true}, true},
                     RackCheck{"HelloAgain", PanelHello{}, false}),
-    [](const testing::TestParamInfo<RackCheck>& row) { return row.param.name; });
+    RowName());
 
 TEST(PanelProtocol, SwitchOfBoardWithZeroCountIsRefusedWhateverItsRange) {
   std::vector<PanelBoardInfo> boards = {{"01", 1, Caps(0, 0, 0, 0)}};
@@ -258,7 +253,8 @@ constexpr std::size_t kCountAt = 1 + 4 + 8;
 constexpr std::size_t kIdLengthAt = kCountAt + 4;
 constexpr std::size_t kCapsAt = kIdLengthAt + 1 + 6 + 4;
 constexpr std::size_t kFlagsAt = kCapsAt + sizeof(BOARDCAPS);
-constexpr std::size_t kLedCountAt = kFlagsAt + 1 + 4 + 4 + 4;
+constexpr std::size_t kEnabledAt = kFlagsAt + 1;
+constexpr std::size_t kLedCountAt = kEnabledAt + 4 + 4 + 4;
 
 void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i)
@@ -272,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"TrailingByte", [](auto& p) { p.push_back(0); }},
         HostileServer{"MoreBoardsThanSent", [](auto& p) { PutU32(p, kCountAt, 3); }},
         HostileServer{"BoardCountPastLimit",
-                      [](auto& p) { PutU32(p, kCountAt, kPanelMaxBoards + 1); }},
+                      [](auto& p) { PutU32(p, kCountAt, CORVALA_SIM_MAX_BOARDS + 1); }},
         HostileServer{"EmptyIdentifier",
                       [](auto& p) {
                         p[kIdLengthAt] = 0;
@@ -281,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"NulInIdentifier", [](auto& p) { p[kIdLengthAt + 3] = 0; }},
         HostileServer{"IdentifierLongerThanPayload", [](auto& p) { p[kIdLengthAt] = 0xFF; }},
         HostileServer{"UnknownFlag", [](auto& p) { p[kFlagsAt] = 0x80; }},
+        HostileServer{"EnabledBitOutsideKnown",
+                      [](auto& p) { PutU32(p, kEnabledAt, CORVALA_SIM_ENABLED_ALL + 1); }},
         HostileServer{"LedCountDisagreesWithCaps", [](auto& p) { PutU32(p, kLedCountAt, 12); }},
         HostileServer{"LedCountHuge", [](auto& p) { PutU32(p, kLedCountAt, 0xFFFFFFFFu); }},
         HostileServer{"CapsClaimMoreLeds",
@@ -288,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileServer{"PaddingBitSet",
                       [](auto& p) { p[kLedCountAt + 4 + 1] |= 0x80; }},  // 13 LEDs: bits 13..15
         HostileServer{"TypeByteZero", [](auto& p) { p[0] = 0; }}),
-    [](const testing::TestParamInfo<HostileServer>& row) { return row.param.name; });
+    RowName());
 
 // --- framing ---------------------------------------------------------------------------
 
@@ -345,9 +343,7 @@ INSTANTIATE_TEST_SUITE_P(PanelFrameReader, BadFrameLengths,
                          testing::Values(BadLength{"Zero", 0},
                                          BadLength{"OneOverLimit", kMaxRequestPayload + 1},
                                          BadLength{"Huge", 0xFFFFFFFFu}),
-                         [](const testing::TestParamInfo<BadLength>& row) {
-                           return row.param.name;
-                         });
+                         RowName());
 
 TEST(PanelFrameReader, WaitsForAPartialFrame) {
   PanelFrameReader reader(kMaxServerPayload);

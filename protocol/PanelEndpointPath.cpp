@@ -52,7 +52,7 @@ bool PanelEndpointDirectory(bool create, std::string& directory, std::string& er
       return true;
     }
   }
-  const std::string fallback = "/tmp/corvala-" + std::to_string(getuid());
+  const std::string fallback = PanelFallbackDirectory();
   if (create && mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
     error = fallback + ": " + std::strerror(errno);
     return false;
@@ -62,8 +62,27 @@ bool PanelEndpointDirectory(bool create, std::string& directory, std::string& er
   return true;
 }
 
+std::string PanelFallbackDirectory() {
+  return std::string(kPanelFallbackDirectoryPrefix) + std::to_string(getuid());
+}
+
 std::string PanelEndpointFileName(pid_t pid) {
-  return "corvala-sim-" + std::to_string(pid) + ".sock";
+  return std::string(kPanelEndpointPrefix) + std::to_string(pid) +
+         std::string(kPanelEndpointSuffix);
+}
+
+std::optional<pid_t> PanelEndpointProcess(std::string_view name) {
+  if (!name.starts_with(kPanelEndpointPrefix) || !name.ends_with(kPanelEndpointSuffix)) {
+    return std::nullopt;
+  }
+  name.remove_prefix(kPanelEndpointPrefix.size());
+  name.remove_suffix(kPanelEndpointSuffix.size());
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != name.npos) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  for (char digit : name) pid = static_cast<pid_t>(pid * 10 + (digit - '0'));
+  return pid;
 }
 
 bool PanelEndpointIsStale(const std::string& path) {
@@ -89,8 +108,7 @@ std::vector<std::string> ListPanelEndpoints(const std::string& directory) {
   if (DIR* dir = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.rfind("corvala-sim-", 0) != 0 || name.size() < 5 ||
-          name.compare(name.size() - 5, 5, ".sock") != 0) {
+      if (!name.starts_with(kPanelEndpointPrefix) || !name.ends_with(kPanelEndpointSuffix)) {
         continue;
       }
       const std::string path = directory + "/" + name;

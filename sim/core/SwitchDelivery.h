@@ -11,8 +11,6 @@
 
 namespace corvala::sim {
 
-using SimLock = std::unique_lock<std::mutex>;
-
 // Starts the delivery thread for a new run. A thread left over from a close made inside a
 // callback is joined first; returns false (nothing started) when called on that very thread.
 bool StartDelivery(Simulator& sim, SimLock& lock);

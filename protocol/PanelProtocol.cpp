@@ -1,5 +1,6 @@
 #include "PanelProtocol.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -109,8 +110,7 @@ void WriteBits(Writer& w, const std::vector<std::uint8_t>& values) {
 
 std::vector<std::uint8_t> ReadBits(Reader& r) {
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > static_cast<std::uint32_t>(kPanelMaxChannels) ||
-      (count + 7) / 8 > r.Remaining()) {
+  if (!r.Ok() || count > kMaxChannelsPerKind || (count + 7) / 8 > r.Remaining()) {
     r.Fail();
     return {};
   }
@@ -153,14 +153,13 @@ PanelBoardState ReadState(Reader& r) {
   s.bound = (flags & kFlagBound) != 0;
   s.unplugged = (flags & kFlagUnplugged) != 0;
   s.enabled = r.U32();
-  if ((s.enabled & ~0x1Fu) != 0) r.Fail();
+  if ((s.enabled & ~CORVALA_SIM_ENABLED_ALL) != 0) r.Fail();
   s.brightness = r.I32();
   s.analog = r.I32();
   s.leds = ReadBits(r);
   s.switches = ReadBits(r);
   const std::uint32_t digits = r.U32();
-  if (!r.Ok() || digits > static_cast<std::uint32_t>(kPanelMaxChannels) ||
-      std::size_t{digits} * 2 > r.Remaining()) {
+  if (!r.Ok() || digits > kMaxChannelsPerKind || std::size_t{digits} * 2 > r.Remaining()) {
     r.Fail();
     return s;
   }
@@ -182,7 +181,7 @@ std::optional<PanelRack> DecodeSnapshot(Reader& r) {
   rack.processId = r.U32();
   rack.stateVersion = r.U64();
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > kPanelMaxBoards) return std::nullopt;
+  if (!r.Ok() || count > CORVALA_SIM_MAX_BOARDS) return std::nullopt;
   rack.boards.reserve(count);
   rack.states.reserve(count);
   for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
@@ -207,11 +206,11 @@ std::optional<PanelUpdate> DecodeUpdate(Reader& r) {
   PanelUpdate update;
   update.stateVersion = r.U64();
   const std::uint32_t count = r.U32();
-  if (!r.Ok() || count > kPanelMaxBoards) return std::nullopt;
+  if (!r.Ok() || count > CORVALA_SIM_MAX_BOARDS) return std::nullopt;
   for (std::uint32_t i = 0; i < count && r.Ok(); ++i) {
     const std::uint32_t index = r.U32();
     PanelBoardState state = ReadState(r);
-    if (!r.Ok() || index >= kPanelMaxBoards) return std::nullopt;
+    if (!r.Ok() || index >= CORVALA_SIM_MAX_BOARDS) return std::nullopt;
     update.boards.emplace_back(index, std::move(state));
   }
   if (!r.AtEnd()) return std::nullopt;
@@ -220,32 +219,33 @@ std::optional<PanelUpdate> DecodeUpdate(Reader& r) {
 
 }  // namespace
 
-std::int64_t PanelChannelCount(std::int32_t count, std::int32_t first, std::int32_t last) {
-  if (count <= 0 || last < first) return 0;
-  return std::int64_t{last} - std::int64_t{first} + 1;
+namespace {
+
+// Entries a state holds for one kind: its channels, at most what a message carries.
+std::size_t EntriesOf(const BOARDCAPS& caps, ChannelKind kind) {
+  return static_cast<std::size_t>(std::min(Channels(caps, kind).Size(), kMaxChannelsPerKind));
 }
 
+bool Fits(std::size_t have, const BOARDCAPS& caps, ChannelKind kind) {
+  return std::uint64_t{have} == Channels(caps, kind).Size();
+}
+
+}  // namespace
+
 PanelBoardState PanelBlankState(const BOARDCAPS& caps) {
-  auto size = [](std::int32_t c, std::int32_t f, std::int32_t l) {
-    const std::int64_t n = PanelChannelCount(c, f, l);
-    return static_cast<std::size_t>(n > kPanelMaxChannels ? kPanelMaxChannels : n);
-  };
   PanelBoardState s;
-  s.leds.assign(size(caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast), 0);
-  s.switches.assign(size(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast), 0);
-  s.digits.assign(size(caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast), PanelDigit{});
-  s.datalines.assign(size(caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast), 0);
+  s.leds.assign(EntriesOf(caps, ChannelKind::Led), 0);
+  s.switches.assign(EntriesOf(caps, ChannelKind::Switch), 0);
+  s.digits.assign(EntriesOf(caps, ChannelKind::SevenSegment), PanelDigit{});
+  s.datalines.assign(EntriesOf(caps, ChannelKind::Dataline), 0);
   return s;
 }
 
 bool PanelStateFits(const BOARDCAPS& caps, const PanelBoardState& s) {
-  auto fits = [](std::size_t have, std::int32_t c, std::int32_t f, std::int32_t l) {
-    return static_cast<std::int64_t>(have) == PanelChannelCount(c, f, l);
-  };
-  return fits(s.leds.size(), caps.nLEDCount, caps.nLEDFirst, caps.nLEDLast) &&
-         fits(s.switches.size(), caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) &&
-         fits(s.digits.size(), caps.n7SegmentCount, caps.n7SegmentFirst, caps.n7SegmentLast) &&
-         fits(s.datalines.size(), caps.nDatalineCount, caps.nDatalineFirst, caps.nDatalineLast);
+  return Fits(s.leds.size(), caps, ChannelKind::Led) &&
+         Fits(s.switches.size(), caps, ChannelKind::Switch) &&
+         Fits(s.digits.size(), caps, ChannelKind::SevenSegment) &&
+         Fits(s.datalines.size(), caps, ChannelKind::Dataline);
 }
 
 std::vector<std::uint8_t> EncodeRequest(const PanelRequest& request) {
@@ -399,13 +399,11 @@ bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBo
     bool operator()(const PanelHello&) const { return false; }
     bool operator()(const PanelPressSwitch& m) const {
       if (m.board >= boards.size()) return false;
-      const BOARDCAPS& caps = boards[m.board].caps;
-      return caps.nSwitchCount > 0 && m.switchNumber >= caps.nSwitchFirst &&
-             m.switchNumber <= caps.nSwitchLast &&
+      return Channels(boards[m.board].caps, ChannelKind::Switch).Contains(m.switchNumber) &&
              (m.direction == CORVALA_SWITCH_PRESSED || m.direction == CORVALA_SWITCH_RELEASED);
     }
     bool operator()(const PanelSetAnalog& m) const {
-      return m.board < boards.size() && m.value >= 0 && m.value <= kPanelAnalogMax &&
+      return m.board < boards.size() && m.value >= 0 && m.value <= CORVALA_SIM_ANALOG_MAX &&
              (boards[m.board].caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0;
     }
     bool operator()(const PanelSetUnplugged& m) const { return m.board < boards.size(); }

@@ -1,13 +1,12 @@
-// The sixteen operations of CorvalaAPI.h over the simulated rack. Each call runs under the
-// library's lock, is checked in the order CorvalaSim.h gives and goes into the journal.
+// The sixteen operations of CorvalaAPI.h over the simulated rack (the open as OpenControllers,
+// which sim/SimLibrary.cpp exports). Each call runs under the library's lock, is checked in the
+// order CorvalaSim.h gives and goes into the journal.
 #include <cstddef>
 #include <cstring>
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
-#include "RackChoice.h"
 #include "SimCore.h"
-#include "SimLifecycle.h"
 #include "SimObserver.h"
 #include "SwitchDelivery.h"
 
@@ -108,7 +107,8 @@ CorvalaResult StopEvents(Simulator& sim, SimLock& lock, CorvalaHandle handle, bo
       sim, handle, [](const Board&) { return API_RESULT_OK; },
       [unbind](Board& board) {
         board.state.callback = nullptr;
-        board.state.enabled = unbind ? 0u : board.state.enabled & ~kEnabledSwitchCallback;
+        board.state.enabled =
+            unbind ? 0u : board.state.enabled & ~CORVALA_SIM_ENABLED_SWITCH_CALLBACK;
         if (unbind) board.state.bound = false;
       });
   if (r != API_RESULT_OK) return r;
@@ -117,6 +117,16 @@ CorvalaResult StopEvents(Simulator& sim, SimLock& lock, CorvalaHandle handle, bo
   DropQueuedEvents(sim, affected);
   WaitForDeliveryEnd(sim, lock, affected);
   return API_RESULT_OK;
+}
+
+// A board whose switch events start reports its closed switches as pressed, as the console
+// would otherwise never learn that a toggle was already on.
+void ReportClosedSwitches(Simulator& sim, std::size_t index) {
+  const Board& board = sim.rack[index];
+  for (std::size_t k = 0; k < board.state.switches.size(); ++k) {
+    if (board.state.switches[k] == 0) continue;
+    QueueSwitch(sim, index, board.switches.first + static_cast<int32_t>(k), CORVALA_SWITCH_PRESSED);
+  }
 }
 
 CorvalaResult SetEnable(CorvalaSimOp op, CorvalaHandle handle, int32_t enable, uint32_t bit) {
@@ -172,33 +182,36 @@ uint32_t DeviceListLength(const Simulator& sim, bool& tooLong) {
 }
 
 }  // namespace
+
+CorvalaResult OpenControllers(RackChooser choose) {
+  return RunOp(
+      MakeCall(CORVALA_SIM_OP_OPEN_CONTROLLERS),
+      [choose](Simulator& sim, SimLock& lock, Lifecycle& lifecycle) -> CorvalaResult {
+        if (sim.open) return API_RESULT_OK;
+        bool replaced = false;
+        if (const CorvalaResult r = choose(sim.rackConfig, sim.rackDefinedByControl, replaced);
+            r != API_RESULT_OK) {
+          return r;
+        }
+        if (replaced) {
+          if (CheckRack(sim.rackConfig) != API_RESULT_OK) return CORVALA_SIM_ERR_RACK_FILE;
+          RebuildRack(sim);
+        }
+        if (!StartDelivery(sim, lock)) return CORVALA_SIM_ERR_BUSY;
+        // Every open starts with the switches where the rack puts them.
+        for (Board& board : sim.rack) ResetSwitches(board);
+        sim.open = true;
+        MarkChanged(sim);
+        lifecycle = Lifecycle::kOpened;
+        return API_RESULT_OK;
+      });
+}
+
 }  // namespace corvala::sim
 
 using namespace corvala::sim;
 
 extern "C" {
-
-CorvalaResult CORVALA_CALL Corvala_OpenControllers_std(void) {
-  return RunOp(MakeCall(CORVALA_SIM_OP_OPEN_CONTROLLERS),
-               [](Simulator& sim, SimLock& lock, Lifecycle& lifecycle) -> CorvalaResult {
-                 if (sim.open) return API_RESULT_OK;
-                 bool replaced = false;
-                 if (const CorvalaResult r =
-                         ChooseRackAtOpen(sim.rackConfig, sim.rackDefinedByControl, replaced);
-                     r != API_RESULT_OK) {
-                   return r;
-                 }
-                 if (replaced) {
-                   if (CheckRack(sim.rackConfig) != API_RESULT_OK) return CORVALA_SIM_ERR_RACK_FILE;
-                   RebuildRack(sim);
-                 }
-                 if (!StartDelivery(sim, lock)) return CORVALA_SIM_ERR_BUSY;
-                 sim.open = true;
-                 MarkChanged(sim);
-                 lifecycle = Lifecycle::kOpened;
-                 return API_RESULT_OK;
-               });
-}
 
 CorvalaResult CORVALA_CALL Corvala_GetDeviceList_std(char* buffer, uint32_t* size,
                                                      void* /*reserved*/) {
@@ -269,51 +282,59 @@ CorvalaResult CORVALA_CALL Corvala_Switch_Enable_Callback_std(CorvalaHandle boar
                [&](Simulator& sim, SimLock& lock, Lifecycle&) -> CorvalaResult {
                  if (enable == 0) return StopEvents(sim, lock, board, false);
                  if (callback == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
-                 return OnBoards(
+                 std::vector<std::size_t> starting;  // boards whose events were off
+                 const CorvalaResult r = OnBoards(
                      sim, board, [](const Board&) { return API_RESULT_OK; },
                      [&](Board& target) {
+                       if ((target.state.enabled & CORVALA_SIM_ENABLED_SWITCH_CALLBACK) == 0) {
+                         starting.push_back(static_cast<std::size_t>(&target - sim.rack.data()));
+                       }
                        target.state.callback = callback;
-                       target.state.enabled |= kEnabledSwitchCallback;
+                       target.state.enabled |= CORVALA_SIM_ENABLED_SWITCH_CALLBACK;
                      });
+                 for (std::size_t index : starting) ReportClosedSwitches(sim, index);
+                 return r;
                });
 }
 
 CorvalaResult CORVALA_CALL Corvala_LED_Enable_std(CorvalaHandle board, int32_t enable) {
-  return SetEnable(CORVALA_SIM_OP_LED_ENABLE, board, enable, kEnabledLed);
+  return SetEnable(CORVALA_SIM_OP_LED_ENABLE, board, enable, CORVALA_SIM_ENABLED_LED);
 }
 
 CorvalaResult CORVALA_CALL Corvala_7Segment_Enable_std(CorvalaHandle board, int32_t enable) {
-  return SetEnable(CORVALA_SIM_OP_7SEGMENT_ENABLE, board, enable, kEnabled7Segment);
+  return SetEnable(CORVALA_SIM_OP_7SEGMENT_ENABLE, board, enable, CORVALA_SIM_ENABLED_7SEGMENT);
 }
 
 CorvalaResult CORVALA_CALL Corvala_Analog_Enable_std(CorvalaHandle board, int32_t enable) {
-  return SetEnable(CORVALA_SIM_OP_ANALOG_ENABLE, board, enable, kEnabledAnalog);
+  return SetEnable(CORVALA_SIM_OP_ANALOG_ENABLE, board, enable, CORVALA_SIM_ENABLED_ANALOG);
 }
 
 CorvalaResult CORVALA_CALL Corvala_Brightness_Enable_std(CorvalaHandle board, int32_t enable) {
-  return SetEnable(CORVALA_SIM_OP_BRIGHTNESS_ENABLE, board, enable, kEnabledBrightness);
+  return SetEnable(CORVALA_SIM_OP_BRIGHTNESS_ENABLE, board, enable, CORVALA_SIM_ENABLED_BRIGHTNESS);
 }
 
 CorvalaResult CORVALA_CALL Corvala_LED_Set_std(CorvalaHandle board, int32_t led, bool on) {
   return RunOp(MakeCall(CORVALA_SIM_OP_LED_SET, board, led, on ? 1 : 0), [&](Simulator& sim,
                                                                              SimLock&, Lifecycle&) {
     return OnBoards(
-        sim, board, [&](const Board& b) { return CheckChannel(b, b.leds, kEnabledLed, led); },
+        sim, board,
+        [&](const Board& b) { return CheckChannel(b, b.leds, CORVALA_SIM_ENABLED_LED, led); },
         [&](Board& b) { b.state.leds[b.leds.Index(led)] = on ? 1 : 0; });
   });
 }
 
 CorvalaResult CORVALA_CALL Corvala_7Segment_Display_std(CorvalaHandle board, const char* text,
                                                         int32_t first) {
-  return RunOp(
-      MakeTextCall(CORVALA_SIM_OP_7SEGMENT_DISPLAY, board, first, text),
-      [&](Simulator& sim, SimLock&, Lifecycle&) -> CorvalaResult {
-        if (text == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
-        return OnBoards(
-            sim, board,
-            [&](const Board& b) { return CheckChannel(b, b.digits, kEnabled7Segment, first); },
-            [&](Board& b) { ShowText(b, text, first); });
-      });
+  return RunOp(MakeTextCall(CORVALA_SIM_OP_7SEGMENT_DISPLAY, board, first, text),
+               [&](Simulator& sim, SimLock&, Lifecycle&) -> CorvalaResult {
+                 if (text == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
+                 return OnBoards(
+                     sim, board,
+                     [&](const Board& b) {
+                       return CheckChannel(b, b.digits, CORVALA_SIM_ENABLED_7SEGMENT, first);
+                     },
+                     [&](Board& b) { ShowText(b, text, first); });
+               });
 }
 
 CorvalaResult CORVALA_CALL Corvala_Dataline_Set_std(CorvalaHandle board, int32_t line, bool on) {
@@ -327,16 +348,17 @@ CorvalaResult CORVALA_CALL Corvala_Dataline_Set_std(CorvalaHandle board, int32_t
 }
 
 CorvalaResult CORVALA_CALL Corvala_Brightness_Set_std(CorvalaHandle board, int32_t level) {
-  return RunOp(MakeCall(CORVALA_SIM_OP_BRIGHTNESS_SET, board, level), [&](Simulator& sim, SimLock&,
-                                                                          Lifecycle&) {
-    return OnBoards(
-        sim, board,
-        [](const Board& b) -> CorvalaResult {
-          return (b.state.enabled & kEnabledBrightness) != 0 ? API_RESULT_OK
-                                                             : CORVALA_SIM_ERR_NOT_ENABLED;
-        },
-        [&](Board& b) { b.state.brightness = level; });
-  });
+  return RunOp(MakeCall(CORVALA_SIM_OP_BRIGHTNESS_SET, board, level),
+               [&](Simulator& sim, SimLock&, Lifecycle&) {
+                 return OnBoards(
+                     sim, board,
+                     [](const Board& b) -> CorvalaResult {
+                       return (b.state.enabled & CORVALA_SIM_ENABLED_BRIGHTNESS) != 0
+                                  ? API_RESULT_OK
+                                  : CORVALA_SIM_ERR_NOT_ENABLED;
+                     },
+                     [&](Board& b) { b.state.brightness = level; });
+               });
 }
 
 CorvalaResult CORVALA_CALL Corvala_Analog_GetValue_std(CorvalaHandle board, int32_t channel,
@@ -349,7 +371,7 @@ CorvalaResult CORVALA_CALL Corvala_Analog_GetValue_std(CorvalaHandle board, int3
                    return r;
                  }
                  if (!found->HasAnalog()) return CORVALA_SIM_ERR_NO_FEATURE;
-                 if ((found->state.enabled & kEnabledAnalog) == 0) {
+                 if ((found->state.enabled & CORVALA_SIM_ENABLED_ANALOG) == 0) {
                    return CORVALA_SIM_ERR_NOT_ENABLED;
                  }
                  if (channel != 0) return CORVALA_SIM_ERR_OUT_OF_RANGE;

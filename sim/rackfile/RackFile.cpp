@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "UnitBoardcaps.h"
+
 namespace {
 
 using corvala::sim::BoardConfig;
@@ -84,11 +86,13 @@ struct Node {
   Kind kind = Kind::Null;
   Position at;
   bool boolean = false;
-  bool negative = false;                              // Integer: the value is below 0
-  std::uint64_t magnitude = 0;                        // Integer: |value|
-  std::string text;                                   // String
-  std::vector<Node> items;                            // Array
-  std::vector<std::pair<std::string, Node>> members;  // Object, in file order
+  bool negative = false;        // Integer: the value is below 0
+  std::uint64_t magnitude = 0;  // Integer: |value|
+  std::string text;             // String
+  // Array: the items. Object: the members' values, in file order, named by keys. (Names and
+  // values apart: a std::pair holding a Node would need Node complete right here.)
+  std::vector<Node> items;
+  std::vector<std::string> keys;
 };
 
 Node MakeNode(Node::Kind kind, Position at) {
@@ -144,9 +148,9 @@ class TreeBuilder {
   bool start_object(std::size_t) { return Open(Node::Kind::Object); }
   bool key(json::string_t& name) {
     const Position at = tracker_.TakeToken();
-    Node& object = *stack_.back();
-    for (const auto& member : object.members) {
-      if (member.first == name) {
+    const Node& object = *stack_.back();
+    for (const std::string& key : object.keys) {
+      if (key == name) {
         fault_ = Fault(at, "\"" + name + "\" is given twice");
         return false;
       }
@@ -177,12 +181,9 @@ class TreeBuilder {
       return &root_;
     }
     Node& parent = *stack_.back();
-    if (parent.kind == Node::Kind::Array) {
-      parent.items.push_back(std::move(node));
-      return &parent.items.back();
-    }
-    parent.members.emplace_back(std::move(pendingKey_), std::move(node));
-    return &parent.members.back().second;
+    if (parent.kind == Node::Kind::Object) parent.keys.push_back(std::move(pendingKey_));
+    parent.items.push_back(std::move(node));
+    return &parent.items.back();
   }
   bool Value(Node node) {
     Place(std::move(node));
@@ -281,7 +282,9 @@ std::map<std::string, const Node*> Members(const Node& node, const std::string& 
                                            const std::set<std::string>& allowed) {
   Expect(node, Node::Kind::Object, what);
   std::map<std::string, const Node*> members;
-  for (const auto& [key, value] : node.members) {
+  for (std::size_t i = 0; i < node.keys.size(); ++i) {
+    const std::string& key = node.keys[i];
+    const Node& value = node.items[i];
     if (allowed.count(key) == 0) throw Fault(value.at, what + " has no member \"" + key + "\"");
     members[key] = &value;
   }
@@ -295,29 +298,23 @@ const Node* Find(const std::map<std::string, const Node*>& members, const std::s
 
 constexpr std::int64_t kI32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kI32Max = std::numeric_limits<std::int32_t>::max();
+constexpr auto kMaxChannels = static_cast<std::int64_t>(kMaxChannelsPerKind);
 
-// How many channel numbers First..Last holds (none when count <= 0 or last < first).
-std::int64_t SpanOf(std::int32_t count, std::int32_t first, std::int32_t last) {
-  if (count <= 0 || last < first) return 0;
-  return std::int64_t{last} - first + 1;
-}
-
-struct Channels {
+struct Triple {
   std::int32_t count = 0;
   std::int32_t first = 0;
   std::int32_t last = -1;
 };
 
 // {"count": n, "first": f, "last": l}: first defaults to 0 and last to first + count - 1.
-Channels ReadChannels(const Node& node, const std::string& what, const Node** closed) {
+Triple ReadChannels(const Node& node, const std::string& what, const Node** closed) {
   std::set<std::string> allowed = {"count", "first", "last"};
   if (closed != nullptr) allowed.insert("closed");
   const auto members = Members(node, what, allowed);
-  Channels c;
+  Triple c;
   const Node* count = Find(members, "count");
   if (count == nullptr) throw Fault(node.at, what + " needs \"count\"");
-  c.count =
-      static_cast<std::int32_t>(Integer(*count, what + ".count", 0, corvala::sim::kMaxChannels));
+  c.count = static_cast<std::int32_t>(Integer(*count, what + ".count", 0, kMaxChannels));
   if (const Node* first = Find(members, "first")) {
     c.first = static_cast<std::int32_t>(Integer(*first, what + ".first", kI32Min, kI32Max));
   }
@@ -329,22 +326,21 @@ Channels ReadChannels(const Node& node, const std::string& what, const Node** cl
     if (derived > kI32Max) throw Fault(count->at, what + ": first + count - 1 is too large");
     c.last = static_cast<std::int32_t>(derived);
   }
-  if (SpanOf(c.count, c.first, c.last) > corvala::sim::kMaxChannels) {
-    throw Fault(last != nullptr ? last->at : node.at,
-                what + ": first..last spans more than " +
-                    std::to_string(corvala::sim::kMaxChannels) + " channels");
+  if (RangeOf(c.count, c.first, c.last).Size() > kMaxChannelsPerKind) {
+    throw Fault(
+        last != nullptr ? last->at : node.at,
+        what + ": first..last spans more than " + std::to_string(kMaxChannels) + " channels");
   }
   if (closed != nullptr) *closed = Find(members, "closed");
   return c;
 }
 
-RackFileBoard ReadBoard(const Node& node, const std::string& what) {
+corvala::sim::BoardConfig ReadBoard(const Node& node, const std::string& what) {
   const auto members =
       Members(node, what,
               {"identifier", "handle", "type", "date", "leds", "switches", "digits", "datalines",
                "servos", "analog", "features", "updateLevel"});
-  RackFileBoard board;
-  BoardConfig& config = board.config;
+  BoardConfig config;
   BOARDCAPS& caps = config.caps;
 
   const Node* identifier = Find(members, "identifier");
@@ -354,40 +350,21 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
     config.handle = static_cast<CorvalaHandle>(Integer(*handle, what + ".handle", 1, 0xFFFFFFFF));
   }
   if (const Node* type = Find(members, "type")) {
-    const std::string text = Text(*type, what + ".type", 0, sizeof caps.szBoardType);
-    std::memcpy(caps.szBoardType, text.data(), text.size());
+    SetFixedFieldText(caps.szBoardType, Text(*type, what + ".type", 0, sizeof caps.szBoardType));
   }
   if (const Node* date = Find(members, "date")) {
-    const std::string text = Text(*date, what + ".date", 0, sizeof caps.szManufactureDate);
-    std::memcpy(caps.szManufactureDate, text.data(), text.size());
+    SetFixedFieldText(caps.szManufactureDate,
+                      Text(*date, what + ".date", 0, sizeof caps.szManufactureDate));
   }
-  // Each channel kind is a Count/First/Last triple of the record; only switches may list
-  // closed positions.
-  struct ChannelKind {
-    const char* key;
-    std::int32_t BOARDCAPS::*count;
-    std::int32_t BOARDCAPS::*first;
-    std::int32_t BOARDCAPS::*last;
-  };
-  static constexpr ChannelKind kKinds[] = {
-      {"leds", &BOARDCAPS::nLEDCount, &BOARDCAPS::nLEDFirst, &BOARDCAPS::nLEDLast},
-      {"switches", &BOARDCAPS::nSwitchCount, &BOARDCAPS::nSwitchFirst, &BOARDCAPS::nSwitchLast},
-      {"digits", &BOARDCAPS::n7SegmentCount, &BOARDCAPS::n7SegmentFirst, &BOARDCAPS::n7SegmentLast},
-      {"datalines", &BOARDCAPS::nDatalineCount, &BOARDCAPS::nDatalineFirst,
-       &BOARDCAPS::nDatalineLast},
-      {"servos", &BOARDCAPS::nServoController, &BOARDCAPS::nServoControllerFirst,
-       &BOARDCAPS::nServoControllerLast},
-  };
+  // Only switches may list closed positions.
   const Node* closed = nullptr;
-  for (const ChannelKind& kind : kKinds) {
-    const Node* channels = Find(members, kind.key);
+  for (const ChannelKindFields& kind : kChannelKinds) {
+    const Node* channels = Find(members, kind.name);
     if (channels == nullptr) continue;
-    const bool isSwitches = std::string_view(kind.key) == "switches";
-    const Channels c =
-        ReadChannels(*channels, what + "." + kind.key, isSwitches ? &closed : nullptr);
-    caps.*kind.count = c.count;
-    caps.*kind.first = c.first;
-    caps.*kind.last = c.last;
+    const bool isSwitches = kind.kind == ChannelKind::Switch;
+    const Triple c =
+        ReadChannels(*channels, what + "." + kind.name, isSwitches ? &closed : nullptr);
+    SetChannels(caps, kind.kind, c.count, c.first, c.last);
   }
   if (const Node* features = Find(members, "features")) {
     caps.dwFeatures =
@@ -402,19 +379,19 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
     caps.dwFeatures |= CORVALA_FEATURE_ANALOG;
     if (const Node* value = Find(analogMembers, "value")) {
       config.analogValue = static_cast<std::int32_t>(
-          Integer(*value, what + ".analog.value", 0, corvala::sim::kAnalogMax));
+          Integer(*value, what + ".analog.value", 0, CORVALA_SIM_ANALOG_MAX));
     }
   } else if ((caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) {
     throw Fault(node.at, what + ": the analog feature bit is set by \"analog\", not by features");
   }
   if (closed != nullptr) {
     Expect(*closed, Node::Kind::Array, what + ".switches.closed");
-    const bool hasSwitches = SpanOf(caps.nSwitchCount, caps.nSwitchFirst, caps.nSwitchLast) > 0;
+    const ChannelRange switches = Channels(caps, ChannelKind::Switch);
     std::set<std::int32_t> seen;
     for (const Node& item : closed->items) {
       const auto number =
           static_cast<std::int32_t>(Integer(item, what + ".switches.closed[]", kI32Min, kI32Max));
-      if (!hasSwitches || number < caps.nSwitchFirst || number > caps.nSwitchLast) {
+      if (!switches.Contains(number)) {
         throw Fault(item.at, what + ".switches.closed: switch " + std::to_string(number) +
                                  " is not one of the board's switches");
       }
@@ -423,39 +400,39 @@ RackFileBoard ReadBoard(const Node& node, const std::string& what) {
                                  " is listed twice");
       }
     }
-    board.closedSwitches.assign(seen.begin(), seen.end());
+    config.closedSwitches.assign(seen.begin(), seen.end());
   }
-  return board;
+  return config;
 }
 
-std::vector<RackFileBoard> ReadRack(const Node& root) {
+std::vector<BoardConfig> ReadRack(const Node& root) {
   const auto members = Members(root, "the rack", {"version", "boards"});
   if (const Node* version = Find(members, "version")) Integer(*version, "version", 1, 1);
   const Node* boards = Find(members, "boards");
   if (boards == nullptr) throw Fault(root.at, "the rack needs \"boards\"");
   Expect(*boards, Node::Kind::Array, "boards");
-  if (boards->items.size() > kRackFileMaxBoards) {
-    throw Fault(boards->at, "more than " + std::to_string(kRackFileMaxBoards) + " boards");
+  if (boards->items.size() > CORVALA_SIM_MAX_BOARDS) {
+    throw Fault(boards->at, "more than " + std::to_string(CORVALA_SIM_MAX_BOARDS) + " boards");
   }
-  std::vector<RackFileBoard> rack;
+  std::vector<BoardConfig> rack;
   std::map<std::string, Position> identifiers;
   std::set<CorvalaHandle> explicitHandles;
   for (std::size_t i = 0; i < boards->items.size(); ++i) {
     const Node& node = boards->items[i];
-    RackFileBoard board = ReadBoard(node, "boards[" + std::to_string(i) + "]");
-    if (!identifiers.emplace(board.config.identifier, node.at).second) {
-      throw Fault(node.at, "boards[" + std::to_string(i) + "]: identifier \"" +
-                               board.config.identifier + "\" is already used");
+    BoardConfig board = ReadBoard(node, "boards[" + std::to_string(i) + "]");
+    if (!identifiers.emplace(board.identifier, node.at).second) {
+      throw Fault(node.at, "boards[" + std::to_string(i) + "]: identifier \"" + board.identifier +
+                               "\" is already used");
     }
-    if (board.config.handle != 0) explicitHandles.insert(board.config.handle);
+    if (board.handle != 0) explicitHandles.insert(board.handle);
     rack.push_back(std::move(board));
   }
   // Boards without a handle get the lowest ones nobody asked for, in file order.
   CorvalaHandle next = 1;
-  for (RackFileBoard& board : rack) {
-    if (board.config.handle != 0) continue;
+  for (BoardConfig& board : rack) {
+    if (board.handle != 0) continue;
     while (explicitHandles.count(next) != 0) ++next;
-    board.config.handle = next++;
+    board.handle = next++;
   }
   return rack;
 }

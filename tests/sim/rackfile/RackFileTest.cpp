@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UnitBoardcaps.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -34,35 +35,35 @@ TEST(RackFile, ReadsEveryFieldAndItsDefaults) {
   ASSERT_TRUE(result.ok) << result.error;
   ASSERT_EQ(result.boards.size(), 3u);
   const auto& a = result.boards[0];
-  EXPECT_EQ(a.config.identifier, "00A1B2");
-  EXPECT_EQ(a.config.handle, 9u);
-  EXPECT_EQ(BoardTypeText(a.config.caps), "3A1F0");
-  EXPECT_EQ(ManufactureDateText(a.config.caps), "20190412");
-  EXPECT_EQ(a.config.caps.nLEDCount, 64);
-  EXPECT_EQ(a.config.caps.nLEDFirst, 1);
-  EXPECT_EQ(a.config.caps.nLEDLast, 64);  // first + count - 1
-  EXPECT_EQ(a.config.caps.nSwitchFirst, 10);
-  EXPECT_EQ(a.config.caps.nSwitchLast, 17);
-  EXPECT_EQ(a.config.caps.n7SegmentFirst, 0);
-  EXPECT_EQ(a.config.caps.n7SegmentLast, 15);
-  EXPECT_EQ(a.config.caps.nDatalineLast, 1);  // kept as written: last below first, no lines
-  EXPECT_EQ(a.config.caps.nServoController, 2);
-  EXPECT_EQ(a.config.caps.dwFeatures, 16u | CORVALA_FEATURE_ANALOG);
-  EXPECT_EQ(a.config.caps.nUpdateLevel, -2);
-  EXPECT_EQ(a.config.analogValue, 700);
+  EXPECT_EQ(a.identifier, "00A1B2");
+  EXPECT_EQ(a.handle, 9u);
+  EXPECT_EQ(BoardTypeText(a.caps), "3A1F0");
+  EXPECT_EQ(ManufactureDateText(a.caps), "20190412");
+  EXPECT_EQ(a.caps.nLEDCount, 64);
+  EXPECT_EQ(a.caps.nLEDFirst, 1);
+  EXPECT_EQ(a.caps.nLEDLast, 64);  // first + count - 1
+  EXPECT_EQ(a.caps.nSwitchFirst, 10);
+  EXPECT_EQ(a.caps.nSwitchLast, 17);
+  EXPECT_EQ(a.caps.n7SegmentFirst, 0);
+  EXPECT_EQ(a.caps.n7SegmentLast, 15);
+  EXPECT_EQ(a.caps.nDatalineLast, 1);  // kept as written: last below first, no lines
+  EXPECT_EQ(a.caps.nServoController, 2);
+  EXPECT_EQ(a.caps.dwFeatures, 16u | CORVALA_FEATURE_ANALOG);
+  EXPECT_EQ(a.caps.nUpdateLevel, -2);
+  EXPECT_EQ(a.analogValue, 700);
   EXPECT_EQ(a.closedSwitches, (std::vector<std::int32_t>{10, 17}));
   // Boards without a handle get the lowest ones no board asked for.
-  EXPECT_EQ(result.boards[1].config.handle, 2u);
-  EXPECT_EQ(result.boards[1].config.caps.nLEDCount, 0);
-  EXPECT_EQ(result.boards[1].config.caps.dwFeatures, 0u);
-  EXPECT_EQ(result.boards[2].config.handle, 1u);
+  EXPECT_EQ(result.boards[1].handle, 2u);
+  EXPECT_EQ(result.boards[1].caps.nLEDCount, 0);
+  EXPECT_EQ(result.boards[1].caps.dwFeatures, 0u);
+  EXPECT_EQ(result.boards[2].handle, 1u);
 }
 
 TEST(RackFile, TwoBoardsMayShareAHandle) {
   const auto result = ParseRackFile(
       R"({"boards": [{"identifier": "A", "handle": 5}, {"identifier": "B", "handle": 5}]})", "r");
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.boards[0].config.handle, result.boards[1].config.handle);
+  EXPECT_EQ(result.boards[0].handle, result.boards[1].handle);
 }
 
 struct BadRack {
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRack{"NestedTooDeeply",
                 "{\"boards\": [{\"identifier\": \"A\", \"x\": " + std::string(40, '[') + "}]}",
                 "1:67: nested too deeply"}),
-    [](const testing::TestParamInfo<BadRack>& row) { return row.param.name; });
+    RowName());
 
 TEST(RackFile, UnreadableFileNamesThePath) {
   const auto result = ReadRackFile("/nonexistent/rack.json");

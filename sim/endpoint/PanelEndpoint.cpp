@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -52,15 +52,9 @@ struct Panel {
 // A stale endpoint of a crashed console: its process is gone and nobody accepts on it. The
 // process check keeps a console that has bound but not yet listened from being swept.
 bool CrashedEndpoint(const std::string& directory, const std::string& name) {
-  const std::string prefix = "corvala-sim-";
-  if (name.rfind(prefix, 0) != 0 || name.size() <= prefix.size() + 5) return false;
-  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 5);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-      digits.size() > 9) {
-    return false;
-  }
-  const pid_t pid = static_cast<pid_t>(std::stol(digits));
-  if (pid != getpid() && (kill(pid, 0) == 0 || errno != ESRCH)) return false;
+  const std::optional<pid_t> pid = PanelEndpointProcess(name);
+  if (!pid) return false;
+  if (*pid != getpid() && (kill(*pid, 0) == 0 || errno != ESRCH)) return false;
   return PanelEndpointIsStale(directory + "/" + name);
 }
 
@@ -70,7 +64,7 @@ std::vector<std::string> EndpointNames(const std::string& directory) {
   if (DIR* dir = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name.rfind("corvala-sim-", 0) == 0) names.push_back(name);
+      if (name.starts_with(kPanelEndpointPrefix)) names.push_back(name);
     }
     closedir(dir);
   }
@@ -79,7 +73,6 @@ std::vector<std::string> EndpointNames(const std::string& directory) {
 
 class Endpoint final : public SimListener {
  public:
-  Endpoint() { SetSimListener(this); }
   ~Endpoint() override {
     SetSimListener(nullptr);
     Stop();
@@ -90,23 +83,11 @@ class Endpoint final : public SimListener {
     if (thread_.joinable()) return;
     if (!Listen()) return;
     stopping_.store(false);
-    initialPending_ = AnyInitialClosed();
     thread_ = std::thread([this] { Run(); });
   }
   void Closed() override { Stop(); }
   // Polled by the endpoint's own thread instead, so a device call costs nothing here.
   void StateChanged(uint64_t) override {}
-
-  void SetClosed(std::vector<std::vector<std::int32_t>> closed) {
-    std::lock_guard lock(closedMutex_);
-    initialClosed_ = std::move(closed);
-  }
-
-  bool AnyInitialClosed() {
-    std::lock_guard lock(closedMutex_);
-    return std::any_of(initialClosed_.begin(), initialClosed_.end(),
-                       [](const auto& board) { return !board.empty(); });
-  }
 
  private:
   void Stop() {
@@ -173,8 +154,7 @@ class Endpoint final : public SimListener {
   bool Handle(Panel& panel, const PanelRequest& request);
   bool Send(Panel& panel);
   void Publish(bool force);
-  PanelRack Convert(const RackSnapshot& snapshot);
-  void ReportInitialSwitches(const PanelRack& before, const PanelRack& after);
+  PanelRack Convert(const RackSnapshot& snapshot) const;
 
   std::mutex lifecycle_;
   std::thread thread_;
@@ -190,39 +170,21 @@ class Endpoint final : public SimListener {
   std::uint64_t publishedVersion_ = 0;
   Clock::time_point lastPublish_{};
   Clock::time_point lastAnalog_{};
-  std::vector<std::vector<std::uint8_t>> positions_;  // switch positions per board
-  bool positionsChanged_ = false;                     // since the last publish
-
-  std::mutex closedMutex_;
-  std::vector<std::vector<std::int32_t>> initialClosed_;
+  // A panel moved a switch since the last publish (switch positions do not count as a change
+  // of state version).
+  bool switchMoved_ = false;
   std::size_t snapshotBytes_ = 0;  // size of the last snapshot sent
-  bool initialPending_ = false;    // closed switches to report once callbacks are enabled
 };
 
-PanelRack Endpoint::Convert(const RackSnapshot& snapshot) {
+PanelRack Endpoint::Convert(const RackSnapshot& snapshot) const {
   PanelRack rack;
   rack.processId = static_cast<std::uint32_t>(getpid());
   rack.stateVersion = snapshot.version;
-  if (positions_.size() != snapshot.boards.size()) {
-    // A new rack: switches start where the rack file put them.
-    std::lock_guard lock(closedMutex_);
-    positions_.assign(snapshot.boards.size(), {});
-    for (std::size_t i = 0; i < snapshot.boards.size(); ++i) {
-      const BoardSnapshot& b = snapshot.boards[i];
-      positions_[i].assign(b.switches.Size(), 0);
-      if (i < initialClosed_.size()) {
-        for (std::int32_t sw : initialClosed_[i]) {
-          if (b.switches.Contains(sw)) positions_[i][b.switches.Index(sw)] = 1;
-        }
-      }
-    }
-  }
-  for (std::size_t i = 0; i < snapshot.boards.size(); ++i) {
-    const BoardSnapshot& b = snapshot.boards[i];
+  for (const BoardSnapshot& b : snapshot.boards) {
     rack.boards.push_back({b.config.identifier, b.config.handle, b.config.caps});
     PanelBoardState s;
     s.leds = b.ledsOn;
-    s.switches = positions_[i];
+    s.switches = b.switchesClosed;
     s.digits.resize(b.digitCharacters.size());
     for (std::size_t d = 0; d < s.digits.size(); ++d) {
       s.digits[d].character = b.digitCharacters[d];
@@ -239,43 +201,21 @@ PanelRack Endpoint::Convert(const RackSnapshot& snapshot) {
   return rack;
 }
 
-// A board reports its closed switches once its switch events are enabled, as the console
-// would otherwise never learn that a toggle was already on.
-void Endpoint::ReportInitialSwitches(const PanelRack& before, const PanelRack& after) {
-  for (std::size_t i = 0; i < after.states.size(); ++i) {
-    const bool nowOn = (after.states[i].enabled & 1u) != 0;
-    const bool wasOn = i < before.states.size() && (before.states[i].enabled & 1u) != 0 &&
-                       before.boards.size() == after.boards.size();
-    if (!nowOn || wasOn) continue;
-    const BOARDCAPS& caps = after.boards[i].caps;
-    for (std::size_t k = 0; k < after.states[i].switches.size(); ++k) {
-      if (after.states[i].switches[k] == 0) continue;
-      CorvalaSim_PressSwitch(i, caps.nSwitchFirst + static_cast<std::int32_t>(k),
-                             CORVALA_SWITCH_PRESSED);
-    }
-  }
-}
-
 void Endpoint::Publish(bool force) {
-  // Without a panel there is nobody to tell, unless closed switches wait to be reported.
-  if (!force && panels_.empty() && !initialPending_) return;
+  // Without a panel there is nobody to tell.
+  if (!force && panels_.empty()) return;
   const Clock::time_point now = Clock::now();
   if (!force && now - lastPublish_ < kPublishInterval) return;
   const std::uint64_t version = CorvalaSim_StateVersion();
   const bool analogDue = !panels_.empty() && now - lastAnalog_ >= kAnalogRefreshInterval;
-  if (!force && havePublished_ && version == publishedVersion_ && !analogDue &&
-      !positionsChanged_) {
+  if (!force && havePublished_ && version == publishedVersion_ && !analogDue && !switchMoved_) {
     return;
   }
-  positionsChanged_ = false;
+  switchMoved_ = false;
   lastPublish_ = now;
   if (analogDue) lastAnalog_ = now;
   const RackSnapshot snapshot = SnapshotRack();
   PanelRack rack = Convert(snapshot);
-  if (havePublished_)
-    ReportInitialSwitches(published_, rack);
-  else
-    ReportInitialSwitches(PanelRack{}, rack);
 
   PanelUpdate update;
   update.stateVersion = rack.stateVersion;
@@ -326,17 +266,8 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   PanelReply reply;
   if (const auto* press = std::get_if<PanelPressSwitch>(&request)) {
     reply.request = press->request;
-    reply.code = CorvalaSim_PressSwitch(press->board, press->switchNumber, press->direction);
-    if (reply.code == API_RESULT_OK && press->board < positions_.size()) {
-      const BOARDCAPS& caps = published_.boards[press->board].caps;
-      auto& switches = positions_[press->board];
-      const auto index =
-          static_cast<std::size_t>(std::int64_t{press->switchNumber} - caps.nSwitchFirst);
-      if (index < switches.size()) {
-        switches[index] = press->direction == CORVALA_SWITCH_PRESSED ? 1 : 0;
-        positionsChanged_ = true;
-      }
-    }
+    reply.code = MoveSwitch(press->board, press->switchNumber, press->direction);
+    if (reply.code == API_RESULT_OK) switchMoved_ = true;
   } else if (const auto* analog = std::get_if<PanelSetAnalog>(&request)) {
     reply.request = analog->request;
     reply.code = CorvalaSim_SetAnalog(analog->board, analog->value);
@@ -418,22 +349,14 @@ void Endpoint::Run() {
     }
   }
   havePublished_ = false;
-  positions_.clear();
 }
-
-Endpoint& TheEndpoint() {
-  // Lives as long as the library: it is the simulator's listener from load to unload.
-  static Endpoint endpoint;
-  return endpoint;
-}
-
-// Registers the endpoint as the simulator's listener when the library is loaded.
-[[maybe_unused]] const bool registered = (TheEndpoint(), true);
 
 }  // namespace
 
-void SetInitialClosedSwitches(std::vector<std::vector<std::int32_t>> closed) {
-  TheEndpoint().SetClosed(std::move(closed));
+void StartPanelEndpoint() {
+  // Lives as long as the library: the simulator's listener from the first open to unload.
+  static Endpoint endpoint;
+  SetSimListener(&endpoint);
 }
 
 }  // namespace corvala::sim

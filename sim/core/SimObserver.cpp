@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "SimCore.h"
+#include "SwitchDelivery.h"
 
 namespace corvala::sim {
 
@@ -27,6 +28,7 @@ RackSnapshot SnapshotRack() {
     copy.digitCharacters = board.state.digits;
     copy.decimalPoints = board.state.decimalPoints;
     copy.datalinesOn = board.state.datalines;
+    copy.switchesClosed = board.state.switches;
     copy.brightness = board.state.brightness;
     copy.analogValue = board.HasAnalog() ? AnalogNow(sim, board) : 0;
   }
@@ -35,6 +37,18 @@ RackSnapshot SnapshotRack() {
 
 void SetSimListener(SimListener* listener) {
   Sim().listener.store(listener);
+}
+
+int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction) {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  const CorvalaResult result = QueueSwitch(sim, board, switchNumber, direction);
+  if (result == API_RESULT_OK) {
+    Board& moved = sim.rack[board];
+    moved.state.switches[moved.switches.Index(switchNumber)] =
+        direction == CORVALA_SWITCH_PRESSED ? 1 : 0;
+  }
+  return result;
 }
 
 }  // namespace corvala::sim

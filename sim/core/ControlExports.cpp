@@ -6,7 +6,6 @@
 #include "CorvalaSim.h"
 #include "DefaultRack.h"
 #include "SimCore.h"
-#include "SimLifecycle.h"
 #include "SimObserver.h"
 #include "SwitchDelivery.h"
 
@@ -78,8 +77,8 @@ int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size_t count) {
   rack.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (boards[i].identifier == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
-    rack.push_back(
-        BoardConfig{boards[i].identifier, boards[i].handle, boards[i].caps, boards[i].analogValue});
+    rack.push_back(BoardConfig{
+        boards[i].identifier, boards[i].handle, boards[i].caps, boards[i].analogValue, {}});
   }
   if (const int32_t r = CheckRack(rack); r != API_RESULT_OK) return r;
   return Change([&](Simulator& sim, SimLock&) {
@@ -217,7 +216,7 @@ int CorvalaSim_SetAnalog(size_t board, int32_t value) {
     if (board >= sim.rack.size()) return CORVALA_SIM_ERR_UNKNOWN_BOARD;
     Board& found = sim.rack[board];
     if (!found.HasAnalog()) return CORVALA_SIM_ERR_NO_FEATURE;
-    if (value < 0 || value > kAnalogMax) return CORVALA_SIM_ERR_BAD_VALUE;
+    if (value < 0 || value > CORVALA_SIM_ANALOG_MAX) return CORVALA_SIM_ERR_BAD_VALUE;
     found.state.analogFixed = true;
     found.state.analogValue = value;
     MarkChanged(sim);

@@ -2,6 +2,7 @@
 // a listener told of opens, closes and state changes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,11 +18,12 @@ struct BoardSnapshot {
   ChannelRange datalines;
   bool bound = false;
   bool unplugged = false;
-  uint32_t enabled = 0;  // kEnabled* bits
+  uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
   std::vector<uint8_t> ledsOn;
   std::vector<char> digitCharacters;
   std::vector<uint8_t> decimalPoints;
   std::vector<uint8_t> datalinesOn;
+  std::vector<uint8_t> switchesClosed;  // BoardState::switches
   int32_t brightness = 0;
   int32_t analogValue = 0;  // what a read gives now
 };
@@ -49,5 +51,10 @@ class SimListener {
 
 // One listener at a time; null removes it. The listener must outlive its registration.
 void SetSimListener(SimListener* listener);
+
+// A hand on a switch of the board at rack index: queues the event as CorvalaSim_PressSwitch
+// does and, when that succeeds, leaves the switch closed (pressed) or open (released).
+// Returns what CorvalaSim_PressSwitch would.
+int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction);
 
 }  // namespace corvala::sim

@@ -1,6 +1,7 @@
 #include "SimCore.h"
 
 #include "DefaultRack.h"
+#include "SwitchDelivery.h"
 
 namespace corvala::sim {
 
@@ -33,12 +34,12 @@ int32_t AnalogNow(const Simulator& sim, const Board& board) {
   if (board.state.analogFixed) return board.state.analogValue;
   // A triangle wave: up from the start value to the top, down to 0, up again.
   constexpr int64_t kMillisecondsPerStep = 8;
-  constexpr int64_t kPeriod = 2 * kAnalogMax;
+  constexpr int64_t kPeriod = 2 * CORVALA_SIM_ANALOG_MAX;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now() - sim.analogEpoch)
                            .count();
   const int64_t position = (board.state.analogValue + elapsed / kMillisecondsPerStep) % kPeriod;
-  return static_cast<int32_t>(position <= kAnalogMax ? position : kPeriod - position);
+  return static_cast<int32_t>(position <= CORVALA_SIM_ANALOG_MAX ? position : kPeriod - position);
 }
 
 void Record(Simulator& sim, const CorvalaSimCall& call) {
@@ -76,6 +77,18 @@ CorvalaResult ResolveHandle(const Simulator& sim, CorvalaHandle handle,
 
 bool OnDeliveryThread(const Simulator& sim) {
   return sim.deliveryThreadId == std::this_thread::get_id();
+}
+
+void CloseLibrary(Simulator& sim, SimLock& lock) {
+  const bool wasOpen = sim.open;
+  for (Board& board : sim.rack) {
+    board.state.bound = false;
+    board.state.enabled = 0;
+    board.state.callback = nullptr;
+  }
+  sim.open = false;
+  StopDelivery(sim, lock);
+  if (wasOpen) MarkChanged(sim);
 }
 
 }  // namespace corvala::sim

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "CorvalaAPI.h"
+#include "CorvalaSim.h"
+#include "UnitBoardcaps.h"
 
 inline constexpr std::uint32_t kPanelProtocolVersion = 1;
 inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
@@ -36,11 +38,8 @@ inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
 inline constexpr std::size_t kMaxRequestPayload = 64;
 // Largest payload the panel accepts (a snapshot of a big rack).
 inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
-// Most channels of one kind on one board, and most boards in a rack, that the protocol carries.
-inline constexpr std::int32_t kPanelMaxChannels = 65536;
-inline constexpr std::uint32_t kPanelMaxBoards = 4096;
-// The analog input's span (a 10-bit converter).
-inline constexpr std::int32_t kPanelAnalogMax = 1023;
+// A message carries at most kMaxChannelsPerKind channels of one kind on a board and at most
+// CORVALA_SIM_MAX_BOARDS boards.
 // Longest board identifier carried.
 inline constexpr std::size_t kPanelMaxIdentifier = 63;
 
@@ -68,8 +67,8 @@ struct PanelBoardInfo {
   BOARDCAPS caps{};
 };
 
-// What a board shows and how it is set. Each vector holds one entry per channel number
-// First..Last of its kind (empty when the kind's Count is 0 or Last < First).
+// What a board shows and how it is set. Each vector holds one entry per channel of its kind
+// (Channels() of the board's record).
 struct PanelBoardState {
   std::vector<std::uint8_t> leds;  // 1 lit
   // 1 closed: as a rack file set it and panels last pressed or released it (events the
@@ -79,7 +78,7 @@ struct PanelBoardState {
   std::vector<std::uint8_t> datalines;  // 1 on
   std::int32_t brightness = 0;
   std::int32_t analog = 0;
-  std::uint32_t enabled = 0;  // bits as CorvalaSim_GetEnabled
+  std::uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
   bool bound = false;
   bool unplugged = false;
   bool operator==(const PanelBoardState&) const = default;
@@ -92,9 +91,6 @@ struct PanelRack {
   std::vector<PanelBoardInfo> boards;
   std::vector<PanelBoardState> states;  // one per board
 };
-
-// Number of channels First..Last of a kind: 0 when count <= 0 or last < first.
-std::int64_t PanelChannelCount(std::int32_t count, std::int32_t first, std::int32_t last);
 
 // The state a board with these capabilities has when everything is dark and released.
 PanelBoardState PanelBlankState(const BOARDCAPS& caps);
@@ -150,8 +146,8 @@ std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8
 
 // Checks a decoded request against the rack it addresses: the board index exists, the
 // switch is one of the board's First..Last (Count > 0), the direction is 0 or 1, an analog
-// value of 0..kPanelAnalogMax goes to a board with an analog input. Hello is never valid after the
-// first frame.
+// value of 0..CORVALA_SIM_ANALOG_MAX goes to a board with an analog input. Hello is never valid
+// after the first frame.
 bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBoardInfo>& boards);
 
 // Applies an update to a rack; false (rack unchanged) when an index is out of range or a

@@ -22,6 +22,8 @@ namespace corvala::sim {
 
 class SimListener;
 
+using SimLock = std::unique_lock<std::mutex>;
+
 // A run of switch events of one board: one event, or a burst expanded on delivery.
 struct QueuedEvents {
   std::size_t board = 0;
@@ -93,5 +95,20 @@ CorvalaResult ResolveHandle(const Simulator& sim, CorvalaHandle handle,
 
 // True on the library's delivery thread, i.e. inside a switch callback.
 bool OnDeliveryThread(const Simulator& sim);
+
+// Takes the library down (Corvala_CloseControllers_std, CorvalaSim_Reset): unbinds every board
+// (enables and callbacks off), marks the library closed and stops the delivery thread; outputs
+// keep their state. No callback starts after this returns.
+void CloseLibrary(Simulator& sim, SimLock& lock);
+
+// Decides at every open, under the library's lock, which rack the library opens on. Gets the
+// rack the library holds (the default one, or CorvalaSim_DefineRack's when definedByControl);
+// may replace it and then sets replaced, so the boards are rebuilt dark and blank. Returns 0,
+// or a CORVALA_SIM_ERR_* code that the open then returns, keeping the library closed.
+using RackChooser = int32_t (*)(std::vector<BoardConfig>& rack, bool definedByControl,
+                                bool& replaced);
+
+// Corvala_OpenControllers_std, opening on the rack choose gives.
+CorvalaResult OpenControllers(RackChooser choose);
 
 }  // namespace corvala::sim
