@@ -11,7 +11,10 @@
 #else
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <unistd.h>
+
+#include <filesystem>
 #endif
 
 namespace {
@@ -40,10 +43,10 @@ std::string LoadFailure(const std::string& file, const std::string& reason) {
   return "Cannot load the device library " + file + ": " + reason;
 }
 
-// Per platform: OpenByName(file, reason) opens the library by its bare file name through the
-// platform's own search, never the current directory; OpenByPath(path, reason) opens exactly
-// the file named. Both return null and set reason to the loader's own text on failure.
-// FindSymbol and CloseLibrary complete the set.
+// Per platform: OpenByName(file, reason, opened) opens the library by its bare file name through
+// the platform's own search, never the current directory, and sets opened to the file it
+// found; OpenByPath(path, reason) opens exactly the file named. Both return null and set reason
+// to the loader's own text on failure. FindSymbol and CloseLibrary complete the set.
 #if defined(_WIN32)
 
 // Keeps the system from showing a box of its own while a library fails to load.
@@ -66,8 +69,9 @@ void* OpenLibrary(const std::string& file, DWORD flags, std::string& reason) {
   return reinterpret_cast<void*>(module);
 }
 
-void* OpenByName(const std::string& file, std::string& reason) {
+void* OpenByName(const std::string& file, std::string& reason, std::string& opened) {
   // The application's directory and the system directories only.
+  opened = file;
   return OpenLibrary(file, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32,
                      reason);
 }
@@ -105,21 +109,42 @@ std::string ExecutableDirectory() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-void* OpenByName(const std::string& file, std::string& reason) {
-  // This runs in code linked into the executable, so dlopen's search includes the
-  // executable's RUNPATH ($ORIGIN) as well as LD_LIBRARY_PATH. A bare file name never looks
-  // in the current directory.
+// The file the loader opened for a library loaded by its bare name: the path it found
+// through its search; the name itself when the loader cannot say.
+std::string OpenedFile(void* library, const std::string& name) {
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+      map->l_name[0] != '\0')
+    return map->l_name;
+  return name;
+}
+
+void* OpenByName(const std::string& file, std::string& reason, std::string& opened) {
+  // The board maker's library first, by the loader's own search: LD_LIBRARY_PATH, then the
+  // system's library directories. Our programs carry no run path that leads to the
+  // simulated library, and a bare file name never looks in the current directory.
   void* library = OpenByPath(file, reason);
-  if (library != nullptr) return library;
-  // Beside the executable, by absolute path, for an executable built without RUNPATH.
+  if (library != nullptr) {
+    opened = OpenedFile(library, file);
+    return library;
+  }
+  // Otherwise ours: the simulated library in its private directory, found from the
+  // executable's directory (the same relative place in the build tree and once installed)
+  // and opened by absolute path.
   const std::string dir = ExecutableDirectory();
   if (dir.empty()) return nullptr;
-  const std::string besideExe = dir + "/" + file;
-  std::string besideReason;
-  library = OpenByPath(besideExe, besideReason);
+  const std::string ours = (std::filesystem::path(dir) / CORVALA_PRIVATE_LIBRARY_DIR / file)
+                               .lexically_normal()
+                               .string();
+  std::string oursReason;
+  library = OpenByPath(ours, oursReason);
+  if (library != nullptr) {
+    opened = ours;
+    return library;
+  }
   // A file that is there but does not load tells more than "not found".
-  if (library == nullptr && access(besideExe.c_str(), F_OK) == 0) reason = besideReason;
-  return library;
+  if (access(ours.c_str(), F_OK) == 0) reason = oursReason;
+  return nullptr;
 }
 
 void* FindSymbol(void* library, const char* name) {
@@ -147,12 +172,13 @@ DeviceLibrary::~DeviceLibrary() {
 bool DeviceLibrary::Load() {
   Unload();
   std::string reason;
-  handle_ = OpenByName(kDeviceLibraryFile, reason);
+  std::string opened;
+  handle_ = OpenByName(kDeviceLibraryFile, reason, opened);
   if (handle_ == nullptr) {
     error_ = LoadFailure(kDeviceLibraryFile, reason);
     return false;
   }
-  return Resolve(kDeviceLibraryFile);
+  return Resolve(opened);
 }
 
 bool DeviceLibrary::LoadFile(const std::string& file) {
@@ -179,6 +205,7 @@ bool DeviceLibrary::Resolve(const std::string& file) {
     entry.store(table, address);
   }
   table_ = table;
+  file_ = file;
   error_.clear();
   return true;
 }
@@ -187,4 +214,5 @@ void DeviceLibrary::Unload() {
   if (handle_ != nullptr) CloseLibrary(handle_);
   handle_ = nullptr;
   table_ = DeviceTable{};
+  file_.clear();
 }

@@ -1,5 +1,5 @@
 // The loader against stand-in libraries loaded by path and against the simulated library
-// found beside the test program.
+// found in its private directory from the test program's.
 #include "DeviceLibrary.h"
 
 #include <gtest/gtest.h>
@@ -80,16 +80,24 @@ TEST(DeviceLibrary, UnloadEmptiesTheTableAndAFailedLoadDropsTheOldLibrary) {
   EXPECT_TRUE(lib.Error().empty());
 }
 
-TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryBesideTheProgram) {
+TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryWhereThePlatformLooks) {
   DeviceLibrary lib;
   ASSERT_TRUE(lib.Load()) << lib.Error();
   EXPECT_TRUE(lib.Error().empty());
+  const DeviceTable& t = lib.Table();
+#if defined(_WIN32)
+  // The application's directory is where Windows finds it.
+  EXPECT_EQ(lib.File(), kDeviceLibraryFile);
+  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
+            ExecutableDirectory() + PathSeparator() + kDeviceLibraryFile);
+#else
+  // Linux: the private directory, by absolute path.
+  EXPECT_EQ(lib.File(), CORVALA_SIM_FILE);
+  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)), CORVALA_SIM_FILE);
+#endif
   // Kept mapped after the loader lets go: the simulator keeps its state for the process's
   // lifetime, and the leak checker must still see it at exit.
   EXPECT_TRUE(KeepMapped(kDeviceLibraryFile));
-  const DeviceTable& t = lib.Table();
-  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
-            ExecutableDirectory() + PathSeparator() + kDeviceLibraryFile);
   ASSERT_EQ(t.OpenControllers(), API_RESULT_OK);
   std::uint32_t size = 0;
   EXPECT_EQ(t.GetDeviceList(nullptr, &size, nullptr), API_RESULT_OK);
