@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -205,11 +206,12 @@ struct Hostile {
 };
 
 std::vector<std::uint8_t> Frame(const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> f(4);
+  // Sized once: GCC 12 at -O3 misreads an insert behind a 4-byte vector as out of bounds.
+  std::vector<std::uint8_t> f(4 + payload.size());
   const auto n = static_cast<std::uint32_t>(payload.size());
   for (int i = 0; i < 4; ++i)
     f[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
-  f.insert(f.end(), payload.begin(), payload.end());
+  std::copy(payload.begin(), payload.end(), f.begin() + 4);
   return f;
 }
 
