@@ -14,7 +14,10 @@ QApplication& PanelTestApp() {
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Gui.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n";
+         "called_from_lib:libQt6Widgets.so.6\n"
+         // GLib (Qt's event dispatcher underneath) is not instrumented either: its allocator's
+         // own locking is invisible, so memory it hands between Qt's threads looks raced.
+         "race:libglib-2.0.so.0\n";
 }
 
 // fontconfig keeps caches it never frees for as long as the process lives; not ours to fix.

@@ -26,5 +26,8 @@ bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
 extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Gui.so.6\n"
          "called_from_lib:libQt6Core.so.6\n"
-         "called_from_lib:libQt6Widgets.so.6\n";
+         "called_from_lib:libQt6Widgets.so.6\n"
+         // GLib (Qt's event dispatcher underneath) is not instrumented either: its allocator's
+         // own locking is invisible, so memory it hands between Qt's threads looks raced.
+         "race:libglib-2.0.so.0\n";
 }
