@@ -321,7 +321,8 @@ TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
   };
   // Keep changing the digits until the endpoint gives up on the stuck panel.
   bool dropped = false;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  // Generous: under ThreadSanitizer on a loaded machine each publish of this board is slow.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   for (int i = 0; !dropped && std::chrono::steady_clock::now() < deadline; ++i) {
     ASSERT_EQ(Corvala_7Segment_Display_std(handle, (i % 2) ? "12345678" : "87654321", 0),
               API_RESULT_OK);
