@@ -29,6 +29,8 @@ class PublishedArea {
  private:
   std::string name_;
   bool ok_ = false;
-  // The object that keeps the area alive on Windows (a file mapping's handle).
+#if defined(_WIN32)
+  // The object that keeps the area alive (a file mapping's handle).
   void* mapping_ = nullptr;
+#endif
 };
