@@ -22,12 +22,13 @@ void SetLedTestState(bool state) {
 }
 
 void LedSpeedTick(int selected) {
+  // A listed board implies a complete table (see BoardAt).
   const auto board = BoardAt(selected);
   const DeviceTable& table = RegistryTable();
 
   // The counters are 64-bit so that a range ending at the largest 32-bit number ends, and a
   // range whose last number is below its first makes no call.
-  if (board && board->caps->nLEDCount > 0 && table.LED_Set != nullptr) {
+  if (board && board->caps->nLEDCount > 0) {
     const std::int64_t last = board->caps->nLEDLast;
     for (std::int64_t n = board->caps->nLEDFirst; n <= last; ++n) {
       table.LED_Set(board->handle, static_cast<std::int32_t>(n), g_ledTestState);
@@ -37,7 +38,7 @@ void LedSpeedTick(int selected) {
   g_ledTestState = !g_ledTestState;
   const char* digitText = g_ledTestState ? "1" : "0";
 
-  if (board && board->caps->n7SegmentCount > 0 && table.SevenSegment_Display != nullptr) {
+  if (board && board->caps->n7SegmentCount > 0) {
     const std::int64_t last = board->caps->n7SegmentLast;
     for (std::int64_t n = board->caps->n7SegmentFirst; n <= last; ++n) {
       table.SevenSegment_Display(board->handle, digitText, static_cast<std::int32_t>(n));

@@ -1,5 +1,4 @@
-// The LED speed test without any window: the blink phase, one tick, and the start/stop
-// press with the original platform's timer rules.
+// The LED speed test: the blink phase, one tick, and the start/stop press.
 #pragma once
 
 #include <string>

@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 
 #include "PanelWidgets.h"
+#include "UnitBoardcaps.h"
 
 namespace {
 
-QString Fixed(const char* field, std::size_t size) {
-  std::size_t length = 0;
-  while (length < size && field[length] != '\0') ++length;
-  return QString::fromLatin1(field, static_cast<qsizetype>(length));
+template <std::size_t N>
+QString Fixed(const char (&field)[N]) {
+  const std::string text = FixedFieldText(field);
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString Range(std::int32_t first, std::int32_t last) {
@@ -40,13 +41,13 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   auto* layout = new QVBoxLayout(this);
 
   auto* header = new QHBoxLayout;
-  auto* name = new QLabel(
-      QStringLiteral("<b>%1</b>&nbsp;&nbsp; type %2 &nbsp; date %3 &nbsp; handle %4")
-          .arg(QString::fromLatin1(info.identifier.c_str()).toHtmlEscaped(),
-               Fixed(caps.szBoardType, sizeof caps.szBoardType).toHtmlEscaped(),
-               Fixed(caps.szManufactureDate, sizeof caps.szManufactureDate).toHtmlEscaped())
-          .arg(info.handle),
-      this);
+  auto* name =
+      new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp; type %2 &nbsp; date %3 &nbsp; handle %4")
+                     .arg(QString::fromLatin1(info.identifier.c_str()).toHtmlEscaped(),
+                          Fixed(caps.szBoardType).toHtmlEscaped(),
+                          Fixed(caps.szManufactureDate).toHtmlEscaped())
+                     .arg(info.handle),
+                 this);
   header->addWidget(name);
   status_ = new QLabel(this);
   header->addWidget(status_);
@@ -91,7 +92,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     layout->addWidget(Title(QStringLiteral("Analog input"), this));
     auto* row = new QHBoxLayout;
     analog_ = new QSlider(Qt::Horizontal, this);
-    analog_->setRange(0, kPanelAnalogMax);
+    analog_->setRange(0, CORVALA_SIM_ANALOG_MAX);
     analogValue_ = new QLabel(QStringLiteral("0"), this);
     analogValue_->setMinimumWidth(40);
     row->addWidget(analog_);

@@ -1,6 +1,5 @@
 #include "PanelCommands.h"
 
-#include <unistd.h>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "CorvalaSim.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
+#include "UnitBoardcaps.h"
 
 namespace {
 
@@ -63,7 +63,9 @@ std::string PanelUsage() {
          "  --list                 print the attached rack and its state\n"
          "  --press BOARD SW       press switch SW (the console gets direction 1)\n"
          "  --release BOARD SW     release switch SW (the console gets direction 0)\n"
-         "  --analog BOARD VALUE   set the board's analog input (0..1023)\n"
+         "  --analog BOARD VALUE   set the board's analog input (0.." +
+         std::to_string(CORVALA_SIM_ANALOG_MAX) +
+         ")\n"
          "  --unplug BOARD         pull the board's cable\n"
          "  --plug BOARD           plug the board back\n"
          "BOARD is an identifier, or a rack index when no identifier matches.\n";
@@ -156,7 +158,7 @@ std::optional<std::string> ChoosePanelEndpoint(const PanelOptions& options, std:
     // The console may not have opened its library yet: name its endpoint all the same.
     std::string ignored;
     PanelEndpointDirectory(false, directory, ignored);
-    if (directory.empty()) directory = "/tmp/corvala-" + std::to_string(getuid());
+    if (directory.empty()) directory = PanelFallbackDirectory();
     return directory + "/" + PanelEndpointFileName(static_cast<pid_t>(std::stol(options.console)));
   }
   if (!PanelEndpointDirectory(false, directory, error)) {
@@ -189,13 +191,8 @@ std::string FormatRack(const PanelRack& rack) {
     const PanelBoardInfo& b = rack.boards[i];
     const PanelBoardState& s = rack.states[i];
     const BOARDCAPS& c = b.caps;
-    auto fixed = [](const char* field, std::size_t n) {
-      std::size_t len = 0;
-      while (len < n && field[len] != '\0') ++len;
-      return std::string(field, len);
-    };
-    out << "board " << i << " " << b.identifier << " type " << fixed(c.szBoardType, 5) << " date "
-        << fixed(c.szManufactureDate, 9) << " handle " << b.handle
+    out << "board " << i << " " << b.identifier << " type " << FixedFieldText(c.szBoardType)
+        << " date " << FixedFieldText(c.szManufactureDate) << " handle " << b.handle
         << (s.bound ? " bound" : " unbound") << (s.unplugged ? " unplugged" : " plugged") << "\n";
     if (!s.leds.empty())
       out << "  leds " << Range(c.nLEDFirst, c.nLEDLast) << " lit" << OnList(s.leds, c.nLEDFirst)
@@ -265,9 +262,9 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
       request);
   // Refused here with a reason, rather than by the library dropping the connection.
   if (const auto* analog = std::get_if<PanelSetAnalog>(&request);
-      analog != nullptr && (analog->value < 0 || analog->value > kPanelAnalogMax)) {
-    err << "corvala-panel: analog value " << analog->value << " is outside 0.." << kPanelAnalogMax
-        << "\n";
+      analog != nullptr && (analog->value < 0 || analog->value > CORVALA_SIM_ANALOG_MAX)) {
+    err << "corvala-panel: analog value " << analog->value << " is outside 0.."
+        << CORVALA_SIM_ANALOG_MAX << "\n";
     return 1;
   }
   if (!PanelRequestFitsRack(request, client.Rack().boards)) {

@@ -1,13 +1,4 @@
-// corvala-panel's command-line mode, for scripts and tests:
-//   --endpoints                    the consoles running now, newest first
-//   --list                         the attached rack and its state
-//   --press BOARD SW               switch SW of BOARD pressed (direction 1 to the console)
-//   --release BOARD SW             released (direction 0)
-//   --analog BOARD VALUE           the board's analog input set to VALUE (0..1023)
-//   --unplug BOARD / --plug BOARD  the board's cable pulled / plugged back
-//   --endpoint PATH                attach to that endpoint instead of the newest one
-//   --console PID                  attach to the endpoint of that console process
-// BOARD is a board identifier, or its index in the rack when no identifier matches.
+// corvala-panel's command-line mode, for scripts and tests.
 #pragma once
 
 #include <iosfwd>
@@ -48,5 +39,5 @@ std::string FormatRack(const PanelRack& rack);
 // Runs a command; the exit status (0 done, 1 failed, 2 bad arguments). Errors go to err.
 int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream& err);
 
-// The usage text.
+// The usage text: every option and command, and what BOARD may be.
 std::string PanelUsage();

@@ -23,8 +23,9 @@
  *   Digits not reached keep what they showed. A blank digit reads as ' '.
  * - Unbinding (and closing) turns the board's enables and switch callback off; its outputs
  *   keep their last state until the rack is redefined or reset.
- * - The analog input reads 0..1023. Unless CorvalaSim_SetAnalog fixed it, it sweeps slowly up
- *   and down (about 8 s from 0 to 1023), starting from the rack's analogValue.
+ * - The analog input reads 0..CORVALA_SIM_ANALOG_MAX. Unless CorvalaSim_SetAnalog fixed it, it
+ *   sweeps slowly up and down (about 8 s from 0 to the top), starting from the rack's
+ *   analogValue.
  * - Switch events of all boards are delivered one at a time, in the order they were queued.
  */
 #ifndef CORVALA_SIM_H
@@ -57,26 +58,26 @@ extern "C" {
 #define CORVALA_SIM_ERR_BUSY 11            /* not allowed while the library is open */
 #define CORVALA_SIM_ERR_BAD_VALUE 12       /* a value outside what the board or rack accepts */
 
-/* The operations, for failure injection and the journal. */
-typedef enum CorvalaSimOp {
-  CORVALA_SIM_OP_OPEN_CONTROLLERS = 0,
-  CORVALA_SIM_OP_GET_DEVICE_LIST,
-  CORVALA_SIM_OP_BIND,
-  CORVALA_SIM_OP_GET_BOARD_INFO,
-  CORVALA_SIM_OP_SWITCH_ENABLE_CALLBACK,
-  CORVALA_SIM_OP_LED_ENABLE,
-  CORVALA_SIM_OP_7SEGMENT_ENABLE,
-  CORVALA_SIM_OP_ANALOG_ENABLE,
-  CORVALA_SIM_OP_BRIGHTNESS_ENABLE,
-  CORVALA_SIM_OP_LED_SET,
-  CORVALA_SIM_OP_7SEGMENT_DISPLAY,
-  CORVALA_SIM_OP_DATALINE_SET,
-  CORVALA_SIM_OP_BRIGHTNESS_SET,
-  CORVALA_SIM_OP_ANALOG_GET_VALUE,
-  CORVALA_SIM_OP_UNBIND,
-  CORVALA_SIM_OP_CLOSE_CONTROLLERS,
-  CORVALA_SIM_OP_COUNT
-} CorvalaSimOp;
+/* The analog input's top value (a 10-bit converter). */
+#define CORVALA_SIM_ANALOG_MAX 1023
+
+/* The most boards a rack file may list and a panel is shown (CorvalaSim_DefineRack has no limit
+ * of its own). */
+#define CORVALA_SIM_MAX_BOARDS 4096
+
+/* Feature enables of a board as CorvalaSim_GetEnabled reports them, one bit each. */
+#define CORVALA_SIM_ENABLED_SWITCH_CALLBACK 1u
+#define CORVALA_SIM_ENABLED_LED 2u
+#define CORVALA_SIM_ENABLED_7SEGMENT 4u
+#define CORVALA_SIM_ENABLED_ANALOG 8u
+#define CORVALA_SIM_ENABLED_BRIGHTNESS 16u
+#define CORVALA_SIM_ENABLED_ALL 0x1Fu
+
+/* The operations, for failure injection and the journal: CORVALA_SIM_OP_<TAG> in the order of
+ * CORVALA_OPERATIONS, from 0. */
+#define CORVALA_SIM_OP_(Name, Member, TAG) CORVALA_SIM_OP_##TAG,
+typedef enum CorvalaSimOp { CORVALA_OPERATIONS(CORVALA_SIM_OP_) CORVALA_SIM_OP_COUNT } CorvalaSimOp;
+#undef CORVALA_SIM_OP_
 
 /* One virtual board of a rack. */
 typedef struct CorvalaSimBoard {
@@ -91,7 +92,7 @@ typedef struct CorvalaSimBoard {
  * starts dark and blank. Returns non-zero (and keeps the old rack) when open
  * (CORVALA_SIM_ERR_BUSY) or on bad input: boards or an identifier null
  * (CORVALA_SIM_ERR_NULL_POINTER); handle 0, an identifier given twice, an analogValue outside
- * 0..1023, or more than 65536 channels of one kind (CORVALA_SIM_ERR_BAD_VALUE).
+ * 0..CORVALA_SIM_ANALOG_MAX, or more than 65536 channels of one kind (CORVALA_SIM_ERR_BAD_VALUE).
  */
 CORVALA_SIM_EXPORT int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size_t count);
 
@@ -143,7 +144,7 @@ CORVALA_SIM_EXPORT int CorvalaSim_GetBrightness(size_t board, int32_t* level);
 CORVALA_SIM_EXPORT int CorvalaSim_GetAnalog(size_t board, int32_t* value);
 /* Sets the analog value and stops its drift for that board. */
 CORVALA_SIM_EXPORT int CorvalaSim_SetAnalog(size_t board, int32_t value);
-/* Feature enables as bits: 1 switch callback, 2 LED, 4 7-segment, 8 analog, 16 brightness. */
+/* Feature enables as CORVALA_SIM_ENABLED_* bits. */
 CORVALA_SIM_EXPORT int CorvalaSim_GetEnabled(size_t board, uint32_t* enabledBits);
 /* 1 when the library is open. */
 CORVALA_SIM_EXPORT int CorvalaSim_IsOpen(void);

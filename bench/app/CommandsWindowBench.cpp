@@ -67,8 +67,8 @@ void BM_ClickLatency(benchmark::State& state) {
 
   int reports = 0;
   TForm1Options options;
-  options.errorBox = [&reports](const QString&) { ++reports; };
-  options.errorReport = [&reports](const QString&) { ++reports; };
+  options.errorBox = [&reports](const std::string&) { ++reports; };
+  options.errorReport = [&reports](const std::string&) { ++reports; };
   {
     TForm1 form(options);
     form.FormCreate();

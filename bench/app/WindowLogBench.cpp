@@ -84,8 +84,8 @@ void DefineBenchRack() {
 std::unique_ptr<TForm1> OpenWindow(int coalesceMs = TForm1Options{}.logCoalesceMs) {
   TForm1Options options;
   options.logCoalesceMs = coalesceMs;
-  options.errorBox = [](const QString& text) {
-    std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
+  options.errorBox = [](const std::string& text) {
+    std::fprintf(stderr, "error box: %s\n", text.c_str());
   };
   auto form = std::make_unique<TForm1>(std::move(options));
   form->FormCreate();

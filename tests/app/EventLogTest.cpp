@@ -1,17 +1,16 @@
-// The live event log: the queue between the library's thread and the UI thread, and the
-// window's log fed from another thread, from the simulated library and past its length.
+// The event log: the queue between the library's thread and the UI thread, and the form
+// core's drain that shows its lines in slices within a time budget.
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTextBlock>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "EventLogQueue.h"
-#include "WindowOnSim.h"
+#include "FormCore.h"
+#include "RecordingView.h"
 
 namespace {
 
@@ -93,94 +92,128 @@ TEST(EventLogQueue, ProducersOnManyThreadsKeepTheirOrderAndLoseNothing) {
   EXPECT_LT(wakes.load(), kThreads * kLines);  // batches, not one wake per line
 }
 
-// --- the window's log --------------------------------------------------------------------
+// --- the form's drain ---------------------------------------------------------------------
 
-class WindowLog : public WindowOnSim {
+class FormLogDrain : public ::testing::Test {
  protected:
-  int LogLines() const {
-    const QString text = form_->Memo1->toPlainText();
-    return text.isEmpty() ? 0 : form_->Memo1->document()->blockCount();
+  // A form without a library: the log works all the same.
+  TForm1Core& Make(TForm1Options options) {
+    core_ = std::make_unique<TForm1Core>(view_, std::move(options));
+    return *core_;
   }
-  QString LogLine(int i) const { return form_->Memo1->document()->findBlockByNumber(i).text(); }
+  void Push(TForm1Core& core, int from, int to) {
+    for (int i = from; i < to; ++i) core.AppendLogLine(Line(i));
+  }
+  RecordingView view_;
+  std::unique_ptr<TForm1Core> core_;
 };
 
-TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
-  TForm1& form = Open();
-  // 00C3D4: 32 switches numbered 1..32; a burst presses and releases each in turn.
-  const CorvalaHandle handle = HandleOf(1);
-  constexpr int kEvents = 3000;
-  ASSERT_EQ(CorvalaSim_EmitBurst(handle, kEvents), 0);
-  CorvalaSim_WaitIdle();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return LogLines() == kEvents; }, 20000))
-      << LogLines() << " lines";
-  bool allMatch = true;
-  for (int k = 0; k < kEvents && allMatch; ++k) {
-    const QString expected =
-        QStringLiteral("00C3D4  SW:%1  Dir:%2").arg(1 + (k / 2) % 32).arg(k % 2 == 0 ? 1 : 0);
-    allMatch = LogLine(k) == expected;
-    EXPECT_EQ(LogLine(k), expected) << "line " << k;
-  }
-  // The analog line takes the same road: it follows every event already delivered.
-  ASSERT_EQ(CorvalaSim_SetAnalog(0, 300), 0);
-  QListWidget* list = form.ListBox1;
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                    list->visualItemRect(list->item(0)).center());
-  QTest::mouseClick(form.Button4, Qt::LeftButton);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return LogLines() == kEvents + 1; }));
-  EXPECT_EQ(LogLine(kEvents), QStringLiteral("00A1B2  Analog Value:300 0"));
+TEST_F(FormLogDrain, AWakeGathersOnceThenShowsTheBatchInOneAppend) {
+  TForm1Core& core = Make({});
+  Push(core, 0, 3);
+  EXPECT_EQ(view_.wakesPosted.load(), 1);
+  core.LogWake();
+  core.LogWake();  // a second wake while gathering starts nothing new
+  EXPECT_EQ(view_.gatheringStarts, std::vector<int>{10});
+  EXPECT_TRUE(view_.logOps.empty());
+  core.LogGatheringDone();
+  EXPECT_EQ(view_.logOps, std::vector<std::string>{"line 0\nline 1\nline 2"});
+  // Emptied: the next line wakes, and gathers anew.
+  Push(core, 3, 4);
+  EXPECT_EQ(view_.wakesPosted.load(), 2);
+  core.LogWake();
+  EXPECT_EQ(view_.gatheringStarts, (std::vector<int>{10, 10}));
 }
 
-TEST_F(WindowLog, LinesFromAnotherThreadAreShownInOrderNoneLost) {
-  TForm1& form = Open();
-  constexpr int kLines = 20000;
-  std::thread producer([&form] {
-    for (int i = 0; i < kLines; ++i) form.AppendLogLine(Line(i));
-  });
-  const bool all = ProcessEventsUntil([&] { return LogLines() == kLines; }, 20000);
-  producer.join();
-  ASSERT_TRUE(all || ProcessEventsUntil([&] { return LogLines() == kLines; }));
-  for (int i = 0; i < kLines; i += 997) EXPECT_EQ(LogLine(i).toStdString(), Line(i));
-  EXPECT_EQ(LogLine(kLines - 1).toStdString(), Line(kLines - 1));
+TEST_F(FormLogDrain, WithoutGatheringTheWakeShowsTheLinesAtOnce) {
+  TForm1Options options;
+  options.logCoalesceMs = 0;
+  TForm1Core& core = Make(std::move(options));
+  Push(core, 0, 2);
+  core.LogWake();
+  EXPECT_TRUE(view_.gatheringStarts.empty());
+  EXPECT_EQ(view_.LogLines(), (std::vector<std::string>{Line(0), Line(1)}));
 }
 
-TEST_F(WindowLog, KeepsExactlyTheLastHundredThousandLinesInOrder) {
-  TForm1& form = Open();
-  // Shown first, then pushed out by a backlog larger than the log.
-  for (int i = 0; i < 30000; ++i) form.AppendLogLine(Line(i));
-  form.DrainLogNow();
-  ASSERT_EQ(LogLines(), 30000);
-  for (int i = 30000; i < 100000; ++i) form.AppendLogLine(Line(i));
-  form.DrainLogNow();
-  ASSERT_EQ(LogLines(), 100000);
-  EXPECT_EQ(LogLine(0).toStdString(), Line(0));
-  // Partly trimmed by the log itself...
-  for (int i = 100000; i < 160000; ++i) form.AppendLogLine(Line(i));
-  form.DrainLogNow();
-  ASSERT_EQ(LogLines(), 100000);
-  EXPECT_EQ(LogLine(0).toStdString(), Line(60000));
-  // ...and wholly replaced by a backlog the queue had to cut.
-  for (int i = 160000; i < 310000; ++i) form.AppendLogLine(Line(i));
-  EXPECT_EQ(form.LogQueue()->Pending(), 100000u);
-  form.DrainLogNow();
-  ASSERT_EQ(LogLines(), 100000);
-  bool ordered = true;
-  for (int i = 0; i < 100000 && ordered; ++i)
-    ordered = LogLine(i).toStdString() == Line(210000 + i);
-  EXPECT_TRUE(ordered);
-}
-
-TEST_F(WindowLog, ALongBacklogIsShownOverSeveralTurnsOfTheEventLoop) {
+TEST_F(FormLogDrain, ALongBacklogIsShownOneSliceATurnWhenTheBudgetIsSpent) {
   TForm1Options options;
   options.logCoalesceMs = 0;  // drain on the wake itself
   options.logSliceLines = 100;
   options.logDrainBudgetMs = 0;  // one slice a turn
-  TForm1& form = Open(std::move(options));
-  for (int i = 0; i < 1000; ++i) form.AppendLogLine(Line(i));
-  QCoreApplication::sendPostedEvents(&form);  // the one wake-up, and the drain it re-posts
-  EXPECT_GE(LogLines(), 100);
-  EXPECT_LT(LogLines(), 1000);
-  ASSERT_TRUE(ProcessEventsUntil([&] { return LogLines() == 1000; }));
-  EXPECT_EQ(LogLine(999).toStdString(), Line(999));
+  std::int64_t now = 0;
+  options.drainClockNs = [&now] { return now += 1000; };
+  TForm1Core& core = Make(std::move(options));
+  Push(core, 0, 1000);
+  core.LogWake();
+  EXPECT_EQ(view_.LogLines().size(), 100u);
+  EXPECT_EQ(view_.drainsPosted, 1);
+  // Each posted turn shows the next slice and posts the next turn, until nothing is left.
+  for (int turn = 2; turn <= 10; ++turn) {
+    core.DrainLog();
+    EXPECT_EQ(view_.LogLines().size(), 100u * static_cast<unsigned>(turn)) << turn;
+  }
+  EXPECT_EQ(view_.drainsPosted, 9);
+  EXPECT_EQ(view_.logOps.size(), 10u);
+  const std::vector<std::string> lines = view_.LogLines();
+  bool ordered = true;
+  for (int i = 0; i < 1000 && ordered; ++i) ordered = lines[static_cast<std::size_t>(i)] == Line(i);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(lines.back(), Line(999));
+}
+
+TEST_F(FormLogDrain, AnotherSliceOnlyWhenItIsLikelyToFitTheBudget) {
+  TForm1Options options;
+  options.logSliceLines = 10;
+  options.logDrainBudgetMs = 8;
+  // Every slice takes 3 ms: after two (6 ms) a third would end at 9 ms, past the budget.
+  std::int64_t now = 0;
+  options.drainClockNs = [&now] {
+    const std::int64_t t = now;
+    now += 3'000'000;
+    return t;
+  };
+  TForm1Core& core = Make(std::move(options));
+  Push(core, 0, 100);
+  core.DrainLog();
+  EXPECT_EQ(view_.logOps.size(), 2u);
+  EXPECT_EQ(view_.LogLines().size(), 20u);
+  EXPECT_EQ(view_.drainsPosted, 1);
+}
+
+TEST_F(FormLogDrain, AFullQueueClearsTheLogBeforeTheLinesItKept) {
+  TForm1Core& core = Make({});
+  const int capacity = static_cast<int>(core.LogQueue()->capacity());
+  Push(core, 0, 10);
+  core.DrainLogNow();
+  ASSERT_EQ(view_.LogLines().size(), 10u);
+  // More than the queue holds arrive before the next drain: the oldest are cut.
+  Push(core, 10, 10 + capacity + 5);
+  core.DrainLogNow();
+  ASSERT_GE(view_.logOps.size(), 3u);
+  EXPECT_EQ(view_.logOps[1], RecordingView::kCleared);
+  const std::vector<std::string> lines = view_.LogLines();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(capacity));
+  EXPECT_EQ(lines.front(), Line(15));
+  EXPECT_EQ(lines.back(), Line(10 + capacity + 4));
+  // Shown since: the next batch appends again.
+  Push(core, 0, 1);
+  core.DrainLogNow();
+  EXPECT_NE(view_.logOps.back(), RecordingView::kCleared);
+  EXPECT_EQ(view_.LogLines().back(), Line(0));
+}
+
+TEST_F(FormLogDrain, DrainNowStopsTheGatheringAndShowsEverything) {
+  TForm1Core& core = Make({});
+  Push(core, 0, 1200);
+  core.LogWake();
+  core.DrainLogNow();
+  EXPECT_EQ(view_.gatheringStops, 1);
+  EXPECT_EQ(view_.LogLines().size(), 1200u);
+  EXPECT_EQ(core.LogQueue()->Pending(), 0u);
+  // The gathering is over: the next wake starts it again.
+  Push(core, 0, 1);
+  core.LogWake();
+  EXPECT_EQ(view_.gatheringStarts.size(), 2u);
 }
 
 }  // namespace

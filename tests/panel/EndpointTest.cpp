@@ -14,6 +14,7 @@
 #include "PanelClient.h"
 #include "PanelCommands.h"
 #include "PanelProtocol.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const std::string& dir) { chmod(dir.c_str(), 0755); }},
         DirectoryCase{"RuntimeDirRelative",
                       [](const std::string&) { setenv("XDG_RUNTIME_DIR", "relative/dir", 1); }}),
-    [](const ::testing::TestParamInfo<DirectoryCase>& row) { return row.param.name; });
+    RowName());
 
 TEST_F(EndpointTest, ReplacesAStaleSocketAndSweepsThoseOfCrashedConsoles) {
   MakeStaleSocket(OwnEndpoint());
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"AnalogPastRange", true, EncodeRequest(PanelSetAnalog{1, 0, 1024})},
         Hostile{"AnalogOnBoardWithout", true, EncodeRequest(PanelSetAnalog{1, 1, 10})},
         Hostile{"UnplugFlagTwo", true, Frame({18, 1, 0, 0, 0, 0, 0, 0, 0, 2})}),
-    [](const ::testing::TestParamInfo<Hostile>& row) { return row.param.name; });
+    RowName());
 
 // --- slow panels and coalescing -----------------------------------------------------------
 
@@ -386,11 +387,11 @@ TEST_F(EndpointTest, ABadRackFileFailsTheOpenAndSaysWhere) {
 
 TEST_F(EndpointTest, TwoConsolesAtOnceEachHaveTheirOwnEndpoint) {
   HostProcess first, second;
-  ASSERT_TRUE(first.Start(ProgramDirectory() + "/panel_sim_host"));
+  ASSERT_TRUE(first.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
   const auto firstReady = first.ReadLine();
   ASSERT_TRUE(firstReady.has_value());
   std::this_thread::sleep_for(20ms);  // so the second one is clearly the newer
-  ASSERT_TRUE(second.Start(ProgramDirectory() + "/panel_sim_host"));
+  ASSERT_TRUE(second.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
   const auto secondReady = second.ReadLine();
   ASSERT_TRUE(secondReady.has_value());
   const std::string firstPath = firstReady->substr(6);

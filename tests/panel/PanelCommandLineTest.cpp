@@ -1,6 +1,7 @@
 // corvala-panel's command-line mode, run as its own process against this process's library.
 #include "EndpointFixture.h"
 #include "HostProcess.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--endpoint", "/nonexistent/x.sock", "--list"},
                 1,
                 "corvala-panel: cannot attach: /nonexistent/x.sock: No such file or directory\n"}),
-    [](const ::testing::TestParamInfo<Refusal>& row) { return row.param.name; });
+    RowName());
 
 TEST_F(PanelCommandLine, WithoutAConsoleSaysSo) {
   const Outcome outcome = Run({"--list"});

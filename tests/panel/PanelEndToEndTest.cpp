@@ -50,8 +50,12 @@ class PanelEndToEnd : public EndpointTest {
 
   TForm1& OpenConsole() {
     TForm1Options options;
-    options.errorBox = [this](const QString& text) { boxes_.push_back(text); };
-    options.errorReport = [this](const QString& text) { reports_.push_back(text); };
+    options.errorBox = [this](const std::string& text) {
+      boxes_.push_back(QString::fromLocal8Bit(text));
+    };
+    options.errorReport = [this](const std::string& text) {
+      reports_.push_back(QString::fromLocal8Bit(text));
+    };
     form_ = std::make_unique<TForm1>(std::move(options));
     form_->FormCreate();
     form_->show();

@@ -1,6 +1,6 @@
 // Takes docs/panel-screenshot.png: the console and the panel side by side on a real X display
 // (run it under Xvfb), LEDs and digits set from the console, a switch pressed in the panel.
-//   panel_screenshot OUTPUT.png
+//   corvala_panel_screenshot OUTPUT.png
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,12 +41,12 @@ void Type(QLineEdit* edit, const QString& text) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: panel_screenshot OUTPUT.png\n";
+    std::cerr << "usage: corvala_panel_screenshot OUTPUT.png\n";
     return 2;
   }
   QApplication app(argc, argv);
   TForm1Options options;
-  options.errorBox = [](const QString& text) { std::cerr << text.toStdString() << "\n"; };
+  options.errorBox = [](const std::string& text) { std::cerr << text << "\n"; };
   TForm1 form(std::move(options));
   form.FormCreate();
   form.move(0, 0);

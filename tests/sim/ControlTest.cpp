@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimFixture.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         RackCase{"AnalogStartAboveSpan",
                  {WithAnalog(PlainBoard("A1", 1), 1024)},
                  CORVALA_SIM_ERR_BAD_VALUE}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(ControlTest, DefineRackNeedsAClosedLibraryAndResetRestoresTheDefault) {
   const CorvalaSimBoard board = PlainBoard("C0FFEE", 0x42);

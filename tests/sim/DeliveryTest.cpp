@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SimFixture.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmitCase{"SwitchPastLast", true, kSwitchHandle, 33, 1, CORVALA_SIM_ERR_OUT_OF_RANGE},
         EmitCase{"BadDirection", true, kSwitchHandle, 3, 2, CORVALA_SIM_ERR_BAD_VALUE},
         EmitCase{"BoardWithoutSwitches", true, kDigitHandle, 1, 1, CORVALA_SIM_ERR_NO_FEATURE}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(DeliveryTest, PressSwitchChecksTheRackIndex) {
   Listen("00C3D4");
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { ASSERT_EQ(CorvalaSim_SetUnplugged(kFullBoard, 1), API_RESULT_OK); }},
         StopCase{"Close", [] { ASSERT_EQ(Corvala_CloseControllers_std(), API_RESULT_OK); }},
         StopCase{"Reset", [] { CorvalaSim_Reset(); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(DeliveryTest, DisablingOneBoardKeepsTheOthersEvents) {
   Listen("00A1B2");
@@ -311,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReentryCase{"CloseTheLibrary",
                     [](const Event&) { EXPECT_EQ(Corvala_CloseControllers_std(), API_RESULT_OK); },
                     1}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(DeliveryTest, ReopenAfterACloseFromInsideTheCallbackDeliversAgain) {
   const CorvalaHandle handle = Listen("00C3D4");

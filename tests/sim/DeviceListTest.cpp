@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimFixture.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CapacityCase{"HalfTheList", -15, CORVALA_SIM_ERR_BUFFER_TOO_SMALL},
                       CapacityCase{"ExactlyFitting", 0, API_RESULT_OK},
                       CapacityCase{"Roomier", 20, API_RESULT_OK}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(DeviceListTest, AnEmptyRackIsTwoNuls) {
   ASSERT_EQ(CorvalaSim_DefineRack(nullptr, 0), API_RESULT_OK);

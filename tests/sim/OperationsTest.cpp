@@ -8,6 +8,7 @@
 
 #include "SimFixture.h"
 #include "UnitBoardcaps.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return Corvala_Analog_GetValue_std(kFullHandle, 0, &value);
               }},
         OpRow{"UnBind", [] { return Corvala_UnBind_std(kFullHandle); }}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 // --- Bind and unbind ---------------------------------------------------------------------------
 
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                 CORVALA_SIM_ERR_NULL_POINTER},
         BadCall{"UnbindUnknownHandle", true, [] { return Corvala_UnBind_std(0x77); },
                 CORVALA_SIM_ERR_UNKNOWN_BOARD}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(OperationsTest, FailedBoardInfoLeavesTheRecordUntouched) {
   ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
@@ -382,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EmptyTextChangesNothing", "-7.", 1, "", "-7      ", "01000000"},
         TextCase{"UnreachedDigitsKeepTheirText", "12345678", 3, "--", "12--5678", "00000000"},
         TextCase{"OverwritingClearsThePoint", "8.8.", 1, "12", "12      ", "00000000"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 // --- Analog input -----------------------------------------------------------------------------
 
@@ -392,7 +393,7 @@ TEST_F(OperationsTest, AnalogDriftsWithinItsSpanUntilSet) {
   int32_t first = -1;
   ASSERT_EQ(Corvala_Analog_GetValue_std(handle, 0, &first), API_RESULT_OK);
   EXPECT_GE(first, 0);
-  EXPECT_LE(first, 1023);
+  EXPECT_LE(first, CORVALA_SIM_ANALOG_MAX);
   int32_t later = first;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (later == first && std::chrono::steady_clock::now() < deadline) {
@@ -401,7 +402,7 @@ TEST_F(OperationsTest, AnalogDriftsWithinItsSpanUntilSet) {
   }
   EXPECT_NE(later, first) << "the value does not move";
   EXPECT_GE(later, 0);
-  EXPECT_LE(later, 1023);
+  EXPECT_LE(later, CORVALA_SIM_ANALOG_MAX);
 
   ASSERT_EQ(CorvalaSim_SetAnalog(kFullBoard, 321), API_RESULT_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -441,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnalogCase{"NotEnabled", "01E5F6", false, 0, CORVALA_SIM_ERR_NOT_ENABLED},
         AnalogCase{"ChannelOne", "01E5F6", true, 1, CORVALA_SIM_ERR_OUT_OF_RANGE},
         AnalogCase{"NegativeChannel", "00A1B2", true, -1, CORVALA_SIM_ERR_OUT_OF_RANGE}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(OperationsTest, AnalogReadRefusesANullValue) {
   const CorvalaHandle handle = OpenAndBind("00A1B2");

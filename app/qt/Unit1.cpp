@@ -1,0 +1,350 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <utility>
+
+#include "EventLogQueue.h"
+#include "FormView.h"
+#include "UiTimer.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Posted to the window by the queue when event-log lines are waiting.
+const QEvent::Type kLogWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted by the window to itself to go on with a backlog on the next turn of the loop.
+const QEvent::Type kDrainLogEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QString FromLocal(const std::string& text) {
+  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The 8-bit text the device library speaks, converted here and nowhere else.
+std::string ToLocal(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
+
+// The designer's font: "MS Sans Serif" at the given pixel height, a sans-serif where the
+// platform has no such font.
+QFont DesignerFont(int pixelSize) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+template <class W>
+W* Place(W* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, int l, int t, int w, int h,
+                    const char* text) {
+  return Place(new QLineEdit(QString::fromLatin1(text), parent), name, l, t, w, h);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, int l, int t, int w, int h,
+                        const char* caption) {
+  return Place(new QPushButton(QString::fromLatin1(caption), parent), name, l, t, w, h);
+}
+
+// A one-line label as wide as its text, 13 pixels high.
+QLabel* MakeLabel(QWidget* parent, const char* name, int l, int t, const char* caption) {
+  auto* label = new QLabel(QString::fromLatin1(caption), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFocusPolicy(Qt::NoFocus);
+  label->move(l, t);
+  label->resize(label->sizeHint().width(), 13);
+  return label;
+}
+
+// The default error report's box with its final text.
+void ShowReportBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace
+
+// What the form core asks of the window, done with its controls.
+class TForm1::View final : public FormView {
+ public:
+  explicit View(TForm1& form) : form_(form) {}
+
+  void ReplaceBoardList(const std::vector<std::string>& lines) override {
+    form_.ListBox1->clear();
+    for (const std::string& line : lines) form_.ListBox1->addItem(FromLocal(line));
+  }
+  void SetDetailsText(const std::string& text) override {
+    form_.memo2->clear();
+    if (!text.empty()) form_.memo2->appendPlainText(FromLocal(text));
+  }
+  void AppendLogText(const std::string& block) override {
+    form_.Memo1->appendPlainText(FromLocal(block));
+  }
+  void ClearLog() override { form_.Memo1->clear(); }
+  void ShowErrorBox(const std::string& text) override {
+    TForm1::ShowErrorBox(&form_, FromLocal(text));
+  }
+  void ShowDefaultErrorReport(const std::string& message) override {
+    ShowReportBox(&form_, FromLocal(WithFinalStop(message)));
+  }
+  void SetLedTimer(const TimerSettings& settings) override { form_.Timer3->Apply(settings); }
+  void StartLogGathering(int ms) override { form_.logGathering_->start(ms); }
+  void StopLogGathering() override { form_.logGathering_->stop(); }
+  void PostLogWake() override {
+    auto* wake = new QEvent(kLogWakeEvent);
+    form_.wakesPosted_.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(&form_, wake);
+  }
+  void PostLogDrain() override { QCoreApplication::postEvent(&form_, new QEvent(kDrainLogEvent)); }
+
+ private:
+  TForm1& form_;
+};
+
+TForm1::TForm1(TForm1Options options, QWidget* parent)
+    : QWidget(parent), view_(std::make_unique<View>(*this)) {
+  core_ = std::make_unique<TForm1Core>(*view_, std::move(options));
+  BuildControls();
+}
+
+TForm1::~TForm1() {
+  // The core closes the log queue and the library it loaded while every control still exists.
+  core_.reset();
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::BuildControls() {
+  setWindowTitle(QStringLiteral("Nemvik Corvala Test"));
+  setFixedSize(741, 600);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFont(DesignerFont(11));
+
+  ListBox1 = Place(new QListWidget(this), "ListBox1", 8, 8, 368, 104);
+  ListBox1->setFont(DesignerFont(13));
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  Memo1 = Place(new QPlainTextEdit(this), "Memo1", 8, 118, 366, 166);
+  Memo1->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
+  // The log is appended to for as long as the program runs: an undo history of every append
+  // would grow without bound.
+  Memo1->setUndoRedoEnabled(false);
+  // Tab moves on to the next control, as in the designer's memos.
+  Memo1->setTabChangesFocus(true);
+  Edit1 = MakeEdit(this, "Edit1", 33, 357, 121, 21, "");
+  Button1 = MakeButton(this, "Button1", 160, 355, 107, 25, "Send character");
+  Edit2 = MakeEdit(this, "Edit2", 32, 330, 34, 21, "0");
+  Edit3 = MakeEdit(this, "Edit3", 33, 432, 66, 21, "0");
+  Button2 = MakeButton(this, "Button2", 28, 456, 75, 25, "ON");
+  Button3 = MakeButton(this, "Button3", 105, 456, 75, 25, "OFF");
+  Button4 = MakeButton(this, "Button4", 370, 439, 107, 25, "Analog Get Value");
+  Edit4 = MakeEdit(this, "Edit4", 371, 470, 80, 21, "0");
+  Button5 = MakeButton(this, "Button5", 457, 470, 75, 25, "Set Brightness");
+  Edit5 = MakeEdit(this, "Edit5", 371, 330, 121, 21, "");
+  Button6 = MakeButton(this, "Button6", 371, 357, 75, 25, "Dataline ON");
+  Button7 = MakeButton(this, "Button7", 450, 357, 75, 25, "Dataline OFF");
+  memo2 = Place(new QPlainTextEdit(this), "memo2", 382, 8, 316, 276);
+  memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo2->setTabChangesFocus(true);
+  Button10 = MakeButton(this, "Button10", 574, 516, 96, 25, "Test LED Speed");
+  Edit6 = MakeEdit(this, "Edit6", 574, 547, 121, 21, "50");
+
+  Label1 = MakeLabel(this, "Label1", 32, 311, "7 segments:");
+  Label2 = MakeLabel(this, "Label2", 34, 415, "LEDs:");
+  Label3 = MakeLabel(this, "Label3", 371, 311, "DataLines / Screen power:");
+  Label4 = MakeLabel(this, "Label4", 371, 415, "Analog inputs/brightness:");
+
+  QWidget* tabOrder[] = {ListBox1, Memo1,   Edit1,   Button1,  Edit2,   Edit3,
+                         Button2,  Button3, Button4, Edit4,    Button5, Edit5,
+                         Button6,  Button7, memo2,   Button10, Edit6};
+  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
+    setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+  logGathering_ = new QTimer(this);
+  logGathering_->setSingleShot(true);
+  connect(logGathering_, &QTimer::timeout, this, [this] { core_->LogGatheringDone(); });
+
+  Timer3 = new UiTimer(this);
+  Timer3->setObjectName(QStringLiteral("Timer3"));
+  Timer3->Apply(core_->Timer3Settings());
+  Timer3->SetOnTimer([this] { Timer3Timer(); });
+
+  // A mouse click changes the selection on the press and reports the click on the release;
+  // the press is remembered so that one click rebuilds the details once.
+  ListBox1->viewport()->installEventFilter(this);
+  ListBox1->installEventFilter(this);
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::OnSelectionChanged);
+  connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::OnItemClicked);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+  connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+}
+
+int TForm1::SelectedIndex() const {
+  const QListWidgetItem* item = ListBox1->currentItem();
+  return item != nullptr && item->isSelected() ? ListBox1->currentRow() : -1;
+}
+
+// --- the modal boxes ----------------------------------------------------------------------
+
+void TForm1::ShowErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void TForm1::ShowDefaultErrorReport(QWidget* parent, const QString& message) {
+  ShowReportBox(parent, FromLocal(WithFinalStop(ToLocal(message))));
+}
+
+// --- lifecycle ----------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  core_->FormCreate();
+}
+
+void TForm1::FormClose() {
+  core_->FormClose();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+// --- the event log ------------------------------------------------------------------------
+
+void TForm1::AppendLogLine(const std::string& line) {
+  core_->AppendLogLine(line);
+}
+
+void TForm1::DrainLogNow() {
+  core_->DrainLogNow();
+}
+
+const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
+  return core_->LogQueue();
+}
+
+bool TForm1::event(QEvent* e) {
+  // Pairs with the release in the wake: a wake event made on another thread is complete here.
+  (void)wakesPosted_.load(std::memory_order_acquire);
+  if (e->type() == kLogWakeEvent) {
+    core_->LogWake();
+    return true;
+  }
+  if (e->type() == kDrainLogEvent) {
+    core_->DrainLog();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+// --- the board list -----------------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+    selectedAtPress_ = SelectedIndex();
+  // Focus makes the first line current without selecting it, so a plain arrow key would move
+  // on to the second line. With nothing selected, the first arrow key selects the first line.
+  if (watched == ListBox1 && event->type() == QEvent::KeyPress && SelectedIndex() < 0 &&
+      ListBox1->count() > 0) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Down || key == Qt::Key_Up) {
+      ListBox1->setCurrentRow(0);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::OnSelectionChanged() {
+  if (SelectedIndex() >= 0) {
+    ListBox1Click();
+    return;
+  }
+  // Once a line is selected the operator cannot clear the selection (Ctrl+click would): the
+  // current line stays selected, and the click itself rebuilds the details.
+  const int row = ListBox1->currentRow();
+  if (QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr) {
+    const QSignalBlocker blocker(ListBox1);
+    item->setSelected(true);
+  }
+}
+
+void TForm1::OnItemClicked() {
+  // A click whose press changed the selection has been handled by the change already.
+  if (SelectedIndex() >= 0 && SelectedIndex() == selectedAtPress_) ListBox1Click();
+}
+
+void TForm1::ListBox1Click() {
+  const int s = SelectedIndex();
+  if (s < 0) return;
+  core_->ListBox1Click(s);
+  emit DetailsRebuilt(s);
+}
+
+// --- commands -----------------------------------------------------------------------------
+
+void TForm1::Button1Click() {
+  core_->Button1Click(SelectedIndex(), ToLocal(Edit1->text()), ToLocal(Edit2->text()));
+}
+
+void TForm1::Button2Click() {
+  core_->Button2Click(SelectedIndex(), ToLocal(Edit3->text()));
+}
+
+void TForm1::Button3Click() {
+  core_->Button3Click(SelectedIndex(), ToLocal(Edit3->text()));
+}
+
+void TForm1::Button4Click() {
+  core_->Button4Click(SelectedIndex());
+}
+
+void TForm1::Button5Click() {
+  core_->Button5Click(SelectedIndex(), ToLocal(Edit4->text()));
+}
+
+void TForm1::Button6Click() {
+  core_->Button6Click(SelectedIndex(), ToLocal(Edit5->text()));
+}
+
+void TForm1::Button7Click() {
+  core_->Button7Click(SelectedIndex(), ToLocal(Edit5->text()));
+}
+
+void TForm1::Button10Click() {
+  core_->Button10Click(ToLocal(Edit6->text()));
+}
+
+void TForm1::Timer3Timer() {
+  core_->Timer3Timer(SelectedIndex());
+}

@@ -1,0 +1,112 @@
+// The console's one window in Qt: its controls, forwarding every event to the form core.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FormCore.h"
+
+class QCloseEvent;
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class EventLogQueue;
+class UiTimer;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(TForm1Options options = {}, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, named as the window's designer named them (also their object names).
+  QListWidget* ListBox1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QLineEdit* Edit4 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QLineEdit* Edit5 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QPlainTextEdit* memo2 = nullptr;
+  QPushButton* Button10 = nullptr;
+  QLineEdit* Edit6 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  UiTimer* Timer3 = nullptr;
+
+  // The board list's selected line, -1 when none is selected.
+  int SelectedIndex() const;
+
+  // Appends a line to the event log through the same ordered queue as the switch events.
+  // Any thread.
+  void AppendLogLine(const std::string& line);
+  // Shows every event-log line queued so far (tests and benchmarks; the event loop does it
+  // by itself).
+  void DrainLogNow();
+  // The queue behind the event log (shared with the registry's sink).
+  const std::shared_ptr<EventLogQueue>& LogQueue() const;
+
+  // The two modal boxes as the real program shows them; the report adds the final ".".
+  static void ShowErrorBox(QWidget* parent, const QString& text);
+  static void ShowDefaultErrorReport(QWidget* parent, const QString& message);
+
+ signals:
+  // The detail view has been rebuilt for the board at index (after it was cleared; also when
+  // the report then failed).
+  void DetailsRebuilt(int index);
+
+ public slots:
+  // Creation and close, as TForm1Core::FormCreate and FormClose describe them.
+  void FormCreate();
+  void FormClose();
+  void ListBox1Click();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button10Click();
+  void Timer3Timer();
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class View;
+
+  void BuildControls();
+  void OnSelectionChanged();
+  void OnItemClicked();
+
+  std::unique_ptr<View> view_;
+  std::unique_ptr<TForm1Core> core_;
+  // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over
+  // with locks that thread checkers cannot see; this release/acquire pair states the same
+  // order in our own code.
+  std::atomic<std::uint64_t> wakesPosted_{0};
+  QTimer* logGathering_ = nullptr;
+  int selectedAtPress_ = -1;
+};
+
+// The program's window.
+extern TForm1* Form1;

@@ -1,0 +1,158 @@
+#include "PanelEndpointPath.h"
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool PrivateDirectory(const std::string& path, std::string& error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = path + ": not a directory";
+    return false;
+  }
+  if (st.st_uid != getuid()) {
+    error = path + ": owned by another user";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0) {
+    error = path + ": open to other users (mode must be 0700)";
+    return false;
+  }
+  return true;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+bool PanelEndpointDirectory(bool create, std::string& directory, std::string& error) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    std::string ignored;
+    if (PrivateDirectory(runtime, ignored)) {
+      directory = runtime;
+      return true;
+    }
+  }
+  const std::string fallback = PanelFallbackDirectory();
+  if (create && mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = fallback + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!PrivateDirectory(fallback, error)) return false;
+  directory = fallback;
+  return true;
+}
+
+std::string PanelFallbackDirectory() {
+  return std::string(kPanelFallbackDirectoryPrefix) + std::to_string(getuid());
+}
+
+std::string PanelEndpointFileName(pid_t pid) {
+  return std::string(kPanelEndpointPrefix) + std::to_string(pid) +
+         std::string(kPanelEndpointSuffix);
+}
+
+std::optional<pid_t> PanelEndpointProcess(std::string_view name) {
+  if (!name.starts_with(kPanelEndpointPrefix) || !name.ends_with(kPanelEndpointSuffix)) {
+    return std::nullopt;
+  }
+  name.remove_prefix(kPanelEndpointPrefix.size());
+  name.remove_suffix(kPanelEndpointSuffix.size());
+  if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != name.npos) {
+    return std::nullopt;
+  }
+  pid_t pid = 0;
+  for (char digit : name) pid = static_cast<pid_t>(pid * 10 + (digit - '0'));
+  return pid;
+}
+
+bool PanelEndpointIsStale(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
+  sockaddr_un address{};
+  if (!FillAddress(path, address)) return false;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool refused =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+      errno == ECONNREFUSED;
+  close(fd);
+  return refused;
+}
+
+std::vector<std::string> ListPanelEndpoints(const std::string& directory) {
+  struct Found {
+    std::string path;
+    struct timespec modified;
+  };
+  std::vector<Found> found;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (!name.starts_with(kPanelEndpointPrefix) || !name.ends_with(kPanelEndpointSuffix)) {
+        continue;
+      }
+      const std::string path = directory + "/" + name;
+      struct stat st {};
+      if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != getuid()) {
+        continue;
+      }
+      if (PanelEndpointIsStale(path)) continue;
+      found.push_back({path, st.st_mtim});
+    }
+    closedir(dir);
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec > b.modified.tv_sec;
+    if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec > b.modified.tv_nsec;
+    return a.path > b.path;
+  });
+  std::vector<std::string> paths;
+  for (Found& f : found) paths.push_back(std::move(f.path));
+  return paths;
+}
+
+int ConnectPanelEndpoint(const std::string& path, std::string& error) {
+  sockaddr_un address{};
+  if (!FillAddress(path, address)) {
+    error = path + ": path too long for a socket";
+    return -1;
+  }
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::string("socket: ") + std::strerror(errno);
+    return -1;
+  }
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = path + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
+    error = path + ": endpoint belongs to another user";
+    close(fd);
+    return -1;
+  }
+  return fd;
+}

@@ -1,0 +1,40 @@
+// Where the simulated library's panel endpoints live, and how a panel finds and reaches one.
+// POSIX only: a Unix domain socket per console process, private to the user.
+#pragma once
+
+#include <sys/types.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An endpoint's file name: prefix, console process id, suffix.
+inline constexpr std::string_view kPanelEndpointPrefix = "corvala-sim-";
+inline constexpr std::string_view kPanelEndpointSuffix = ".sock";
+// The endpoints' directory when XDG_RUNTIME_DIR will not do: this prefix and the user id.
+inline constexpr std::string_view kPanelFallbackDirectoryPrefix = "/tmp/corvala-";
+
+// The endpoints' directory: $XDG_RUNTIME_DIR when it is an absolute path to a directory owned
+// by this user with no group or other access; otherwise PanelFallbackDirectory(), created with
+// mode 0700 when create is set. Either must be a real directory (not a link) owned by this user
+// with mode 0700 or stricter. Returns false with error set when no such directory is there.
+bool PanelEndpointDirectory(bool create, std::string& directory, std::string& error);
+
+// The fallback directory of this user: "/tmp/corvala-<uid>".
+std::string PanelFallbackDirectory();
+
+// "corvala-sim-<pid>.sock": one endpoint per console process.
+std::string PanelEndpointFileName(pid_t pid);
+// The console process an endpoint file name gives; nullopt when name is not one.
+std::optional<pid_t> PanelEndpointProcess(std::string_view name);
+
+// True when path names a socket file that nobody accepts on (connect refused): what a
+// crashed console leaves behind.
+bool PanelEndpointIsStale(const std::string& path);
+
+// The live endpoints in directory, newest first. Stale ones are skipped.
+std::vector<std::string> ListPanelEndpoints(const std::string& directory);
+
+// Connects to the endpoint at path and checks that its owner is this user. Returns the
+// connected (blocking) socket, or -1 with error set.
+int ConnectPanelEndpoint(const std::string& path, std::string& error);

@@ -1,0 +1,114 @@
+// The library's one state: the rack, its output state, injected failures, the journal and the
+// switch-event queue, all behind one mutex. Every export goes through here.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "CorvalaSim.h"
+#include "SimRack.h"
+
+namespace corvala::sim {
+
+class SimListener;
+
+using SimLock = std::unique_lock<std::mutex>;
+
+// A run of switch events of one board: one event, or a burst expanded on delivery.
+struct QueuedEvents {
+  std::size_t board = 0;
+  int32_t switchNumber = 0;  // a single event's switch
+  int32_t direction = 0;     // a single event's direction
+  bool burst = false;
+  uint64_t count = 1;  // events left
+  uint64_t next = 0;   // index of the burst's next event
+};
+
+struct InjectedFailure {
+  CorvalaResult next = 0;
+  CorvalaResult always = 0;
+};
+
+struct Simulator {
+  std::mutex mutex;
+
+  // The rack as defined, and the boards built from it (same order).
+  std::vector<BoardConfig> rackConfig;
+  bool rackDefinedByControl = false;
+  std::vector<Board> rack;
+  std::unordered_map<CorvalaHandle, std::vector<std::size_t>> boardsByHandle;
+  std::chrono::steady_clock::time_point analogEpoch;
+  bool open = false;
+
+  std::array<InjectedFailure, CORVALA_SIM_OP_COUNT> failures{};
+  std::deque<CorvalaSimCall> journal;
+  bool journaling = true;
+  std::atomic<uint64_t> version{0};
+  std::atomic<SimListener*> listener{nullptr};
+
+  // Switch delivery: the thread waits on work; callers waiting for an in-flight delivery or
+  // for an empty queue wait on settled.
+  std::deque<QueuedEvents> queue;
+  std::condition_variable work;
+  std::condition_variable settled;
+  std::thread deliveryThread;
+  std::thread::id deliveryThreadId;
+  uint64_t deliveryRun = 0;  // a thread serves only the run it was started for
+  std::optional<std::size_t> inFlight;
+};
+
+// The library's state, alive for the whole process (never destroyed, so a delivery thread
+// that outlives static destruction still finds it).
+Simulator& Sim();
+
+// Builds rack and boardsByHandle from rackConfig; outputs dark, analog drift restarted.
+void RebuildRack(Simulator& sim);
+
+// Counts a change of state; the caller tells the listener after unlocking.
+void MarkChanged(Simulator& sim);
+
+// The analog value the board reads now.
+int32_t AnalogNow(const Simulator& sim, const Board& board);
+
+// The journal keeps at most this many calls.
+inline constexpr std::size_t kJournalLimit = 1000000;
+
+void Record(Simulator& sim, const CorvalaSimCall& call);
+
+// The injected result for op, consuming a FailNext; 0 when none.
+CorvalaResult TakeFailure(Simulator& sim, CorvalaSimOp op);
+
+// The boards bound under handle, checked in the documented order (known, bound, plugged).
+// On success fills indices (pointing into sim.boardsByHandle) and returns 0.
+CorvalaResult ResolveHandle(const Simulator& sim, CorvalaHandle handle,
+                            const std::vector<std::size_t>** indices);
+
+// True on the library's delivery thread, i.e. inside a switch callback.
+bool OnDeliveryThread(const Simulator& sim);
+
+// Takes the library down (Corvala_CloseControllers_std, CorvalaSim_Reset): unbinds every board
+// (enables and callbacks off), marks the library closed and stops the delivery thread; outputs
+// keep their state. No callback starts after this returns.
+void CloseLibrary(Simulator& sim, SimLock& lock);
+
+// Decides at every open, under the library's lock, which rack the library opens on. Gets the
+// rack the library holds (the default one, or CorvalaSim_DefineRack's when definedByControl);
+// may replace it and then sets replaced, so the boards are rebuilt dark and blank. Returns 0,
+// or a CORVALA_SIM_ERR_* code that the open then returns, keeping the library closed.
+using RackChooser = int32_t (*)(std::vector<BoardConfig>& rack, bool definedByControl,
+                                bool& replaced);
+
+// Corvala_OpenControllers_std, opening on the rack choose gives.
+CorvalaResult OpenControllers(RackChooser choose);
+
+}  // namespace corvala::sim

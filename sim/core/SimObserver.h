@@ -1,0 +1,60 @@
+// For code inside the library (the panel endpoint): a consistent copy of the whole rack, and
+// a listener told of opens, closes and state changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "SimRack.h"
+
+namespace corvala::sim {
+
+struct BoardSnapshot {
+  BoardConfig config;
+  ChannelRange leds;
+  ChannelRange switches;
+  ChannelRange digits;
+  ChannelRange datalines;
+  bool bound = false;
+  bool unplugged = false;
+  uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
+  std::vector<uint8_t> ledsOn;
+  std::vector<char> digitCharacters;
+  std::vector<uint8_t> decimalPoints;
+  std::vector<uint8_t> datalinesOn;
+  std::vector<uint8_t> switchesClosed;  // BoardState::switches
+  int32_t brightness = 0;
+  int32_t analogValue = 0;  // what a read gives now
+};
+
+struct RackSnapshot {
+  uint64_t version = 0;  // CorvalaSim_StateVersion() at the copy
+  bool open = false;
+  std::vector<BoardSnapshot> boards;
+};
+
+// Copies the rack and its state under the library's lock.
+RackSnapshot SnapshotRack();
+
+// Told from the thread that made the change, after the library's lock is released; must
+// return quickly and may call into the library. Opened runs after a successful
+// Corvala_OpenControllers_std, Closed after Corvala_CloseControllers_std (and
+// CorvalaSim_Reset) took the library down.
+class SimListener {
+ public:
+  virtual ~SimListener() = default;
+  virtual void Opened() = 0;
+  virtual void Closed() = 0;
+  virtual void StateChanged(uint64_t version) = 0;
+};
+
+// One listener at a time; null removes it. The listener must outlive its registration.
+void SetSimListener(SimListener* listener);
+
+// A hand on a switch of the board at rack index: queues the event as CorvalaSim_PressSwitch
+// does and, when that succeeds, leaves the switch closed (pressed) or open (released).
+// Returns what CorvalaSim_PressSwitch would.
+int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction);
+
+}  // namespace corvala::sim

@@ -1,0 +1,58 @@
+#include "SimRack.h"
+
+#include <unordered_set>
+
+namespace corvala::sim {
+
+Board MakeBoard(const BoardConfig& config) {
+  Board board;
+  board.config = config;
+  const BOARDCAPS& caps = config.caps;
+  board.leds = Channels(caps, ChannelKind::Led);
+  board.switches = Channels(caps, ChannelKind::Switch);
+  board.digits = Channels(caps, ChannelKind::SevenSegment);
+  board.datalines = Channels(caps, ChannelKind::Dataline);
+  board.state.leds.assign(board.leds.Size(), 0);
+  board.state.digits.assign(board.digits.Size(), ' ');
+  board.state.decimalPoints.assign(board.digits.Size(), 0);
+  board.state.datalines.assign(board.datalines.Size(), 0);
+  board.state.analogValue = config.analogValue;
+  ResetSwitches(board);
+  return board;
+}
+
+void ResetSwitches(Board& board) {
+  board.state.switches.assign(board.switches.Size(), 0);
+  for (int32_t closed : board.config.closedSwitches) {
+    if (board.switches.Contains(closed)) board.state.switches[board.switches.Index(closed)] = 1;
+  }
+}
+
+namespace {
+
+// The kinds a board keeps state for; servos are only described.
+constexpr ChannelKind kKindsWithState[] = {ChannelKind::Led, ChannelKind::Switch,
+                                           ChannelKind::SevenSegment, ChannelKind::Dataline};
+
+bool TooWide(const BOARDCAPS& caps) {
+  for (ChannelKind kind : kKindsWithState) {
+    if (Channels(caps, kind).Size() > kMaxChannelsPerKind) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t CheckRack(const std::vector<BoardConfig>& rack) {
+  std::unordered_set<std::string> identifiers;
+  for (const BoardConfig& board : rack) {
+    if (board.handle == 0 || !identifiers.insert(board.identifier).second ||
+        board.analogValue < 0 || board.analogValue > CORVALA_SIM_ANALOG_MAX ||
+        TooWide(board.caps)) {
+      return CORVALA_SIM_ERR_BAD_VALUE;
+    }
+  }
+  return API_RESULT_OK;
+}
+
+}  // namespace corvala::sim

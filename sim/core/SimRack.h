@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CorvalaAPI.h"
+#include "CorvalaSim.h"
+#include "UnitBoardcaps.h"
+
+namespace corvala::sim {
+
+// One board as the rack defines it.
+struct BoardConfig {
+  std::string identifier;
+  CorvalaHandle handle = 0;
+  BOARDCAPS caps{};
+  int32_t analogValue = 0;
+  std::vector<int32_t> closedSwitches;  // switches that start closed, each in First..Last
+};
+
+// What a board shows and accepts right now, in plain per-board vectors so the whole rack
+// copies cheaply into a snapshot.
+struct BoardState {
+  bool bound = false;
+  bool unplugged = false;
+  uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
+  CorvalaSwitchCallback callback = nullptr;
+  std::vector<uint8_t> leds;           // one per LED, First..Last
+  std::vector<char> digits;            // one character per digit, ' ' when blank
+  std::vector<uint8_t> decimalPoints;  // one per digit
+  std::vector<uint8_t> datalines;      // one per data line
+  // One per switch, 1 closed: where the rack file put it at open and the panel last moved it
+  // (events the control interface emits do not move it).
+  std::vector<uint8_t> switches;
+  int32_t brightness = 0;
+  bool analogFixed = false;
+  int32_t analogValue = 0;  // the fixed value, or where the drift started
+};
+
+struct Board {
+  BoardConfig config;
+  ChannelRange leds;
+  ChannelRange switches;
+  ChannelRange digits;
+  ChannelRange datalines;
+  BoardState state;
+
+  bool HasAnalog() const { return (config.caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0; }
+};
+
+// A board with its outputs dark and blank, its switches as the rack defines them.
+Board MakeBoard(const BoardConfig& config);
+
+// Puts the board's switches back where the rack defines them: the closed ones closed.
+void ResetSwitches(Board& board);
+
+// 0 when the rack can be built; else the CORVALA_SIM_ERR_* code that says why not.
+int32_t CheckRack(const std::vector<BoardConfig>& rack);
+
+}  // namespace corvala::sim

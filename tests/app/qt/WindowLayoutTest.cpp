@@ -1,0 +1,201 @@
+// The window's controls: kind, name, place, text and tab order, as the designer laid them out.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "BoardRegistry.h"
+#include "FakeDevice.h"
+#include "QtTestApp.h"
+#include "UiTimer.h"
+#include "Unit1.h"
+
+namespace {
+
+enum class Kind { List, Memo, Edit, Button, Label };
+
+struct ControlRow {
+  const char* name;
+  Kind kind;
+  int left, top, width, height;  // height 13 and width 0 for labels: one line, as wide as text
+  const char* text;
+  int tabIndex;  // position in the tab order, -1 for controls that take no focus
+};
+
+const ControlRow kControls[] = {
+    {"ListBox1", Kind::List, 8, 8, 368, 104, "", 0},
+    {"Memo1", Kind::Memo, 8, 118, 366, 166, "", 1},
+    {"Edit1", Kind::Edit, 33, 357, 121, 21, "", 2},
+    {"Button1", Kind::Button, 160, 355, 107, 25, "Send character", 3},
+    {"Edit2", Kind::Edit, 32, 330, 34, 21, "0", 4},
+    {"Edit3", Kind::Edit, 33, 432, 66, 21, "0", 5},
+    {"Button2", Kind::Button, 28, 456, 75, 25, "ON", 6},
+    {"Button3", Kind::Button, 105, 456, 75, 25, "OFF", 7},
+    {"Button4", Kind::Button, 370, 439, 107, 25, "Analog Get Value", 8},
+    {"Edit4", Kind::Edit, 371, 470, 80, 21, "0", 9},
+    {"Button5", Kind::Button, 457, 470, 75, 25, "Set Brightness", 10},
+    {"Edit5", Kind::Edit, 371, 330, 121, 21, "", 11},
+    {"Button6", Kind::Button, 371, 357, 75, 25, "Dataline ON", 12},
+    {"Button7", Kind::Button, 450, 357, 75, 25, "Dataline OFF", 13},
+    {"memo2", Kind::Memo, 382, 8, 316, 276, "", 14},
+    {"Button10", Kind::Button, 574, 516, 96, 25, "Test LED Speed", 15},
+    {"Edit6", Kind::Edit, 574, 547, 121, 21, "50", 16},
+    {"Label1", Kind::Label, 32, 311, 0, 13, "7 segments:", -1},
+    {"Label2", Kind::Label, 34, 415, 0, 13, "LEDs:", -1},
+    {"Label3", Kind::Label, 371, 311, 0, 13, "DataLines / Screen power:", -1},
+    {"Label4", Kind::Label, 371, 415, 0, 13, "Analog inputs/brightness:", -1},
+};
+constexpr int kFocusableCount = 17;
+
+// One window, shown, for all rows: nothing is loaded (the fake has no boards).
+class WindowLayout : public ::testing::TestWithParam<ControlRow> {
+ protected:
+  static void SetUpTestSuite() {
+    QtTestApp();
+    fake_ = new FakeDevice;
+    TForm1Options options;
+    options.table = &FakeDevice::Table();
+    options.errorBox = [](const std::string&) {};
+    form_ = new TForm1(options);
+    form_->FormCreate();
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_));
+  }
+  static void TearDownTestSuite() {
+    delete form_;
+    form_ = nullptr;
+    ReleaseRegistry();
+    delete fake_;
+    fake_ = nullptr;
+  }
+
+  // The widgets in the order Tab visits them, starting from the first.
+  static std::vector<QWidget*> TabChain() {
+    std::vector<QWidget*> chain;
+    QWidget* first = form_->ListBox1;
+    QWidget* w = first;
+    do {
+      if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+      w = w->nextInFocusChain();
+    } while (w != first && chain.size() < 64);
+    return chain;
+  }
+
+  static FakeDevice* fake_;
+  static TForm1* form_;
+};
+FakeDevice* WindowLayout::fake_ = nullptr;
+TForm1* WindowLayout::form_ = nullptr;
+
+QString TextOf(QWidget* w, Kind kind) {
+  switch (kind) {
+    case Kind::List: {
+      auto* list = qobject_cast<QListWidget*>(w);
+      return list != nullptr && list->count() == 0 ? QString() : QStringLiteral("<items>");
+    }
+    case Kind::Memo:
+      return qobject_cast<QPlainTextEdit*>(w)->toPlainText();
+    case Kind::Edit:
+      return qobject_cast<QLineEdit*>(w)->text();
+    case Kind::Button:
+      return qobject_cast<QPushButton*>(w)->text();
+    case Kind::Label:
+      return qobject_cast<QLabel*>(w)->text();
+  }
+  return {};
+}
+
+bool IsKind(QWidget* w, Kind kind) {
+  switch (kind) {
+    case Kind::List:
+      return qobject_cast<QListWidget*>(w) != nullptr;
+    case Kind::Memo:
+      return qobject_cast<QPlainTextEdit*>(w) != nullptr;
+    case Kind::Edit:
+      return qobject_cast<QLineEdit*>(w) != nullptr;
+    case Kind::Button:
+      return qobject_cast<QPushButton*>(w) != nullptr;
+    case Kind::Label:
+      return qobject_cast<QLabel*>(w) != nullptr;
+  }
+  return false;
+}
+
+TEST_P(WindowLayout, ControlHasItsKindPlaceTextAndTabPosition) {
+  const ControlRow& row = GetParam();
+  auto* w = form_->findChild<QWidget*>(QString::fromLatin1(row.name));
+  ASSERT_NE(w, nullptr) << row.name;
+  EXPECT_TRUE(IsKind(w, row.kind));
+  EXPECT_EQ(w->parentWidget(), form_);
+  EXPECT_EQ(w->x(), row.left);
+  EXPECT_EQ(w->y(), row.top);
+  EXPECT_EQ(w->height(), row.height);
+  if (row.width > 0) {
+    EXPECT_EQ(w->width(), row.width);
+  } else {
+    EXPECT_GE(w->width(), w->fontMetrics().horizontalAdvance(QString::fromLatin1(row.text)));
+  }
+  EXPECT_EQ(TextOf(w, row.kind), QString::fromLatin1(row.text));
+  EXPECT_TRUE(w->isVisible());
+
+  const std::vector<QWidget*> chain = TabChain();
+  const auto at = std::find(chain.begin(), chain.end(), w);
+  if (row.tabIndex < 0) {
+    EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(at, chain.end());
+  } else {
+    ASSERT_NE(at, chain.end());
+    EXPECT_EQ(at - chain.begin(), row.tabIndex);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designer, WindowLayout, ::testing::ValuesIn(kControls),
+                         [](const ::testing::TestParamInfo<ControlRow>& p) {
+                           return std::string(p.param.name);
+                         });
+
+TEST_F(WindowLayout, TabKeyWalksTheControlsInTableOrderAndWrapsAround) {
+  EXPECT_EQ(TabChain().size(), static_cast<std::size_t>(kFocusableCount));
+  form_->activateWindow();
+  form_->ListBox1->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(ProcessEventsUntil([] { return form_->ListBox1->hasFocus(); }));
+  std::vector<std::string> visited;
+  for (int i = 0; i < kFocusableCount; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    visited.push_back(focus != nullptr ? focus->objectName().toStdString() : "(none)");
+    QTest::keyClick(focus != nullptr ? focus : form_, Qt::Key_Tab);
+  }
+  std::vector<std::string> expected;
+  for (const ControlRow& row : kControls)
+    if (row.tabIndex >= 0) expected.push_back(row.name);
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(QApplication::focusWidget(), form_->ListBox1);
+}
+
+TEST_F(WindowLayout, WindowCaptionSizeColoursFontsAndTimer) {
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Nemvik Corvala Test"));
+  EXPECT_EQ(form_->size(), QSize(741, 600));
+  EXPECT_EQ(form_->minimumSize(), form_->maximumSize());
+  EXPECT_EQ(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+  EXPECT_EQ(form_->font().family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(form_->font().pixelSize(), 11);
+  EXPECT_EQ(form_->Edit1->font().pixelSize(), 11);
+  EXPECT_EQ(form_->ListBox1->font().pixelSize(), 13);
+  EXPECT_EQ(form_->memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(form_->memo2->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(form_->Memo1->isReadOnly());
+  EXPECT_FALSE(form_->memo2->isReadOnly());
+  EXPECT_EQ(form_->Memo1->maximumBlockCount(), 100000);
+  ASSERT_NE(form_->Timer3, nullptr);
+  EXPECT_FALSE(form_->Timer3->Enabled());
+}
+
+}  // namespace

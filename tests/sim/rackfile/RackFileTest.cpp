@@ -1,0 +1,192 @@
+// Rack files: what a good one gives, and where a bad one is said to be wrong.
+#include "RackFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "UnitBoardcaps.h"
+#include "support/RowName.h"
+
+namespace {
+
+TEST(RackFile, ReadsEveryFieldAndItsDefaults) {
+  const auto result = ParseRackFile(R"({
+  "version": 1,
+  "boards": [
+    {
+      "identifier": "00A1B2", "handle": 9, "type": "3A1F0", "date": "20190412",
+      "leds": {"count": 64, "first": 1},
+      "switches": {"count": 8, "first": 10, "last": 17, "closed": [17, 10]},
+      "digits": {"count": 16},
+      "datalines": {"count": 4, "first": 2, "last": 1},
+      "servos": {"count": 2, "first": 0, "last": 1},
+      "analog": {"value": 700},
+      "features": 16, "updateLevel": -2
+    },
+    {"identifier": "00C3D4"},
+    {"identifier": "00E5F6", "handle": 1}
+  ]
+})",
+                                    "rack.json");
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(result.boards.size(), 3u);
+  const auto& a = result.boards[0];
+  EXPECT_EQ(a.identifier, "00A1B2");
+  EXPECT_EQ(a.handle, 9u);
+  EXPECT_EQ(BoardTypeText(a.caps), "3A1F0");
+  EXPECT_EQ(ManufactureDateText(a.caps), "20190412");
+  EXPECT_EQ(a.caps.nLEDCount, 64);
+  EXPECT_EQ(a.caps.nLEDFirst, 1);
+  EXPECT_EQ(a.caps.nLEDLast, 64);  // first + count - 1
+  EXPECT_EQ(a.caps.nSwitchFirst, 10);
+  EXPECT_EQ(a.caps.nSwitchLast, 17);
+  EXPECT_EQ(a.caps.n7SegmentFirst, 0);
+  EXPECT_EQ(a.caps.n7SegmentLast, 15);
+  EXPECT_EQ(a.caps.nDatalineLast, 1);  // kept as written: last below first, no lines
+  EXPECT_EQ(a.caps.nServoController, 2);
+  EXPECT_EQ(a.caps.dwFeatures, 16u | CORVALA_FEATURE_ANALOG);
+  EXPECT_EQ(a.caps.nUpdateLevel, -2);
+  EXPECT_EQ(a.analogValue, 700);
+  EXPECT_EQ(a.closedSwitches, (std::vector<std::int32_t>{10, 17}));
+  // Boards without a handle get the lowest ones no board asked for.
+  EXPECT_EQ(result.boards[1].handle, 2u);
+  EXPECT_EQ(result.boards[1].caps.nLEDCount, 0);
+  EXPECT_EQ(result.boards[1].caps.dwFeatures, 0u);
+  EXPECT_EQ(result.boards[2].handle, 1u);
+}
+
+TEST(RackFile, TwoBoardsMayShareAHandle) {
+  const auto result = ParseRackFile(
+      R"({"boards": [{"identifier": "A", "handle": 5}, {"identifier": "B", "handle": 5}]})", "r");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.boards[0].handle, result.boards[1].handle);
+}
+
+struct BadRack {
+  std::string name;
+  std::string text;
+  std::string error;  // the whole message after "bad.json:"
+  friend void PrintTo(const BadRack& row, std::ostream* os) { *os << row.name; }
+};
+
+class BadRackFiles : public testing::TestWithParam<BadRack> {};
+
+TEST_P(BadRackFiles, SayWhereAndWhat) {
+  const auto result = ParseRackFile(GetParam().text, "bad.json");
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.boards.empty());
+  EXPECT_EQ(result.error, "bad.json:" + GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RackFile, BadRackFiles,
+    testing::Values(
+        BadRack{"Empty", "",
+                "1:1: syntax error while parsing value - unexpected end of input; "
+                "expected '[', '{', or a literal"},
+        BadRack{"NotAnObject", "[1]", "1:1: the rack must be an object, not an array"},
+        BadRack{"NoBoards", "{}", "1:1: the rack needs \"boards\""},
+        BadRack{"UnknownTopLevelKey", "{\"boards\": [],\n  \"bords\": []}",
+                "2:12: the rack has no member \"bords\""},
+        BadRack{"OtherVersion", "{\"version\": 2, \"boards\": []}",
+                "1:13: version must be from 1 to 1"},
+        BadRack{"DuplicateKey", "{\"boards\": [], \"boards\": []}",
+                "1:16: \"boards\" is given twice"},
+        BadRack{"SyntaxErrorOnLineThree", "{\n \"boards\": [\n  {\"identifier\" \"A\"}]}",
+                "3:20: syntax error while parsing object separator - unexpected string literal; "
+                "expected ':'"},
+        BadRack{"MissingIdentifier", "{\"boards\": [\n  {\"handle\": 3}]}",
+                "2:3: boards[0] needs \"identifier\""},
+        BadRack{"IdentifierTooLong",
+                "{\"boards\": [{\"identifier\": \"" + std::string(64, 'A') + "\"}]}",
+                "1:28: boards[0].identifier must have 1 to 63 characters"},
+        BadRack{"IdentifierWithBlank", "{\"boards\": [{\"identifier\": \"A B\"}]}",
+                "1:28: boards[0].identifier may hold only printable ASCII characters without "
+                "blanks"},
+        BadRack{"IdentifierTwice",
+                "{\"boards\": [{\"identifier\": \"A\"},\n {\"identifier\": \"A\"}]}",
+                "2:2: boards[1]: identifier \"A\" is already used"},
+        BadRack{"HandleZero", "{\"boards\": [{\"identifier\": \"A\", \"handle\": 0}]}",
+                "1:43: boards[0].handle must be from 1 to 4294967295"},
+        BadRack{"HandleTooLarge", "{\"boards\": [{\"identifier\": \"A\", \"handle\": 4294967296}]}",
+                "1:43: boards[0].handle must be from 1 to 4294967295"},
+        BadRack{"TypeTooLong", "{\"boards\": [{\"identifier\": \"A\", \"type\": \"123456\"}]}",
+                "1:41: boards[0].type must have 0 to 5 characters"},
+        BadRack{"CountAsText",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": \"8\"}}]}",
+                "1:51: boards[0].leds.count must be an integer, not a string"},
+        BadRack{"CountFraction",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 8.5}}]}",
+                "1:51: boards[0].leds.count must be an integer, not a fraction"},
+        BadRack{"CountNegative",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": -1}}]}",
+                "1:51: boards[0].leds.count must be from 0 to 65536"},
+        BadRack{"CountMissing", "{\"boards\": [{\"identifier\": \"A\", \"digits\": {}}]}",
+                "1:43: boards[0].digits needs \"count\""},
+        BadRack{"RangeTooWide",
+                "{\"boards\": [{\"identifier\": \"A\",\n \"leds\": {\"count\": 1, \"first\": "
+                "0, \"last\": 65536}}]}",
+                "2:43: boards[0].leds: first..last spans more than 65536 channels"},
+        BadRack{"LastOverflows",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 2, \"first\": "
+                "2147483647}}]}",
+                "1:51: boards[0].leds: first + count - 1 is too large"},
+        BadRack{"ClosedSwitchOutsideRange",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"closed\": [1, 4]}}]}",
+                "1:72: boards[0].switches.closed: switch 4 is not one of the board's switches"},
+        BadRack{"ClosedSwitchTwice",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"closed\": [2, 2]}}]}",
+                "1:72: boards[0].switches.closed: switch 2 is listed twice"},
+        BadRack{"ClosedOnLeds",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 4, \"closed\": "
+                "[]}}]}",
+                "1:64: boards[0].leds has no member \"closed\""},
+        BadRack{"AnalogValueTooHigh",
+                "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"value\": 1024}}]}",
+                "1:53: boards[0].analog.value must be from 0 to 1023"},
+        BadRack{"AnalogBitWithoutAnalog",
+                "{\"boards\": [{\"identifier\": \"A\", \"features\": 1}]}",
+                "1:13: boards[0]: the analog feature bit is set by \"analog\", not by features"},
+        BadRack{"NestedTooDeeply",
+                "{\"boards\": [{\"identifier\": \"A\", \"x\": " + std::string(40, '[') + "}]}",
+                "1:67: nested too deeply"}),
+    RowName());
+
+TEST(RackFile, UnreadableFileNamesThePath) {
+  const auto result = ReadRackFile("/nonexistent/rack.json");
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.rfind("/nonexistent/rack.json:1:1: cannot read the rack file", 0), 0u)
+      << result.error;
+}
+
+TEST(RackFile, ReadsAFileAndReportsItsPathWithPositions) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("rackfile-test-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+  {
+    std::ofstream out(path);
+    out << "{\"boards\": [\n  {\"identifier\": \"A\", \"leds\": {\"count\": true}}\n]}\n";
+  }
+  const auto result = ReadRackFile(path.string());
+  std::filesystem::remove(path);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, path.string() +
+                              ":2:41: boards[0].leds.count must be an integer, not a "
+                              "boolean");
+}
+
+TEST(RackFile, TheShippedExamplesAreValid) {
+  for (const char* name : {"home-cockpit.json", "large-rack.json"}) {
+    const auto result = ReadRackFile(std::string(CORVALA_EXAMPLES_DIR) + "/" + name);
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_GE(result.boards.size(), 3u) << name;
+  }
+}
+
+}  // namespace
