@@ -224,7 +224,8 @@ class Endpoint final : public SimListener {
 };
 
 std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
-  const RackChanges changes = ChangedBoards(generation_, stamp_);
+  // Without a copy yet, generation 0 (which no rack has) asks for every board.
+  const RackChanges changes = ChangedBoards(haveRack_ ? generation_ : 0, stamp_);
   newRack = !haveRack_ || changes.generation != generation_;
   if (newRack) {
     rack_ = PanelRack{};
