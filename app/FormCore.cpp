@@ -93,6 +93,7 @@ void TForm1Core::FormCreate() {
         library_.reset();
       } else {
         table_ = &library_->Table();
+        if (options_.libraryLoaded) options_.libraryLoaded(library_->File());
       }
     }
     if (table_ != nullptr) {

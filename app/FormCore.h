@@ -23,6 +23,9 @@ struct TForm1Options {
   const DeviceTable* table = nullptr;
   // Load this file instead of the platform's library name (when no table is given).
   std::string libraryFile;
+  // Told the file of the device library once it is loaded (the program names it on its
+  // standard error).
+  std::function<void(const std::string&)> libraryLoaded;
   // Replaces the view's error box of the board loading.
   std::function<void(const std::string&)> errorBox;
   // Replaces the view's default error report of a failed handler; gets the message as thrown.

@@ -8,7 +8,8 @@ endif()
 
 # corvala_add_fuzzer(<name> SOURCES ... [HEADERS_OF ...] [LIBS ...]): one libFuzzer program.
 # SOURCES holds the harness and the sources under test; HEADERS_OF names the libraries whose
-# public include paths they need (without linking their uninstrumented objects); LIBS are
+# public include paths and own compile definitions they need (without linking their
+# uninstrumented objects); LIBS are
 # linked as they are (header-only targets, system libraries).
 function(corvala_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS_OF;LIBS" ${ARGN})
@@ -21,6 +22,7 @@ function(corvala_add_fuzzer name)
   foreach(lib IN LISTS ARG_HEADERS_OF)
     target_include_directories(${name} PRIVATE
       $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvala_warnings)
 endfunction()

@@ -9,7 +9,10 @@
 #else
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <unistd.h>
+
+#include <filesystem>
 #endif
 
 namespace {
@@ -76,6 +79,16 @@ void CloseLibrary(void* library) {
   dlclose(library);
 }
 
+// The file the loader opened for a library loaded by its bare name: the path it found
+// through its search; the name itself when the loader cannot say.
+std::string OpenedFile(void* library, const char* name) {
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
+      map->l_name[0] != '\0')
+    return map->l_name;
+  return name;
+}
+
 // The directory of the running executable, "" when it cannot be read.
 std::string ExecutableDirectory() {
   char path[PATH_MAX];
@@ -107,20 +120,25 @@ bool DeviceLibrary::Load() {
   // Application directory and system directories only: never the current directory.
   handle_ = OpenLibrary(kDeviceLibraryFile, true, reason);
 #else
-  // This runs in code linked into the executable, so dlopen's search includes the
-  // executable's RUNPATH ($ORIGIN) as well as LD_LIBRARY_PATH. A bare file name never looks
-  // in the current directory.
+  // The board maker's library first, by the loader's own search: LD_LIBRARY_PATH, then the
+  // system's library directories. Our programs carry no run path that leads to the
+  // simulated library, and a bare file name never looks in the current directory.
   handle_ = OpenLibrary(kDeviceLibraryFile, reason);
-  if (handle_ == nullptr) {
-    // Beside the executable, by absolute path, for an executable built without RUNPATH.
-    const std::string dir = ExecutableDirectory();
-    if (!dir.empty()) {
-      const std::string besideExe = dir + "/" + kDeviceLibraryFile;
-      std::string besideReason;
-      handle_ = OpenLibrary(besideExe.c_str(), besideReason);
-      // A file that is there but does not load tells more than "not found".
-      if (handle_ == nullptr && access(besideExe.c_str(), F_OK) == 0) reason = besideReason;
-    }
+  if (handle_ != nullptr) return Resolve(OpenedFile(handle_, kDeviceLibraryFile));
+  // Otherwise ours: the simulated library in its private directory, found from the
+  // executable's directory (the same relative place in the build tree and once installed)
+  // and opened by absolute path.
+  const std::string dir = ExecutableDirectory();
+  if (!dir.empty()) {
+    const std::string ours =
+        (std::filesystem::path(dir) / CORVALA_PRIVATE_LIBRARY_DIR / kDeviceLibraryFile)
+            .lexically_normal()
+            .string();
+    std::string oursReason;
+    handle_ = OpenLibrary(ours.c_str(), oursReason);
+    if (handle_ != nullptr) return Resolve(ours);
+    // A file that is there but does not load tells more than "not found".
+    if (access(ours.c_str(), F_OK) == 0) reason = oursReason;
   }
 #endif
   if (handle_ == nullptr) {
@@ -158,6 +176,7 @@ bool DeviceLibrary::Resolve(const std::string& file) {
     entry.store(table, address);
   }
   table_ = table;
+  file_ = file;
   error_.clear();
   return true;
 }
@@ -166,4 +185,5 @@ void DeviceLibrary::Unload() {
   if (handle_ != nullptr) CloseLibrary(handle_);
   handle_ = nullptr;
   table_ = DeviceTable{};
+  file_.clear();
 }

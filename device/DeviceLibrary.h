@@ -32,10 +32,12 @@ class DeviceLibrary {
   DeviceLibrary(const DeviceLibrary&) = delete;
   DeviceLibrary& operator=(const DeviceLibrary&) = delete;
 
-  // Opens kDeviceLibraryFile through the platform's own search (Linux: dlopen's search with
-  // the executable's RUNPATH, then the executable's own directory; Windows: application and
-  // system directories). Never the current directory. On failure returns false and sets
-  // Error() to a text naming the library file and the loader's reason or the missing operation.
+  // Opens kDeviceLibraryFile. Linux: the board maker's library by the loader's own search
+  // (LD_LIBRARY_PATH, then the system's library directories), otherwise the simulated library
+  // from our private directory (CORVALA_PRIVATE_LIBRARY_DIR, relative to the executable's
+  // directory) by absolute path. Windows: application and system directories. Never the
+  // current directory. On failure returns false and sets Error() to a text naming the library
+  // file and the loader's reason or the missing operation.
   bool Load();
   // The same for an explicit file name or path (used by tests).
   bool LoadFile(const std::string& file);
@@ -45,6 +47,8 @@ class DeviceLibrary {
   bool Loaded() const { return handle_ != nullptr; }
   const DeviceTable& Table() const { return table_; }
   const std::string& Error() const { return error_; }
+  // The file loaded: the path the loader found or was given; empty when none is loaded.
+  const std::string& File() const { return file_; }
 
  private:
   // Looks up all sixteen operations in the opened library; on a miss releases it.
@@ -53,4 +57,5 @@ class DeviceLibrary {
   void* handle_ = nullptr;
   DeviceTable table_{};
   std::string error_;
+  std::string file_;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CorvalaSim.h"
+#include "CorvalaVersion.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
 #include "UnitBoardcaps.h"
@@ -32,6 +33,20 @@ std::string OnList(const std::vector<std::uint8_t>& values, std::int32_t first) 
     if (values[i] == 0) continue;
     list += ' ';
     list += std::to_string(std::int64_t{first} + static_cast<std::int64_t>(i));
+  }
+  return list.empty() ? " none" : list;
+}
+
+// The features the console has enabled, from CorvalaSim_GetEnabled's bits.
+std::string EnabledList(std::uint32_t bits) {
+  static constexpr struct {
+    std::uint32_t bit;
+    const char* name;
+  } kFeatures[] = {
+      {1, "switch-events"}, {2, "leds"}, {4, "digits"}, {8, "analog"}, {16, "brightness"}};
+  std::string list;
+  for (const auto& feature : kFeatures) {
+    if ((bits & feature.bit) != 0) list += std::string(" ") + feature.name;
   }
   return list.empty() ? " none" : list;
 }
@@ -68,6 +83,7 @@ std::string PanelUsage() {
          ")\n"
          "  --unplug BOARD         pull the board's cable\n"
          "  --plug BOARD           plug the board back\n"
+         "  --version              print the version and exit\n"
          "BOARD is an identifier, or a rack index when no identifier matches.\n";
 }
 
@@ -86,6 +102,8 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
     };
     if (a == "--help" || a == "-h") {
       options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--endpoint") {
       if (!need(1)) return std::nullopt;
       options.endpoint = args[++i];
@@ -148,7 +166,8 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
 }
 
 bool IsPanelCommand(const PanelOptions& options) {
-  return options.help || options.listEndpoints || options.list || options.request.has_value();
+  return options.help || options.version || options.listEndpoints || options.list ||
+         options.request.has_value();
 }
 
 std::optional<std::string> ChoosePanelEndpoint(const PanelOptions& options, std::string& error) {
@@ -194,6 +213,7 @@ std::string FormatRack(const PanelRack& rack) {
     out << "board " << i << " " << b.identifier << " type " << FixedFieldText(c.szBoardType)
         << " date " << FixedFieldText(c.szManufactureDate) << " handle " << b.handle
         << (s.bound ? " bound" : " unbound") << (s.unplugged ? " unplugged" : " plugged") << "\n";
+    out << "  enabled" << EnabledList(s.enabled) << "\n";
     if (!s.leds.empty())
       out << "  leds " << Range(c.nLEDFirst, c.nLEDLast) << " lit" << OnList(s.leds, c.nLEDFirst)
           << "\n";
@@ -221,6 +241,10 @@ std::string FormatRack(const PanelRack& rack) {
 int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream& err) {
   if (options.help) {
     out << PanelUsage();
+    return 0;
+  }
+  if (options.version) {
+    out << "corvala-panel " << CORVALA_VERSION << "\n";
     return 0;
   }
   if (options.listEndpoints) {

@@ -17,6 +17,7 @@ struct PanelOptions {
   std::optional<PanelRequest> request;  // a press, release, analog, unplug or plug
   std::string board;                    // as given, resolved once the rack is known
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments (without the program name). nullopt with error set when they make no

@@ -1,14 +1,28 @@
 // The console: one window over the device library.
 #include <QApplication>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BoardRegistry.h"
+#include "CommandLine.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {
+  // --help, --version and bad arguments are answered without a window.
+  if (const auto status = RunConsoleCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                                std::cout, std::cerr))
+    return *status;
   QApplication app(argc, argv);
   int exitCode = 0;
   {
-    TForm1 form;
+    TForm1Options options;
+    // The one line that says which device library the console runs on.
+    options.libraryLoaded = [](const std::string& file) {
+      std::cerr << "corvala-console: device library " << file << std::endl;
+    };
+    TForm1 form(std::move(options));
     Form1 = &form;
     // Loading errors are shown before the window is.
     form.FormCreate();

@@ -17,6 +17,7 @@
 #include "CorvalaSim.h"
 #include "DeviceLibrary.h"
 #include "FakeDevice.h"
+#include "support/SimJournal.h"
 
 namespace commands_test {
 
@@ -176,14 +177,6 @@ inline std::string SimCallText(const CorvalaSimCall& call) {
       break;
   }
   return "op " + std::to_string(static_cast<int>(call.op)) + " " + h;
-}
-
-inline std::vector<CorvalaSimCall> SimJournal() {
-  std::vector<CorvalaSimCall> calls(CorvalaSim_JournalCount());
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    EXPECT_EQ(CorvalaSim_JournalEntry(i, &calls[i]), 0);
-  }
-  return calls;
 }
 
 // Defines the rack in the simulator; the console side loads the library by its name.

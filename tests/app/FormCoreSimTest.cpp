@@ -11,6 +11,7 @@
 #include "CorvalaSim.h"
 #include "FormCore.h"
 #include "RecordingView.h"
+#include "support/SimJournal.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ class FormCoreOnSim : public ::testing::Test {
     return *core_;
   }
 
-  static std::vector<CorvalaSimCall> Journal() {
-    std::vector<CorvalaSimCall> calls(CorvalaSim_JournalCount());
-    for (std::size_t i = 0; i < calls.size(); ++i) CorvalaSim_JournalEntry(i, &calls[i]);
-    return calls;
-  }
-
-  static CorvalaHandle HandleOf(std::size_t rackIndex) {
-    CorvalaSimBoard board{};
-    EXPECT_EQ(CorvalaSim_GetBoard(rackIndex, &board), 0);
-    return board.handle;
-  }
-
   RecordingView view_;
   std::unique_ptr<TForm1Core> core_;
 };
@@ -55,7 +44,7 @@ TEST_F(FormCoreOnSim, DefaultRackIsListedAndEveryBoardEnabled) {
   for (std::size_t i = 0; i < 4; ++i) {
     std::uint32_t enabled = 0;
     ASSERT_EQ(CorvalaSim_GetEnabled(i, &enabled), 0);
-    EXPECT_EQ(enabled, 1u | 2u | 4u | 8u | 16u) << "board " << i;
+    EXPECT_EQ(enabled, CORVALA_SIM_ENABLED_ALL) << "board " << i;
   }
   EXPECT_EQ(CorvalaSim_IsOpen(), 1);
 }
@@ -64,11 +53,11 @@ TEST_F(FormCoreOnSim, CloseUnbindsInRegistryOrderThenClosesTheLibrary) {
   TForm1Core& core = Open();
   CorvalaSim_ClearJournal();
   core.FormClose();
-  const std::vector<CorvalaSimCall> calls = Journal();
+  const std::vector<CorvalaSimCall> calls = SimJournal();
   ASSERT_EQ(calls.size(), 5u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(calls[i].op, CORVALA_SIM_OP_UNBIND);
-    EXPECT_EQ(calls[i].handle, HandleOf(i));
+    EXPECT_EQ(calls[i].handle, SimHandleOf(i));
   }
   EXPECT_EQ(calls[4].op, CORVALA_SIM_OP_CLOSE_CONTROLLERS);
   EXPECT_EQ(CorvalaSim_IsOpen(), 0);
@@ -82,7 +71,7 @@ TEST_F(FormCoreOnSim, FailedOpenShowsItsCodeAndCloseOnlyClosesTheLibrary) {
   EXPECT_TRUE(view_.boardLines.empty());
   core.Button4Click(-1);
   core.FormClose();
-  const std::vector<CorvalaSimCall> calls = Journal();
+  const std::vector<CorvalaSimCall> calls = SimJournal();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].op, CORVALA_SIM_OP_OPEN_CONTROLLERS);
   EXPECT_EQ(calls[0].result, 42);

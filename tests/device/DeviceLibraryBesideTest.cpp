@@ -1,16 +1,17 @@
-// The loader in a program built without RUNPATH, with a device library beside it: found by
-// the executable's own directory.
+// The loader in a program built without RUNPATH, with a device library beside it: the
+// executable's own directory is not where the console looks, so that library is not loaded.
 #include <gtest/gtest.h>
 
 #include "DeviceLibrary.h"
 
 namespace {
 
-TEST(DeviceLibraryBeside, TheExecutablesDirectoryIsTriedByAbsolutePath) {
+TEST(DeviceLibraryBeside, TheExecutablesOwnDirectoryIsNotSearched) {
   DeviceLibrary lib;
-  ASSERT_TRUE(lib.Load()) << lib.Error();
-  // The stand-in beside this program answers 101.
-  EXPECT_EQ(lib.Table().OpenControllers(), 101);
+  EXPECT_FALSE(lib.Load());
+  EXPECT_EQ(lib.Error().rfind("Cannot load the device library libCorvalaAPI.so: ", 0), 0u)
+      << lib.Error();
+  EXPECT_TRUE(lib.File().empty());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The loader against stand-in libraries loaded by path and against the simulated library
-// found beside the test program.
+// found in its private directory from the test program's.
 #include "DeviceLibrary.h"
 
 #include <dlfcn.h>
@@ -24,13 +24,6 @@ std::string FileOf(void* address) {
   if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
   char resolved[PATH_MAX];
   return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-}
-
-std::string ExecutableDir() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string exe(path, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return exe.substr(0, exe.rfind('/'));
 }
 
 TEST(DeviceLibrary, AMissingFileIsReportedWithTheLoadersReason) {
@@ -97,16 +90,16 @@ TEST(DeviceLibrary, UnloadEmptiesTheTableAndAFailedLoadDropsTheOldLibrary) {
   EXPECT_TRUE(lib.Error().empty());
 }
 
-TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryBesideTheProgram) {
+TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryInItsPrivateDirectory) {
   DeviceLibrary lib;
   ASSERT_TRUE(lib.Load()) << lib.Error();
   EXPECT_TRUE(lib.Error().empty());
+  EXPECT_EQ(lib.File(), CORVALA_SIM_FILE);
   // Kept mapped after the loader lets go: the simulator keeps its state for the process's
   // lifetime, and the leak checker must still see it at exit.
   EXPECT_NE(dlopen("libCorvalaAPI.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE), nullptr);
   const DeviceTable& t = lib.Table();
-  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
-            ExecutableDir() + "/libCorvalaAPI.so");
+  EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)), CORVALA_SIM_FILE);
   ASSERT_EQ(t.OpenControllers(), API_RESULT_OK);
   std::uint32_t size = 0;
   EXPECT_EQ(t.GetDeviceList(nullptr, &size, nullptr), API_RESULT_OK);

@@ -63,7 +63,7 @@ TEST_F(RegistryOnSim, TheDefaultRackIsListedAndEveryBoardEnabled) {
   for (std::size_t i = 0; i < 4; ++i) {
     std::uint32_t bits = 0;
     ASSERT_EQ(CorvalaSim_GetEnabled(i, &bits), 0);
-    EXPECT_EQ(bits, 31u) << "board " << i;
+    EXPECT_EQ(bits, CORVALA_SIM_ENABLED_ALL) << "board " << i;
     EXPECT_NE(Registry().BoardHandles[i], 0u);
   }
 }

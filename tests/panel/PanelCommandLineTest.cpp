@@ -37,6 +37,33 @@ TEST_F(PanelCommandLine, ListsTheRackWithItsState) {
   EXPECT_NE(listed.output.find("  leds 0..63 lit 3 40\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("  digits 0..15 \"-1.2             \""), std::string::npos)
       << listed.output;
+  EXPECT_NE(
+      listed.output.find(" bound plugged\n  enabled switch-events leds digits analog brightness\n"),
+      std::string::npos)
+      << listed.output;
+}
+
+TEST_F(PanelCommandLine, ListsWhatTheConsoleEnabledOnEachBoard) {
+  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  CorvalaSimBoard board{};
+  ASSERT_EQ(CorvalaSim_GetBoard(1, &board), 0);
+  CorvalaHandle handle = 0;
+  ASSERT_EQ(Corvala_Bind_std(board.identifier, &handle), API_RESULT_OK);
+  ASSERT_EQ(Corvala_LED_Enable_std(handle, 1), API_RESULT_OK);
+  ASSERT_EQ(Corvala_Brightness_Enable_std(handle, 1), API_RESULT_OK);
+  const Outcome listed = Run({"--list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find(" unbound plugged\n  enabled none\n"), std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("board 1 " + std::string(board.identifier)), std::string::npos);
+  EXPECT_NE(listed.output.find(" bound plugged\n  enabled leds brightness\n"), std::string::npos)
+      << listed.output;
+}
+
+TEST_F(PanelCommandLine, VersionNeedsNoConsole) {
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "corvala-panel " CORVALA_EXPECTED_VERSION "\n");
 }
 
 TEST_F(PanelCommandLine, PressAndReleaseReachTheConsolesCallback) {

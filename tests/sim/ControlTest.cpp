@@ -6,19 +6,11 @@
 
 #include "SimFixture.h"
 #include "support/RowName.h"
+#include "support/SimJournal.h"
 
 namespace {
 
-class ControlTest : public SimTest {
- protected:
-  static std::vector<CorvalaSimCall> Journal() {
-    std::vector<CorvalaSimCall> calls(CorvalaSim_JournalCount());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      EXPECT_EQ(CorvalaSim_JournalEntry(i, &calls[i]), API_RESULT_OK);
-    }
-    return calls;
-  }
-};
+using ControlTest = SimTest;
 
 // --- Failure injection ----------------------------------------------------------------------
 
@@ -33,7 +25,7 @@ TEST_F(ControlTest, FailNextFailsOnceWithoutEffectAndIsJournaled) {
   EXPECT_EQ(CorvalaSim_StateVersion(), version);
   EXPECT_EQ(Corvala_LED_Set_std(handle, 4, true), API_RESULT_OK);
   EXPECT_EQ(Led(kFullBoard, 4), 1);
-  const std::vector<CorvalaSimCall> calls = Journal();
+  const std::vector<CorvalaSimCall> calls = SimJournal();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].result, -17);
   EXPECT_EQ(calls[1].result, API_RESULT_OK);
@@ -105,7 +97,7 @@ TEST_F(ControlTest, JournalRecordsEveryCallInOrderWithItsArguments) {
       {CORVALA_SIM_OP_DATALINE_SET, kFullHandle, 3, 1, "", CORVALA_SIM_ERR_NOT_BOUND},
       {CORVALA_SIM_OP_CLOSE_CONTROLLERS, 0, 0, 0, "", API_RESULT_OK},
   };
-  const std::vector<CorvalaSimCall> calls = Journal();
+  const std::vector<CorvalaSimCall> calls = SimJournal();
   ASSERT_EQ(calls.size(), std::size(expected));
   for (std::size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(i);

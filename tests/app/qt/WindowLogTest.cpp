@@ -32,7 +32,7 @@ class WindowLog : public WindowOnSim {
 TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
   TForm1& form = Open();
   // 00C3D4: 32 switches numbered 1..32; a burst presses and releases each in turn.
-  const CorvalaHandle handle = HandleOf(1);
+  const CorvalaHandle handle = SimHandleOf(1);
   constexpr int kEvents = 3000;
   ASSERT_EQ(CorvalaSim_EmitBurst(handle, kEvents), 0);
   CorvalaSim_WaitIdle();

@@ -14,6 +14,7 @@
 #include "QtTestApp.h"
 #include "RecordedWindow.h"
 #include "Unit1.h"
+#include "support/SimJournal.h"
 
 class WindowOnSim : public RecordedWindow {
  protected:
@@ -28,16 +29,4 @@ class WindowOnSim : public RecordedWindow {
   }
 
   TForm1& Open(TForm1Options options = {}) { return OpenWindow(std::move(options)); }
-
-  static std::vector<CorvalaSimCall> Journal() {
-    std::vector<CorvalaSimCall> calls(CorvalaSim_JournalCount());
-    for (std::size_t i = 0; i < calls.size(); ++i) CorvalaSim_JournalEntry(i, &calls[i]);
-    return calls;
-  }
-
-  static CorvalaHandle HandleOf(std::size_t rackIndex) {
-    CorvalaSimBoard board{};
-    EXPECT_EQ(CorvalaSim_GetBoard(rackIndex, &board), 0);
-    return board.handle;
-  }
 };
