@@ -31,7 +31,11 @@ void CheckError(std::string_view text, const std::string& error) {
   if (error.size() == prefix.size() + static_cast<std::size_t>(consumed)) {
     Fail("error without a message", error);
   }
-  if (error.find("json.exception") != std::string::npos) Fail("library's prefix", error);
+  // The parser's own tag never shows (a key of the file may well hold the same words).
+  if (error.compare(prefix.size() + static_cast<std::size_t>(consumed), 15, "[json.exception") ==
+      0) {
+    Fail("library's prefix", error);
+  }
   // Lines and their lengths in the text.
   std::size_t lines = 1, lineStart = 0, length = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
