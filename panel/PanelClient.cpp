@@ -36,7 +36,10 @@ void PanelClient::Disconnect() {
   fd_ = -1;
   reader_ = PanelFrameReader(kMaxServerPayload);
   rack_ = PanelRack{};
+  haveSnapshot_ = false;
   hasRack_ = false;
+  stateArrived_.clear();
+  statesMissing_ = 0;
   replies_.clear();
 }
 
@@ -62,14 +65,26 @@ bool PanelClient::Pump() {
       auto message = DecodeServerMessage(*payload);
       if (!message) return Fail("the console sent a malformed message");
       if (auto* rack = std::get_if<PanelRack>(&*message)) {
+        if (haveSnapshot_) return Fail("the console sent a second rack");
         rack_ = std::move(*rack);
-        hasRack_ = true;
-        ++changes_;
+        haveSnapshot_ = true;
+        stateArrived_.assign(rack_.boards.size(), false);
+        statesMissing_ = rack_.boards.size();
+        hasRack_ = statesMissing_ == 0;
+        if (hasRack_) ++changes_;
       } else if (auto* update = std::get_if<PanelUpdate>(&*message)) {
-        if (!hasRack_ || !ApplyPanelUpdate(rack_, *update)) {
+        if (!haveSnapshot_ || !ApplyPanelUpdate(rack_, *update)) {
           return Fail("the console sent an update that does not fit its rack");
         }
-        ++changes_;
+        // The rack is shown once every board's state has come after the snapshot.
+        for (const auto& entry : update->boards) {
+          if (!stateArrived_[entry.first]) {
+            stateArrived_[entry.first] = true;
+            --statesMissing_;
+          }
+        }
+        hasRack_ = statesMissing_ == 0;
+        if (hasRack_) ++changes_;
       } else if (auto* reply = std::get_if<PanelReply>(&*message)) {
         replies_.push_back(*reply);
       }

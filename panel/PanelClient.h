@@ -57,7 +57,10 @@ class PanelClient {
   std::string path_;
   PanelFrameReader reader_{kMaxServerPayload};
   PanelRack rack_;
-  bool hasRack_ = false;
+  bool haveSnapshot_ = false;
+  bool hasRack_ = false;            // the snapshot and every board's state have come
+  std::vector<bool> stateArrived_;  // per board, since the snapshot
+  std::size_t statesMissing_ = 0;
   std::uint64_t changes_ = 0;
   std::uint32_t nextRequest_ = 1;
   std::vector<PanelReply> replies_;

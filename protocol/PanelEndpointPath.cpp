@@ -1,6 +1,7 @@
 #include "PanelEndpointPath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,25 +13,36 @@
 
 namespace {
 
-bool PrivateDirectory(const std::string& path, std::string& error) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+// Opens path as a directory without following a link in its last part, and checks on the
+// descriptor, not the name, that it is this user's and closed to others. Trailing slashes are
+// removed first: "link/" would otherwise name what the link points to.
+UniqueFd OpenPrivateDirectory(std::string path, std::string& error) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
+  if (last == "." || last == "..") {
+    error = path + ": must name the directory itself, not . or ..";
+    return UniqueFd();
   }
-  if (!S_ISDIR(st.st_mode)) {
-    error = path + ": not a directory";
-    return false;
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
+    // O_NOFOLLOW on a link gives ELOOP, on a link with O_DIRECTORY possibly ENOTDIR.
+    error = path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+    return UniqueFd();
+  }
+  struct stat st {};
+  if (fstat(fd.Get(), &st) != 0) {
+    error = path + ": " + std::strerror(errno);
+    return UniqueFd();
   }
   if (st.st_uid != getuid()) {
     error = path + ": owned by another user";
-    return false;
+    return UniqueFd();
   }
   if ((st.st_mode & 077) != 0) {
     error = path + ": open to other users (mode must be 0700)";
-    return false;
+    return UniqueFd();
   }
-  return true;
+  return fd;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
@@ -43,23 +55,33 @@ bool FillAddress(const std::string& path, sockaddr_un& address) {
 
 }  // namespace
 
-bool PanelEndpointDirectory(bool create, std::string& directory, std::string& error) {
+UniqueFd OpenPanelEndpointDirectory(bool create, std::string& directory, std::string& error) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
+    std::string path = runtime;
     std::string ignored;
-    if (PrivateDirectory(runtime, ignored)) {
-      directory = runtime;
-      return true;
+    if (UniqueFd fd = OpenPrivateDirectory(path, ignored)) {
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      directory = path;
+      return fd;
     }
   }
   const std::string fallback = PanelFallbackDirectory();
   if (create && mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
     error = fallback + ": " + std::strerror(errno);
-    return false;
+    return UniqueFd();
   }
-  if (!PrivateDirectory(fallback, error)) return false;
-  directory = fallback;
-  return true;
+  UniqueFd fd = OpenPrivateDirectory(fallback, error);
+  if (fd) directory = fallback;
+  return fd;
+}
+
+bool PanelEndpointDirectory(bool create, std::string& directory, std::string& error) {
+  return static_cast<bool>(OpenPanelEndpointDirectory(create, directory, error));
+}
+
+std::string PanelPathIn(const UniqueFd& directory, std::string_view name) {
+  return "/proc/self/fd/" + std::to_string(directory.Get()) + "/" + std::string(name);
 }
 
 std::string PanelFallbackDirectory() {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UniqueFd.h"
+
 // An endpoint's file name: prefix, console process id, suffix.
 inline constexpr std::string_view kPanelEndpointPrefix = "corvala-sim-";
 inline constexpr std::string_view kPanelEndpointSuffix = ".sock";
@@ -16,9 +18,17 @@ inline constexpr std::string_view kPanelFallbackDirectoryPrefix = "/tmp/corvala-
 
 // The endpoints' directory: $XDG_RUNTIME_DIR when it is an absolute path to a directory owned
 // by this user with no group or other access; otherwise PanelFallbackDirectory(), created with
-// mode 0700 when create is set. Either must be a real directory (not a link) owned by this user
-// with mode 0700 or stricter. Returns false with error set when no such directory is there.
+// mode 0700 when create is set. Either must be a real directory (not a link, with or without
+// trailing slashes, which are dropped from directory) owned by this user with mode 0700 or
+// stricter; what is checked is the directory opened, not its name. Returns the open directory,
+// or an empty one with error set when no such directory is there.
+UniqueFd OpenPanelEndpointDirectory(bool create, std::string& directory, std::string& error);
+// The same, for callers that need only the name.
 bool PanelEndpointDirectory(bool create, std::string& directory, std::string& error);
+
+// A path that reaches name inside the open directory itself, whatever happens to the names
+// leading to it ("/proc/self/fd/<fd>/<name>").
+std::string PanelPathIn(const UniqueFd& directory, std::string_view name);
 
 // The fallback directory of this user: "/tmp/corvala-<uid>".
 std::string PanelFallbackDirectory();

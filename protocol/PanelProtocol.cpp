@@ -146,6 +146,13 @@ void WriteState(Writer& w, const PanelBoardState& s) {
   WriteBits(w, s.datalines);
 }
 
+// The bytes WriteState writes for s.
+std::size_t StateBytes(const PanelBoardState& s) {
+  auto bits = [](std::size_t n) { return 4 + (n + 7) / 8; };
+  return 1 + 4 + 4 + 4 + bits(s.leds.size()) + bits(s.switches.size()) + 4 + 2 * s.digits.size() +
+         bits(s.datalines.size());
+}
+
 PanelBoardState ReadState(Reader& r) {
   PanelBoardState s;
   const std::uint8_t flags = r.U8();
@@ -193,10 +200,11 @@ std::optional<PanelRack> DecodeSnapshot(Reader& r) {
     }
     info.handle = r.U32();
     if (!r.Bytes(&info.caps, sizeof info.caps)) return std::nullopt;
-    PanelBoardState state = ReadState(r);
-    if (!r.Ok() || !PanelStateFits(info.caps, state)) return std::nullopt;
+    // A board whose state no update could carry would keep the rack from ever being shown.
+    PanelBoardState blank = PanelBlankState(info.caps);
+    if (!PanelStateFits(info.caps, blank)) return std::nullopt;
+    rack.states.push_back(std::move(blank));
     rack.boards.push_back(std::move(info));
-    rack.states.push_back(std::move(state));
   }
   if (!r.AtEnd()) return std::nullopt;
   return rack;
@@ -287,15 +295,13 @@ std::vector<std::uint8_t> EncodeSnapshot(const PanelRack& rack) {
   w.U32(rack.processId);
   w.U64(rack.stateVersion);
   w.U32(static_cast<std::uint32_t>(rack.boards.size()));
-  for (std::size_t i = 0; i < rack.boards.size(); ++i) {
-    const PanelBoardInfo& info = rack.boards[i];
+  for (const PanelBoardInfo& info : rack.boards) {
     const std::size_t idLength =
         info.identifier.size() > kPanelMaxIdentifier ? kPanelMaxIdentifier : info.identifier.size();
     w.U8(static_cast<std::uint8_t>(idLength));
     w.Bytes(info.identifier.data(), idLength);
     w.U32(info.handle);
     w.Bytes(&info.caps, sizeof info.caps);
-    WriteState(w, i < rack.states.size() ? rack.states[i] : PanelBlankState(info.caps));
   }
   return w.Finish();
 }
@@ -309,6 +315,48 @@ std::vector<std::uint8_t> EncodeUpdate(const PanelUpdate& update) {
     WriteState(w, state);
   }
   return w.Finish();
+}
+
+std::vector<std::vector<std::uint8_t>> EncodeUpdateFrames(const PanelUpdate& update,
+                                                          std::size_t maxPayload) {
+  std::vector<std::vector<std::uint8_t>> frames;
+  constexpr std::size_t kHeader = 1 + 8 + 4;  // type, state version, board count
+  std::size_t begin = 0;
+  while (begin < update.boards.size()) {
+    std::size_t end = begin;
+    std::size_t payload = kHeader;
+    while (end < update.boards.size()) {
+      const std::size_t more = 4 + StateBytes(update.boards[end].second);
+      if (end > begin && payload + more > maxPayload) break;
+      payload += more;
+      ++end;
+    }
+    Writer w(PanelMessageType::Update);
+    w.U64(update.stateVersion);
+    w.U32(static_cast<std::uint32_t>(end - begin));
+    for (std::size_t i = begin; i < end; ++i) {
+      w.U32(update.boards[i].first);
+      WriteState(w, update.boards[i].second);
+    }
+    frames.push_back(w.Finish());
+    begin = end;
+  }
+  return frames;
+}
+
+std::vector<std::uint8_t> EncodeRackFrames(const PanelRack& rack) {
+  std::vector<std::uint8_t> bytes = EncodeSnapshot(rack);
+  PanelUpdate states;
+  states.stateVersion = rack.stateVersion;
+  for (std::size_t i = 0; i < rack.boards.size(); ++i) {
+    states.boards.emplace_back(
+        static_cast<std::uint32_t>(i),
+        i < rack.states.size() ? rack.states[i] : PanelBlankState(rack.boards[i].caps));
+  }
+  for (const auto& frame : EncodeUpdateFrames(states)) {
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+  }
+  return bytes;
 }
 
 std::vector<std::uint8_t> EncodeReply(const PanelReply& reply) {
@@ -433,6 +481,14 @@ void PanelFrameReader::Feed(std::span<const std::uint8_t> bytes) {
     start_ = 0;
   }
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+}
+
+bool PanelFrameReader::HasFrame() const {
+  if (failed_ || Buffered() < 4) return false;
+  std::uint32_t length = 0;
+  for (int i = 0; i < 4; ++i)
+    length |= std::uint32_t{buffer_[start_ + static_cast<std::size_t>(i)]} << (8 * i);
+  return length == 0 || length > maxPayload_ || Buffered() - 4 >= length;
 }
 
 std::optional<std::vector<std::uint8_t>> PanelFrameReader::Next() {

@@ -8,8 +8,12 @@
 //
 // Conversation:
 //   panel -> library  Hello        magic "CVPN", u32 version (must be kPanelProtocolVersion)
-//   library -> panel  Snapshot     the whole rack: boards and their state (once, after Hello)
-//   library -> panel  Update       boards whose state changed (coalesced, at most ~60/s)
+//   library -> panel  Snapshot     the rack's boards: identifier, handle, record (once, after
+//                                  Hello); their states follow in Updates, which together name
+//                                  every board before anything else is sent
+//   library -> panel  Update       boards whose state changed (coalesced, at most ~60/s), as
+//                                  many frames as it takes to keep each below
+//                                  kUpdateFramePayload
 //   panel -> library  PressSwitch  u32 request, u32 board index, i32 switch, i32 direction
 //   panel -> library  SetAnalog    u32 request, u32 board index, i32 value
 //   panel -> library  SetUnplugged u32 request, u32 board index, u8 unplugged (0 or 1)
@@ -31,13 +35,18 @@
 #include "CorvalaSim.h"
 #include "UnitBoardcaps.h"
 
-inline constexpr std::uint32_t kPanelProtocolVersion = 1;
+inline constexpr std::uint32_t kPanelProtocolVersion = 2;
 inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
 
 // Largest payload the library accepts (requests are a few bytes).
 inline constexpr std::size_t kMaxRequestPayload = 64;
-// Largest payload the panel accepts (a snapshot of a big rack).
+// Largest payload the panel accepts. A snapshot of CORVALA_SIM_MAX_BOARDS boards and an update
+// of one board with kMaxChannelsPerKind channels of every kind both stay well below it, so
+// every rack the library accepts reaches the panel.
 inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
+// An update holds boards up to this many payload bytes before the next frame starts (a single
+// board may take more).
+inline constexpr std::size_t kUpdateFramePayload = 1u << 20;
 // A message carries at most kMaxChannelsPerKind channels of one kind on a board and at most
 // CORVALA_SIM_MAX_BOARDS boards.
 // Longest board identifier carried.
@@ -84,7 +93,8 @@ struct PanelBoardState {
   bool operator==(const PanelBoardState&) const = default;
 };
 
-// The whole rack as the panel sees it.
+// The whole rack as the panel sees it. A decoded snapshot has blank states, filled in by the
+// updates that follow it.
 struct PanelRack {
   std::uint32_t processId = 0;     // the console's process
   std::uint64_t stateVersion = 0;  // CorvalaSim_StateVersion when taken
@@ -132,15 +142,24 @@ using PanelRequest = std::variant<PanelHello, PanelPressSwitch, PanelSetAnalog, 
 // What the library sends.
 using PanelServerMessage = std::variant<PanelRack, PanelUpdate, PanelReply>;
 
-// Each returns one whole frame (length prefix included).
+// Each returns one whole frame (length prefix included). EncodeSnapshot leaves the states out.
 std::vector<std::uint8_t> EncodeRequest(const PanelRequest& request);
 std::vector<std::uint8_t> EncodeSnapshot(const PanelRack& rack);
 std::vector<std::uint8_t> EncodeUpdate(const PanelUpdate& update);
 std::vector<std::uint8_t> EncodeReply(const PanelReply& reply);
 
+// An update as frames: consecutive boards in one frame while its payload stays within
+// maxPayload (at least one board each). None for an update without boards.
+std::vector<std::vector<std::uint8_t>> EncodeUpdateFrames(
+    const PanelUpdate& update, std::size_t maxPayload = kUpdateFramePayload);
+// What a panel gets after its Hello: the snapshot, then every board's state in updates, all in
+// one byte string.
+std::vector<std::uint8_t> EncodeRackFrames(const PanelRack& rack);
+
 // Decode one payload (without its length prefix). nullopt for anything malformed: unknown
 // type, short or trailing bytes, bad magic or version, counts past the limits, a state
-// that does not fit its board, flag bytes other than 0/1, identifiers empty or with NUL.
+// that does not fit its board, a board with more channels of a kind than a state carries,
+// flag bytes other than 0/1, identifiers empty or with NUL.
 std::optional<PanelRequest> DecodeRequest(std::span<const std::uint8_t> payload);
 std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8_t> payload);
 
@@ -166,6 +185,8 @@ class PanelFrameReader {
   bool Failed() const { return failed_; }
   // Bytes received but not yet taken as a frame.
   std::size_t Buffered() const { return buffer_.size() - start_; }
+  // True when Next() would give a frame or fail now.
+  bool HasFrame() const;
 
  private:
   std::size_t maxPayload_;

@@ -61,9 +61,11 @@ extern "C" {
 /* The analog input's top value (a 10-bit converter). */
 #define CORVALA_SIM_ANALOG_MAX 1023
 
-/* The most boards a rack file may list and a panel is shown (CorvalaSim_DefineRack has no limit
- * of its own). */
+/* The largest rack the library accepts, from a rack file or CorvalaSim_DefineRack: this many
+ * boards, and this many channels with state (LEDs, switches, digits, data lines) on all of them
+ * together, e.g. 256 boards of 65536 channels of each kind. A panel is shown every such rack. */
 #define CORVALA_SIM_MAX_BOARDS 4096
+#define CORVALA_SIM_MAX_RACK_CHANNELS 67108864
 
 /* Feature enables of a board as CorvalaSim_GetEnabled reports them, one bit each. */
 #define CORVALA_SIM_ENABLED_SWITCH_CALLBACK 1u
@@ -92,7 +94,8 @@ typedef struct CorvalaSimBoard {
  * starts dark and blank. Returns non-zero (and keeps the old rack) when open
  * (CORVALA_SIM_ERR_BUSY) or on bad input: boards or an identifier null
  * (CORVALA_SIM_ERR_NULL_POINTER); handle 0, an identifier given twice, an analogValue outside
- * 0..CORVALA_SIM_ANALOG_MAX, or more than 65536 channels of one kind (CORVALA_SIM_ERR_BAD_VALUE).
+ * 0..CORVALA_SIM_ANALOG_MAX, more than 65536 channels of one kind, more than CORVALA_SIM_MAX_BOARDS
+ * boards or more than CORVALA_SIM_MAX_RACK_CHANNELS channels in all (CORVALA_SIM_ERR_BAD_VALUE).
  */
 CORVALA_SIM_EXPORT int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size_t count);
 

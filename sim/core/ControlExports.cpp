@@ -219,7 +219,7 @@ int CorvalaSim_SetAnalog(size_t board, int32_t value) {
     if (value < 0 || value > CORVALA_SIM_ANALOG_MAX) return CORVALA_SIM_ERR_BAD_VALUE;
     found.state.analogFixed = true;
     found.state.analogValue = value;
-    MarkChanged(sim);
+    MarkBoardChanged(sim, found);
     return API_RESULT_OK;
   });
 }
@@ -245,7 +245,7 @@ int CorvalaSim_SetUnplugged(size_t board, int unplugged) {
     const bool pull = unplugged != 0;
     if (state.unplugged == pull) return API_RESULT_OK;
     state.unplugged = pull;
-    MarkChanged(sim);
+    MarkBoardChanged(sim, sim.rack[board]);
     if (pull) {
       const auto affected = [board](std::size_t index) { return index == board; };
       DropQueuedEvents(sim, affected);

@@ -74,9 +74,11 @@ CorvalaResult OnBoards(Simulator& sim, CorvalaHandle handle, Check check, Apply 
   }
   for (std::size_t index : *indices) {
     Board& board = sim.rack[index];
-    if (board.state.bound) apply(board);
+    if (!board.state.bound) continue;
+    apply(board);
+    StampBoard(sim, board);
   }
-  MarkChanged(sim);
+  sim.version.fetch_add(1, std::memory_order_relaxed);
   return API_RESULT_OK;
 }
 
@@ -254,7 +256,7 @@ CorvalaResult CORVALA_CALL Corvala_Bind_std(const char* identifier, CorvalaHandl
                    if (board.state.unplugged) return CORVALA_SIM_ERR_UNPLUGGED;
                    if (!board.state.bound) {
                      board.state.bound = true;
-                     MarkChanged(sim);
+                     MarkBoardChanged(sim, board);
                    }
                    *handle = board.config.handle;
                    return API_RESULT_OK;

@@ -24,10 +24,22 @@ void RebuildRack(Simulator& sim) {
     sim.boardsByHandle[sim.rackConfig[i].handle].push_back(i);
   }
   sim.analogEpoch = std::chrono::steady_clock::now();
+  ++sim.generation;
+  sim.rackChanged = ++sim.stamps;
 }
 
 void MarkChanged(Simulator& sim) {
   sim.version.fetch_add(1, std::memory_order_relaxed);
+  sim.rackChanged = ++sim.stamps;
+}
+
+void MarkBoardChanged(Simulator& sim, Board& board) {
+  sim.version.fetch_add(1, std::memory_order_relaxed);
+  StampBoard(sim, board);
+}
+
+void StampBoard(Simulator& sim, Board& board) {
+  board.changed = ++sim.stamps;
 }
 
 int32_t AnalogNow(const Simulator& sim, const Board& board) {

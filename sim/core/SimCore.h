@@ -54,6 +54,11 @@ struct Simulator {
   std::deque<CorvalaSimCall> journal;
   bool journaling = true;
   std::atomic<uint64_t> version{0};
+  // Change stamps for the panel endpoint: stamps counts changes, rackChanged is the stamp of
+  // the last change to every board, generation counts the racks built.
+  uint64_t stamps = 0;
+  uint64_t rackChanged = 0;
+  uint64_t generation = 0;
   std::atomic<SimListener*> listener{nullptr};
 
   // Switch delivery: the thread waits on work; callers waiting for an in-flight delivery or
@@ -74,8 +79,12 @@ Simulator& Sim();
 // Builds rack and boardsByHandle from rackConfig; outputs dark, analog drift restarted.
 void RebuildRack(Simulator& sim);
 
-// Counts a change of state; the caller tells the listener after unlocking.
+// Counts a change of state of every board; the caller tells the listener after unlocking.
 void MarkChanged(Simulator& sim);
+// Counts a change of the state of these boards only.
+void MarkBoardChanged(Simulator& sim, Board& board);
+// Stamps a board as changed without counting a change of state version.
+void StampBoard(Simulator& sim, Board& board);
 
 // The analog value the board reads now.
 int32_t AnalogNow(const Simulator& sim, const Board& board);

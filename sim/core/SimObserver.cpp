@@ -7,32 +7,79 @@
 
 namespace corvala::sim {
 
+namespace {
+
+// Copies board into copy, reusing the copy's buffers.
+void CopyBoard(const Simulator& sim, const Board& board, BoardSnapshot& copy) {
+  copy.config = board.config;
+  copy.leds = board.leds;
+  copy.switches = board.switches;
+  copy.digits = board.digits;
+  copy.datalines = board.datalines;
+  copy.bound = board.state.bound;
+  copy.unplugged = board.state.unplugged;
+  copy.enabled = board.state.enabled;
+  copy.ledsOn.assign(board.state.leds.begin(), board.state.leds.end());
+  copy.digitCharacters.assign(board.state.digits.begin(), board.state.digits.end());
+  copy.decimalPoints.assign(board.state.decimalPoints.begin(), board.state.decimalPoints.end());
+  copy.datalinesOn.assign(board.state.datalines.begin(), board.state.datalines.end());
+  copy.switchesClosed.assign(board.state.switches.begin(), board.state.switches.end());
+  copy.brightness = board.state.brightness;
+  copy.analogValue = board.HasAnalog() ? AnalogNow(sim, board) : 0;
+}
+
+}  // namespace
+
 RackSnapshot SnapshotRack() {
   Simulator& sim = Sim();
   std::lock_guard lock(sim.mutex);
   RackSnapshot snapshot;
   snapshot.version = sim.version.load(std::memory_order_relaxed);
   snapshot.open = sim.open;
-  snapshot.boards.reserve(sim.rack.size());
-  for (const Board& board : sim.rack) {
-    BoardSnapshot& copy = snapshot.boards.emplace_back();
-    copy.config = board.config;
-    copy.leds = board.leds;
-    copy.switches = board.switches;
-    copy.digits = board.digits;
-    copy.datalines = board.datalines;
-    copy.bound = board.state.bound;
-    copy.unplugged = board.state.unplugged;
-    copy.enabled = board.state.enabled;
-    copy.ledsOn = board.state.leds;
-    copy.digitCharacters = board.state.digits;
-    copy.decimalPoints = board.state.decimalPoints;
-    copy.datalinesOn = board.state.datalines;
-    copy.switchesClosed = board.state.switches;
-    copy.brightness = board.state.brightness;
-    copy.analogValue = board.HasAnalog() ? AnalogNow(sim, board) : 0;
-  }
+  snapshot.boards.resize(sim.rack.size());
+  for (std::size_t i = 0; i < sim.rack.size(); ++i) CopyBoard(sim, sim.rack[i], snapshot.boards[i]);
   return snapshot;
+}
+
+RackChanges ChangedBoards(uint64_t generation, uint64_t since) {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  RackChanges changes;
+  changes.generation = sim.generation;
+  changes.stamp = sim.stamps;
+  changes.version = sim.version.load(std::memory_order_relaxed);
+  changes.open = sim.open;
+  changes.boardCount = sim.rack.size();
+  const bool all = generation != sim.generation || sim.rackChanged > since;
+  for (std::size_t i = 0; i < sim.rack.size(); ++i) {
+    if (all || sim.rack[i].changed > since) changes.boards.push_back(i);
+  }
+  return changes;
+}
+
+bool SnapshotBoard(uint64_t generation, std::size_t index, BoardSnapshot& copy) {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  if (generation != sim.generation || index >= sim.rack.size()) return false;
+  CopyBoard(sim, sim.rack[index], copy);
+  return true;
+}
+
+std::vector<int32_t> AnalogValues(uint64_t generation) {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  std::vector<int32_t> values;
+  if (generation != sim.generation) return values;
+  values.reserve(sim.rack.size());
+  for (const Board& board : sim.rack)
+    values.push_back(board.HasAnalog() ? AnalogNow(sim, board) : 0);
+  return values;
+}
+
+std::size_t QueuedSwitchEvents() {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  return sim.queue.size() + (sim.inFlight ? 1 : 0);
 }
 
 void SetSimListener(SimListener* listener) {
@@ -47,6 +94,7 @@ int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction) {
     Board& moved = sim.rack[board];
     moved.state.switches[moved.switches.Index(switchNumber)] =
         direction == CORVALA_SWITCH_PRESSED ? 1 : 0;
+    StampBoard(sim, moved);
   }
   return result;
 }

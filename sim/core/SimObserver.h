@@ -37,6 +37,29 @@ struct RackSnapshot {
 // Copies the rack and its state under the library's lock.
 RackSnapshot SnapshotRack();
 
+// Which boards changed since the endpoint last looked, so that it copies only those, one at
+// a time, and never holds the library's lock for the whole rack.
+struct RackChanges {
+  uint64_t generation = 0;  // of the rack now; a new rack has a new one
+  uint64_t stamp = 0;       // give it back as since to hear of later changes
+  uint64_t version = 0;     // CorvalaSim_StateVersion()
+  bool open = false;
+  std::size_t boardCount = 0;
+  std::vector<std::size_t> boards;  // rack indices; every board when the generation differs
+};
+RackChanges ChangedBoards(uint64_t generation, uint64_t since);
+
+// Copies the board at index into copy (reusing its buffers) under the library's lock. False
+// when the rack is no longer of that generation.
+bool SnapshotBoard(uint64_t generation, std::size_t index, BoardSnapshot& copy);
+
+// The analog value every board reads now (0 for a board without an analog input); empty
+// when the rack is no longer of that generation.
+std::vector<int32_t> AnalogValues(uint64_t generation);
+
+// Switch events queued or being delivered (a burst counts once).
+std::size_t QueuedSwitchEvents();
+
 // Told from the thread that made the change, after the library's lock is released; must
 // return quickly and may call into the library. Opened runs after a successful
 // Corvala_OpenControllers_std, Closed after Corvala_CloseControllers_std (and

@@ -44,15 +44,18 @@ bool TooWide(const BOARDCAPS& caps) {
 }  // namespace
 
 int32_t CheckRack(const std::vector<BoardConfig>& rack) {
+  if (rack.size() > CORVALA_SIM_MAX_BOARDS) return CORVALA_SIM_ERR_BAD_VALUE;
   std::unordered_set<std::string> identifiers;
+  uint64_t channels = 0;
   for (const BoardConfig& board : rack) {
     if (board.handle == 0 || !identifiers.insert(board.identifier).second ||
         board.analogValue < 0 || board.analogValue > CORVALA_SIM_ANALOG_MAX ||
         TooWide(board.caps)) {
       return CORVALA_SIM_ERR_BAD_VALUE;
     }
+    channels += ChannelsWithState(board.caps);
   }
-  return API_RESULT_OK;
+  return channels > CORVALA_SIM_MAX_RACK_CHANNELS ? CORVALA_SIM_ERR_BAD_VALUE : API_RESULT_OK;
 }
 
 }  // namespace corvala::sim

@@ -46,6 +46,9 @@ struct Board {
   ChannelRange digits;
   ChannelRange datalines;
   BoardState state;
+  // When its state last changed, in Simulator::stamps; the panel endpoint copies only the
+  // boards that changed since it last looked.
+  uint64_t changed = 0;
 
   bool HasAnalog() const { return (config.caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0; }
 };
@@ -55,6 +58,14 @@ Board MakeBoard(const BoardConfig& config);
 
 // Puts the board's switches back where the rack defines them: the closed ones closed.
 void ResetSwitches(Board& board);
+
+// Channels of the kinds a board keeps state for (all but servos), as CORVALA_SIM_MAX_RACK_CHANNELS
+// counts them.
+inline uint64_t ChannelsWithState(const BOARDCAPS& caps) {
+  return Channels(caps, ChannelKind::Led).Size() + Channels(caps, ChannelKind::Switch).Size() +
+         Channels(caps, ChannelKind::SevenSegment).Size() +
+         Channels(caps, ChannelKind::Dataline).Size();
+}
 
 // 0 when the rack can be built; else the CORVALA_SIM_ERR_* code that says why not.
 int32_t CheckRack(const std::vector<BoardConfig>& rack);

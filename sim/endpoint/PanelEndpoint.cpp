@@ -1,12 +1,14 @@
 #include "PanelEndpoint.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +24,7 @@
 #include "PanelEndpointPath.h"
 #include "PanelProtocol.h"
 #include "SimObserver.h"
+#include "UniqueFd.h"
 
 namespace corvala::sim {
 namespace {
@@ -33,9 +36,13 @@ void Warn(const std::string& what) {
 }
 
 struct Panel {
-  int fd = -1;
+  UniqueFd fd;
+  Clock::time_point accepted;
   PanelFrameReader reader{kMaxRequestPayload};
   bool greeted = false;
+  bool dropped = false;  // closed at the end of the round
+  // When the frame now half received began to arrive (reading, not waiting on backpressure).
+  std::optional<Clock::time_point> frameStarted;
   std::vector<std::uint8_t> out;
   std::size_t outSent = 0;
 
@@ -51,24 +58,48 @@ struct Panel {
 
 // A stale endpoint of a crashed console: its process is gone and nobody accepts on it. The
 // process check keeps a console that has bound but not yet listened from being swept.
-bool CrashedEndpoint(const std::string& directory, const std::string& name) {
+bool CrashedEndpoint(const UniqueFd& directory, const std::string& name) {
   const std::optional<pid_t> pid = PanelEndpointProcess(name);
   if (!pid) return false;
   if (*pid != getpid() && (kill(*pid, 0) == 0 || errno != ESRCH)) return false;
-  return PanelEndpointIsStale(directory + "/" + name);
+  return PanelEndpointIsStale(PanelPathIn(directory, name));
 }
 
-// Names in directory that may be endpoints.
-std::vector<std::string> EndpointNames(const std::string& directory) {
+// Names in the directory that may be endpoints.
+std::vector<std::string> EndpointNames(const UniqueFd& directory) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.starts_with(kPanelEndpointPrefix)) names.push_back(name);
-    }
-    closedir(dir);
+  // fdopendir takes the descriptor over, so it gets one of its own.
+  const int own = fcntl(directory.Get(), F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return names;
+  DIR* dir = fdopendir(own);
+  if (dir == nullptr) {
+    close(own);
+    return names;
   }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with(kPanelEndpointPrefix)) names.push_back(name);
+  }
+  closedir(dir);
   return names;
+}
+
+PanelBoardState Convert(const BoardSnapshot& b) {
+  PanelBoardState s;
+  s.leds = b.ledsOn;
+  s.switches = b.switchesClosed;
+  s.digits.resize(b.digitCharacters.size());
+  for (std::size_t d = 0; d < s.digits.size(); ++d) {
+    s.digits[d].character = b.digitCharacters[d];
+    s.digits[d].decimalPoint = d < b.decimalPoints.size() && b.decimalPoints[d] != 0;
+  }
+  s.datalines = b.datalinesOn;
+  s.brightness = b.brightness;
+  s.analog = b.analogValue;
+  s.enabled = b.enabled;
+  s.bound = b.bound;
+  s.unplugged = b.unplugged;
+  return s;
 }
 
 class Endpoint final : public SimListener {
@@ -95,179 +126,220 @@ class Endpoint final : public SimListener {
     if (!thread_.joinable()) return;
     stopping_.store(true);
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] const ssize_t n = write(wakeFd_.Get(), &one, sizeof one);
     thread_.join();
-    for (Panel& p : panels_) close(p.fd);
     panels_.clear();
-    close(listenFd_);
-    close(wakeFd_);
-    unlink(path_.c_str());
-    listenFd_ = wakeFd_ = -1;
+    listenFd_.Reset();
+    wakeFd_.Reset();
+    unlinkat(directory_.Get(), name_.c_str(), 0);
+    directory_.Reset();
   }
 
   bool Listen() {
     std::string directory, error;
-    if (!PanelEndpointDirectory(true, directory, error)) {
+    directory_ = OpenPanelEndpointDirectory(true, directory, error);
+    if (!directory_) {
       Warn(error);
       return false;
     }
-    const std::string name = PanelEndpointFileName(getpid());
-    path_ = directory + "/" + name;
-    for (const std::string& other : EndpointNames(directory)) {
-      if (CrashedEndpoint(directory, other)) unlink((directory + "/" + other).c_str());
+    name_ = PanelEndpointFileName(getpid());
+    const std::string shown = directory + "/" + name_;
+    for (const std::string& other : EndpointNames(directory_)) {
+      if (CrashedEndpoint(directory_, other)) unlinkat(directory_.Get(), other.c_str(), 0);
     }
 
+    // The socket is made through the open directory, not through its name.
+    const std::string path = PanelPathIn(directory_, name_);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path_.size() >= sizeof address.sun_path) {
-      Warn(path_ + ": path too long for a socket");
+    if (path.size() >= sizeof address.sun_path) {
+      Warn(shown + ": path too long for a socket");
       return false;
     }
-    std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     struct stat st {};
-    if (lstat(path_.c_str(), &st) == 0) {
-      if (!S_ISSOCK(st.st_mode) || !PanelEndpointIsStale(path_)) {
-        Warn(path_ + ": in use");
+    if (fstatat(directory_.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISSOCK(st.st_mode) || !PanelEndpointIsStale(path)) {
+        Warn(shown + ": in use");
         return false;
       }
-      unlink(path_.c_str());
+      unlinkat(directory_.Get(), name_.c_str(), 0);
     }
-    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    // The socket file takes the socket's mode: no window in which another user may connect.
-    if (listenFd_ < 0 || wakeFd_ < 0 || fchmod(listenFd_, 0600) != 0 ||
-        bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        chmod(path_.c_str(), 0600) != 0 || listen(listenFd_, 8) != 0) {
-      Warn(path_ + ": " + std::strerror(errno));
-      if (listenFd_ >= 0) close(listenFd_);
-      if (wakeFd_ >= 0) close(wakeFd_);
-      listenFd_ = wakeFd_ = -1;
+    listenFd_.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    wakeFd_.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    // The directory is this user's alone, so nobody else can reach the socket before its mode
+    // is set.
+    if (!listenFd_ || !wakeFd_ ||
+        bind(listenFd_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        fchmodat(directory_.Get(), name_.c_str(), 0600, 0) != 0 ||
+        listen(listenFd_.Get(), SOMAXCONN) != 0) {
+      Warn(shown + ": " + std::strerror(errno));
+      listenFd_.Reset();
+      wakeFd_.Reset();
+      directory_.Reset();
       return false;
     }
     return true;
   }
 
   void Run();
-  void Accept();
+  void Accept(Clock::time_point now);
   // False when the panel must be dropped.
-  bool Receive(Panel& panel);
+  bool Serve(Panel& panel);
   bool Handle(Panel& panel, const PanelRequest& request);
   bool Send(Panel& panel);
   void Publish(bool force);
-  PanelRack Convert(const RackSnapshot& snapshot) const;
+  // Brings the copy of the rack up to date; the rack indices whose state changed (every
+  // board of a new rack, then newRack is set).
+  std::vector<std::uint32_t> Refresh(bool analogDue, bool& newRack);
+  bool Backpressured(const Panel& panel) const {
+    return panel.Unsent() > kPanelReplyBound || eventsQueued_ >= kSwitchEventBound;
+  }
+  bool Overdue(const Panel& panel, Clock::time_point now) const;
+  std::size_t Count(bool greeted) const {
+    return static_cast<std::size_t>(
+        std::count_if(panels_.begin(), panels_.end(),
+                      [&](const Panel& p) { return !p.dropped && p.greeted == greeted; }));
+  }
 
   std::mutex lifecycle_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
-  std::string path_;
-  int listenFd_ = -1;
-  int wakeFd_ = -1;
+  UniqueFd directory_;
+  std::string name_;
+  UniqueFd listenFd_;
+  UniqueFd wakeFd_;
 
   // Endpoint thread only.
   std::vector<Panel> panels_;
-  PanelRack published_;
-  bool havePublished_ = false;
-  std::uint64_t publishedVersion_ = 0;
+  PanelRack rack_;  // the endpoint's copy of the rack
+  bool haveRack_ = false;
+  std::uint64_t generation_ = 0;  // of rack_
+  std::uint64_t stamp_ = 0;       // changes up to this one are in rack_
+  BoardSnapshot scratch_;         // one board's copy, its buffers reused
   Clock::time_point lastPublish_{};
   Clock::time_point lastAnalog_{};
-  // A panel moved a switch since the last publish (switch positions do not count as a change
-  // of state version).
-  bool switchMoved_ = false;
-  std::size_t snapshotBytes_ = 0;  // size of the last snapshot sent
+  std::size_t snapshotBytes_ = 0;  // size of the last full rack sent
+  std::size_t eventsQueued_ = 0;   // switch events waiting for the console, as last seen
 };
 
-PanelRack Endpoint::Convert(const RackSnapshot& snapshot) const {
-  PanelRack rack;
-  rack.processId = static_cast<std::uint32_t>(getpid());
-  rack.stateVersion = snapshot.version;
-  for (const BoardSnapshot& b : snapshot.boards) {
-    rack.boards.push_back({b.config.identifier, b.config.handle, b.config.caps});
-    PanelBoardState s;
-    s.leds = b.ledsOn;
-    s.switches = b.switchesClosed;
-    s.digits.resize(b.digitCharacters.size());
-    for (std::size_t d = 0; d < s.digits.size(); ++d) {
-      s.digits[d].character = b.digitCharacters[d];
-      s.digits[d].decimalPoint = d < b.decimalPoints.size() && b.decimalPoints[d] != 0;
-    }
-    s.datalines = b.datalinesOn;
-    s.brightness = b.brightness;
-    s.analog = b.analogValue;
-    s.enabled = b.enabled;
-    s.bound = b.bound;
-    s.unplugged = b.unplugged;
-    rack.states.push_back(std::move(s));
+std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
+  // Without a copy yet, generation 0 (which no rack has) asks for every board.
+  const RackChanges changes = ChangedBoards(haveRack_ ? generation_ : 0, stamp_);
+  newRack = !haveRack_ || changes.generation != generation_;
+  if (newRack) {
+    rack_ = PanelRack{};
+    rack_.processId = static_cast<std::uint32_t>(getpid());
+    rack_.boards.resize(changes.boardCount);
+    rack_.states.resize(changes.boardCount);
+    generation_ = changes.generation;
   }
-  return rack;
+  rack_.stateVersion = changes.version;
+  std::vector<bool> changed(rack_.states.size(), false);
+  for (const std::size_t i : changes.boards) {
+    if (i >= rack_.states.size() || !SnapshotBoard(generation_, i, scratch_)) {
+      // A new rack arrived meanwhile: start over from it next time.
+      haveRack_ = false;
+      newRack = false;
+      return {};
+    }
+    rack_.boards[i] = {scratch_.config.identifier, scratch_.config.handle, scratch_.config.caps};
+    PanelBoardState state = Convert(scratch_);
+    if (newRack || !(state == rack_.states[i])) {
+      rack_.states[i] = std::move(state);
+      changed[i] = true;
+    }
+  }
+  // The analog inputs drift without a change of state; their values are cheap to read.
+  if (analogDue) {
+    const std::vector<std::int32_t> values = AnalogValues(generation_);
+    for (std::size_t i = 0; i < values.size() && i < rack_.states.size(); ++i) {
+      if (rack_.states[i].analog != values[i]) {
+        rack_.states[i].analog = values[i];
+        changed[i] = true;
+      }
+    }
+  }
+  stamp_ = changes.stamp;
+  haveRack_ = true;
+  std::vector<std::uint32_t> indices;
+  for (std::size_t i = 0; i < changed.size(); ++i) {
+    if (changed[i]) indices.push_back(static_cast<std::uint32_t>(i));
+  }
+  return indices;
 }
 
 void Endpoint::Publish(bool force) {
   // Without a panel there is nobody to tell.
-  if (!force && panels_.empty()) return;
+  if (!force && Count(true) == 0) return;
   const Clock::time_point now = Clock::now();
   if (!force && now - lastPublish_ < kPublishInterval) return;
-  const std::uint64_t version = CorvalaSim_StateVersion();
-  const bool analogDue = !panels_.empty() && now - lastAnalog_ >= kAnalogRefreshInterval;
-  if (!force && havePublished_ && version == publishedVersion_ && !analogDue && !switchMoved_) {
+  lastPublish_ = now;
+  const bool analogDue = now - lastAnalog_ >= kAnalogRefreshInterval;
+  if (analogDue) lastAnalog_ = now;
+  bool newRack = false;
+  const std::vector<std::uint32_t> changed = Refresh(analogDue, newRack);
+  if (newRack) {
+    // Panels shown the old rack cannot follow a new one; none is served across a rack change
+    // (the rack changes only while the library is closed), so this only guards.
+    for (Panel& p : panels_) p.dropped = p.dropped || p.greeted;
     return;
   }
-  switchMoved_ = false;
-  lastPublish_ = now;
-  if (analogDue) lastAnalog_ = now;
-  const RackSnapshot snapshot = SnapshotRack();
-  PanelRack rack = Convert(snapshot);
-
+  if (changed.empty()) return;
   PanelUpdate update;
-  update.stateVersion = rack.stateVersion;
-  const bool sameRack = havePublished_ && published_.boards.size() == rack.boards.size();
-  for (std::size_t i = 0; i < rack.states.size(); ++i) {
-    if (!sameRack || !(published_.states[i] == rack.states[i])) {
-      update.boards.emplace_back(static_cast<std::uint32_t>(i), rack.states[i]);
-    }
-  }
-  published_ = std::move(rack);
-  publishedVersion_ = version;
-  havePublished_ = true;
-  if (update.boards.empty()) return;
-  const std::vector<std::uint8_t> frame = EncodeUpdate(update);
+  update.stateVersion = rack_.stateVersion;
+  for (const std::uint32_t i : changed) update.boards.emplace_back(i, rack_.states[i]);
+  const auto frames = EncodeUpdateFrames(update);
   for (Panel& p : panels_) {
-    if (p.greeted) p.Queue(frame);
+    if (!p.greeted || p.dropped) continue;
+    for (const auto& frame : frames) p.Queue(frame);
   }
 }
 
-void Endpoint::Accept() {
+void Endpoint::Accept(Clock::time_point now) {
   for (;;) {
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    UniqueFd fd(accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd) return;
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid() ||
-        panels_.size() >= kMaxPanels) {
-      close(fd);
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        peer.uid != getuid()) {
       continue;
     }
+    // A newer connection takes the place of the oldest one still silent: connections that
+    // never say Hello cannot hold the door shut.
+    if (Count(false) >= kMaxWaitingConnections) {
+      for (Panel& p : panels_) {
+        if (!p.greeted && !p.dropped) {
+          p.dropped = true;
+          break;
+        }
+      }
+    }
     Panel panel;
-    panel.fd = fd;
+    panel.fd = std::move(fd);
+    panel.accepted = now;
     panels_.push_back(std::move(panel));
   }
 }
 
 bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   if (!panel.greeted) {
-    if (!std::holds_alternative<PanelHello>(request)) return false;
-    Publish(true);  // before greeting: this panel starts from the snapshot, not an update
-    const std::vector<std::uint8_t> snapshot = EncodeSnapshot(published_);
-    snapshotBytes_ = snapshot.size();
-    panel.Queue(snapshot);
+    if (!std::holds_alternative<PanelHello>(request) || Count(true) >= kMaxPanels) return false;
+    Publish(true);  // before greeting: this panel starts from the whole rack, not an update
+    if (!haveRack_) return false;
+    const std::vector<std::uint8_t> rack = EncodeRackFrames(rack_);
+    snapshotBytes_ = rack.size();
+    panel.Queue(rack);
     panel.greeted = true;
     return true;
   }
-  if (!PanelRequestFitsRack(request, published_.boards)) return false;
+  if (!PanelRequestFitsRack(request, rack_.boards)) return false;
   PanelReply reply;
   if (const auto* press = std::get_if<PanelPressSwitch>(&request)) {
     reply.request = press->request;
     reply.code = MoveSwitch(press->board, press->switchNumber, press->direction);
-    if (reply.code == API_RESULT_OK) switchMoved_ = true;
+    if (reply.code == API_RESULT_OK) ++eventsQueued_;
   } else if (const auto* analog = std::get_if<PanelSetAnalog>(&request)) {
     reply.request = analog->request;
     reply.code = CorvalaSim_SetAnalog(analog->board, analog->value);
@@ -277,35 +349,39 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   } else {
     return false;
   }
-  // The change goes out with the next publish; a flood of requests cannot make the endpoint
-  // copy the rack (under the library's lock) more often than that.
+  // The change goes out with the next publish.
   panel.Queue(EncodeReply(reply));
   return true;
 }
 
-bool Endpoint::Receive(Panel& panel) {
-  std::uint8_t buffer[4096];
-  for (;;) {
-    const ssize_t n = recv(panel.fd, buffer, sizeof buffer, 0);
+bool Endpoint::Serve(Panel& panel) {
+  // Small reads: what is read but not yet served stays small, and a panel stopped by
+  // backpressure leaves the rest in its socket.
+  std::uint8_t buffer[1024];
+  for (std::size_t served = 0; served < kRequestsPerRound;) {
+    if (Backpressured(panel)) return true;
+    if (panel.reader.HasFrame()) {
+      const auto payload = panel.reader.Next();
+      if (!payload) return false;  // the framing broke
+      const auto request = DecodeRequest(*payload);
+      if (!request || !Handle(panel, *request)) return false;
+      ++served;
+      continue;
+    }
+    const ssize_t n = recv(panel.fd.Get(), buffer, sizeof buffer, 0);
     if (n == 0) return false;
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      return false;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
     }
     panel.reader.Feed(std::span(buffer, static_cast<std::size_t>(n)));
-    while (auto payload = panel.reader.Next()) {
-      const auto request = DecodeRequest(*payload);
-      if (!request || !Handle(panel, *request)) return false;
-    }
-    if (panel.reader.Failed()) return false;
   }
   return true;
 }
 
 bool Endpoint::Send(Panel& panel) {
   while (panel.Unsent() > 0) {
-    const ssize_t n = send(panel.fd, panel.out.data() + panel.outSent, panel.Unsent(),
+    const ssize_t n = send(panel.fd.Get(), panel.out.data() + panel.outSent, panel.Unsent(),
                            MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -316,39 +392,62 @@ bool Endpoint::Send(Panel& panel) {
   return true;
 }
 
+bool Endpoint::Overdue(const Panel& panel, Clock::time_point now) const {
+  if (!panel.greeted && now - panel.accepted > kHelloDeadline) return true;
+  return panel.frameStarted && now - *panel.frameStarted > kFrameDeadline;
+}
+
 void Endpoint::Run() {
   std::vector<pollfd> fds;
   while (!stopping_.load()) {
     fds.clear();
-    fds.push_back({wakeFd_, POLLIN, 0});
-    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({wakeFd_.Get(), POLLIN, 0});
+    fds.push_back({listenFd_.Get(), POLLIN, 0});
+    // Work already read waits for no event; switch events drain without one.
+    int timeout = static_cast<int>(kPublishInterval.count());
     for (const Panel& p : panels_) {
-      fds.push_back({p.fd, static_cast<short>(POLLIN | (p.Unsent() > 0 ? POLLOUT : 0)), 0});
+      const bool held = Backpressured(p);
+      short events = p.Unsent() > 0 ? POLLOUT : 0;
+      if (!held) events = static_cast<short>(events | POLLIN);
+      if (!held && p.reader.HasFrame()) timeout = 0;
+      if (held && p.Unsent() <= kPanelReplyBound) timeout = std::min(timeout, 1);
+      fds.push_back({p.fd.Get(), events, 0});
     }
-    const int timeout = static_cast<int>(kPublishInterval.count());
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
     if (stopping_.load()) break;
-    if (fds[1].revents & POLLIN) Accept();
+    const Clock::time_point now = Clock::now();
+    const std::size_t polled = panels_.size();
+    if (fds[1].revents & POLLIN) Accept(now);
 
+    eventsQueued_ = QueuedSwitchEvents();
     // Panels accepted just now have no pollfd yet; they are served from the next round.
-    std::vector<bool> drop(panels_.size(), false);
-    for (std::size_t i = 0; i + 2 < fds.size() && i < panels_.size(); ++i) {
+    for (std::size_t i = 0; i < polled; ++i) {
+      Panel& p = panels_[i];
+      if (p.dropped) continue;
       const short revents = fds[i + 2].revents;
-      if (revents & (POLLIN | POLLHUP | POLLERR)) drop[i] = !Receive(panels_[i]);
+      const bool held = Backpressured(p);
+      if ((revents & (POLLHUP | POLLERR)) != 0 && held) {
+        p.dropped = true;  // gone for good: nothing it is owed can reach it
+      } else if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || (!held && p.reader.HasFrame())) {
+        p.dropped = !Serve(p);
+      }
     }
     Publish(false);
     const std::size_t allowance = kPanelBacklogAllowance + snapshotBytes_;
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
-      if (!drop[i]) drop[i] = !Send(panels_[i]) || panels_[i].Unsent() > allowance;
-    }
-    for (std::size_t i = panels_.size(); i-- > 0;) {
-      if (drop[i]) {
-        close(panels_[i].fd);
-        panels_.erase(panels_.begin() + static_cast<std::ptrdiff_t>(i));
+    for (Panel& p : panels_) {
+      if (p.dropped) continue;
+      // A frame half received counts against the deadline only while the panel is read.
+      if (p.reader.Buffered() == 0 || p.reader.HasFrame() || Backpressured(p)) {
+        p.frameStarted.reset();
+      } else if (!p.frameStarted) {
+        p.frameStarted = now;
       }
+      p.dropped = !Send(p) || p.Unsent() > allowance || Overdue(p, now);
     }
+    std::erase_if(panels_, [](const Panel& p) { return p.dropped; });
   }
-  havePublished_ = false;
+  panels_.clear();
+  haveRack_ = false;
 }
 
 }  // namespace

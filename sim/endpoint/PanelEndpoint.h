@@ -3,11 +3,22 @@
 // cables. It serves from a successful Corvala_OpenControllers_std until
 // Corvala_CloseControllers_std, on a thread of its own, so no device call ever waits on it.
 //
-// One endpoint per process, at <PanelEndpointDirectory>/<PanelEndpointFileName> (mode 0600).
-// A stale socket left there by a crashed console is removed; a peer of another user is
-// refused. A panel gets the whole rack after its Hello, then the boards that changed, at most
-// every kPublishInterval; a panel that does not keep up (more than its backlog allowance
-// unsent) or sends anything malformed, oversized or out of range is disconnected.
+// One endpoint per process, at <PanelEndpointDirectory>/<PanelEndpointFileName> (mode 0600),
+// created inside the directory as opened and checked, never through a name that could have
+// been swapped. A stale socket left there by a crashed console is removed; a peer of another
+// user is refused. A panel gets the whole rack after its Hello, then the boards that changed,
+// at most every kPublishInterval. The endpoint keeps its own copy of the rack and brings it up
+// to date one changed board at a time, so the library's lock is never held for the whole rack.
+//
+// Under load: a connection must say Hello within kHelloDeadline and finish a frame it started
+// within kFrameDeadline; connections that have not said Hello are at most
+// kMaxWaitingConnections, the oldest giving way to a newer one, so they cannot keep a panel
+// out. A panel's requests are not read while more than kPanelReplyBound of what it was sent is
+// unsent or more than kSwitchEventBound switch events wait for the console: a flooding panel
+// waits in its own socket, and no request is dropped once read. Each panel has at most
+// kRequestsPerRound requests served before the others' turn. A panel that does not read what
+// it is sent (more than its backlog allowance unsent) or sends anything malformed, oversized
+// or out of range is disconnected.
 #pragma once
 
 #include <chrono>
@@ -20,8 +31,17 @@ inline constexpr std::chrono::milliseconds kPublishInterval{16};
 inline constexpr std::chrono::milliseconds kAnalogRefreshInterval{100};
 // Unsent bytes a panel may have beyond one full snapshot before it is dropped.
 inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;
-// Panels served at once; further ones are closed at once.
+// Panels served at once (after their Hello); a further Hello is answered by closing.
 inline constexpr std::size_t kMaxPanels = 16;
+// Connections that have not said Hello yet.
+inline constexpr std::size_t kMaxWaitingConnections = 32;
+inline constexpr std::chrono::milliseconds kHelloDeadline{2000};
+inline constexpr std::chrono::milliseconds kFrameDeadline{2000};
+// Backpressure: unsent bytes of a panel, and switch events queued, above which no more of a
+// panel's requests are read.
+inline constexpr std::size_t kPanelReplyBound = 16u * 1024u;
+inline constexpr std::size_t kSwitchEventBound = 64;
+inline constexpr std::size_t kRequestsPerRound = 32;
 
 // Makes the endpoint the simulator's listener, so that it serves from every open to the
 // following close. Called where the library opens; calls after the first change nothing.

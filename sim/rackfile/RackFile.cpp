@@ -27,15 +27,28 @@ struct Position {
 // Follows the parser through the text: where it is, and where the token it is reading began
 // (the first character after the previous token that is not blank, ',' or ':').
 struct Tracker {
-  Position next;        // of the next character to be read
+  explicit Tracker(std::size_t textSize) : size(textSize) {}
+
+  std::size_t size;      // of the whole text
+  std::size_t read = 0;  // characters read so far
+  Position next;         // of the next character to be read
+  Position last;         // of the last character read
+  char lastCharacter = '\0';
   Position tokenStart;  // of the current token
   bool latched = false;
 
+  static bool Separator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':';
+  }
+
   void Consume(char c) {
-    if (!latched && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ',' && c != ':') {
+    if (!latched && !Separator(c)) {
       tokenStart = next;
       latched = true;
     }
+    last = next;
+    lastCharacter = c;
+    ++read;
     if (c == '\n') {
       ++next.line;
       next.column = 1;
@@ -49,6 +62,21 @@ struct Tracker {
     latched = false;
     return p;
   }
+  // The same for a number, whose end the parser finds by reading one character past it (unless
+  // the text ends with the number): that character already begins the next token.
+  Position TakeNumberToken() {
+    const Position p = TakeToken();
+    const bool endedInNumber =
+        read == size &&
+        std::string_view("0123456789+-.eE").find(lastCharacter) != std::string_view::npos;
+    if (!endedInNumber && !Separator(lastCharacter)) {
+      tokenStart = last;
+      latched = true;
+    }
+    return p;
+  }
+  // Where the token being read began: where a fault the parser finds in it is.
+  Position CurrentToken() const { return latched ? tokenStart : next; }
 };
 
 // A character iterator that tells the tracker of every character the parser takes.
@@ -88,6 +116,7 @@ struct Node {
   bool boolean = false;
   bool negative = false;        // Integer: the value is below 0
   std::uint64_t magnitude = 0;  // Integer: |value|
+  bool huge = false;            // Integer: |value| does not fit 64 bits (magnitude unused)
   std::string text;             // String
   // Array: the items. Object: the members' values, in file order, named by keys. (Names and
   // values apart: a std::pair holding a Node would need Node complete right here.)
@@ -125,19 +154,25 @@ class TreeBuilder {
     return Value(std::move(n));
   }
   bool number_integer(json::number_integer_t value) {
-    Node n = MakeNode(Node::Kind::Integer, tracker_.TakeToken());
+    Node n = MakeNode(Node::Kind::Integer, tracker_.TakeNumberToken());
     n.negative = value < 0;
     n.magnitude = value < 0 ? static_cast<std::uint64_t>(-(value + 1)) + 1
                             : static_cast<std::uint64_t>(value);
     return Value(std::move(n));
   }
   bool number_unsigned(json::number_unsigned_t value) {
-    Node n = MakeNode(Node::Kind::Integer, tracker_.TakeToken());
+    Node n = MakeNode(Node::Kind::Integer, tracker_.TakeNumberToken());
     n.magnitude = value;
     return Value(std::move(n));
   }
-  bool number_float(json::number_float_t, const json::string_t&) {
-    return Value(MakeNode(Node::Kind::Float, tracker_.TakeToken()));
+  bool number_float(json::number_float_t, const json::string_t& token) {
+    // The parser reads an integer too large for 64 bits as a fraction; it is still an integer.
+    const bool integer = token.find_first_of(".eE") == std::string::npos;
+    Node n =
+        MakeNode(integer ? Node::Kind::Integer : Node::Kind::Float, tracker_.TakeNumberToken());
+    n.huge = integer;
+    n.negative = integer && token.starts_with('-');
+    return Value(std::move(n));
   }
   bool string(json::string_t& value) {
     Node n = MakeNode(Node::Kind::String, tracker_.TakeToken());
@@ -161,12 +196,31 @@ class TreeBuilder {
   bool end_object() { return Close(); }
   bool start_array(std::size_t) { return Open(Node::Kind::Array); }
   bool end_array() { return Close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
     std::string message = e.what();
-    // Keep the parser's own explanation, not its position (we give ours).
-    const std::size_t colon = message.find(": ");
-    if (colon != std::string::npos) message = message.substr(colon + 2);
-    fault_ = Fault(tracker_.next, message);
+    if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr) {
+      // A number beyond what a double holds (1e400).
+      message = "the number " + token + " is too large";
+    } else {
+      // Keep the parser's own explanation, neither its "[json.exception...]" tag nor its
+      // position (we give ours).
+      if (message.starts_with("[json.exception.")) {
+        const std::size_t tagEnd = message.find("] ");
+        if (tagEnd != std::string::npos) message = message.substr(tagEnd + 2);
+      }
+      const std::size_t colon = message.find(": ");
+      if (colon != std::string::npos && message.starts_with("parse error")) {
+        message = message.substr(colon + 2);
+      }
+      // What the parser last read is where the position points; its own excerpt of it runs
+      // back over earlier tokens and misleads.
+      const std::string lastRead = "; last read: '";
+      if (const std::size_t from = message.find(lastRead); from != std::string::npos) {
+        const std::size_t to = message.find("'; ", from + lastRead.size());
+        message.erase(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+      }
+    }
+    fault_ = Fault(tracker_.CurrentToken(), message);
     return false;
   }
 
@@ -246,6 +300,11 @@ void Expect(const Node& node, Node::Kind kind, const std::string& what) {
 std::int64_t Integer(const Node& node, const std::string& what, std::int64_t low,
                      std::int64_t high) {
   Expect(node, Node::Kind::Integer, what);
+  if (node.huge) {
+    throw Fault(node.at, what + " is too " + (node.negative ? "small" : "large") +
+                             ": it must be from " + std::to_string(low) + " to " +
+                             std::to_string(high));
+  }
   bool inRange = false;
   std::int64_t value = 0;
   if (node.negative) {
@@ -417,9 +476,16 @@ std::vector<BoardConfig> ReadRack(const Node& root) {
   std::vector<BoardConfig> rack;
   std::map<std::string, Position> identifiers;
   std::set<CorvalaHandle> explicitHandles;
+  std::uint64_t channels = 0;
   for (std::size_t i = 0; i < boards->items.size(); ++i) {
     const Node& node = boards->items[i];
     BoardConfig board = ReadBoard(node, "boards[" + std::to_string(i) + "]");
+    channels += corvala::sim::ChannelsWithState(board.caps);
+    if (channels > CORVALA_SIM_MAX_RACK_CHANNELS) {
+      throw Fault(node.at, "boards[" + std::to_string(i) + "]: the rack has more than " +
+                               std::to_string(CORVALA_SIM_MAX_RACK_CHANNELS) +
+                               " LEDs, switches, digits and data lines in all");
+    }
     if (!identifiers.emplace(board.identifier, node.at).second) {
       throw Fault(node.at, "boards[" + std::to_string(i) + "]: identifier \"" + board.identifier +
                                "\" is already used");
@@ -445,7 +511,7 @@ std::string Where(const std::string& name, Position at) {
 
 RackFileResult ParseRackFile(std::string_view text, const std::string& name) {
   RackFileResult result;
-  Tracker tracker;
+  Tracker tracker(text.size());
   TreeBuilder builder(tracker);
   const TrackingIterator begin(text.data(), &tracker);
   const TrackingIterator end(text.data() + text.size(), &tracker);

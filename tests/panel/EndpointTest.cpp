@@ -98,8 +98,22 @@ TEST_P(EndpointDirectories, FallBackToAPrivateDirectoryInTmp) {
   std::string directory, error;
   ASSERT_TRUE(PanelEndpointDirectory(false, directory, error)) << error;
   EXPECT_EQ(directory, fallback);  // the panel looks where the library serves
+  // Nothing was made through a link.
+  EXPECT_NE(lstat((runtimeDir_ + "/private/" + PanelEndpointFileName(getpid())).c_str(), &st), 0);
   Corvala_CloseControllers_std();
   EXPECT_NE(lstat(path.c_str(), &st), 0);
+}
+
+// XDG_RUNTIME_DIR names a link (of another user, when the tests may make one) to a private
+// directory; with a trailing slash a check of the name alone would follow it.
+void PointRuntimeDirThroughALink(const std::string& dir, const char* suffix) {
+  const std::string target = dir + "/private", link = dir + "/link";
+  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  if (getuid() == 0) {
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+  }
+  setenv("XDG_RUNTIME_DIR", (link + suffix).c_str(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,8 +123,31 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"RuntimeDirOpenToOthers",
                       [](const std::string& dir) { chmod(dir.c_str(), 0755); }},
         DirectoryCase{"RuntimeDirRelative",
-                      [](const std::string&) { setenv("XDG_RUNTIME_DIR", "relative/dir", 1); }}),
+                      [](const std::string&) { setenv("XDG_RUNTIME_DIR", "relative/dir", 1); }},
+        DirectoryCase{"RuntimeDirALink",
+                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, ""); }},
+        DirectoryCase{"RuntimeDirALinkWithATrailingSlash",
+                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "/"); }},
+        DirectoryCase{"RuntimeDirALinkWithTrailingSlashes",
+                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "//"); }},
+        DirectoryCase{"RuntimeDirALinkAndDot",
+                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "/."); }}),
     RowName());
+
+TEST_F(EndpointTest, ARuntimeDirWithATrailingSlashIsThatDirectory) {
+  setenv("XDG_RUNTIME_DIR", (runtimeDir_ + "/").c_str(), 1);
+  OpenLikeTheConsole();
+  struct stat st {};
+  ASSERT_EQ(lstat(OwnEndpoint().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::string directory, error;
+  ASSERT_TRUE(PanelEndpointDirectory(false, directory, error)) << error;
+  EXPECT_EQ(directory, runtimeDir_);
+  EXPECT_EQ(ListPanelEndpoints(directory), std::vector<std::string>{OwnEndpoint()});
+  Corvala_CloseControllers_std();
+  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);
+}
 
 TEST_F(EndpointTest, ReplacesAStaleSocketAndSweepsThoseOfCrashedConsoles) {
   MakeStaleSocket(OwnEndpoint());

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,16 +61,90 @@ T ServerMessageAs(const std::vector<std::uint8_t>& frame) {
   return message && std::holds_alternative<T>(*message) ? std::get<T>(*message) : T{};
 }
 
-TEST(PanelProtocol, SnapshotRoundTripsEveryField) {
+// The frames of one byte string, each without its length prefix.
+std::vector<std::vector<std::uint8_t>> Payloads(const std::vector<std::uint8_t>& bytes) {
+  PanelFrameReader reader(kMaxServerPayload);
+  reader.Feed(bytes);
+  std::vector<std::vector<std::uint8_t>> payloads;
+  while (auto payload = reader.Next()) payloads.push_back(std::move(*payload));
+  EXPECT_FALSE(reader.Failed());
+  EXPECT_EQ(reader.Buffered(), 0u);
+  return payloads;
+}
+
+// What a panel makes of a snapshot and the updates after it: the rack once every board's
+// state has come, nullopt for anything it must refuse.
+std::optional<PanelRack> ReadRack(const std::vector<std::vector<std::uint8_t>>& payloads) {
+  std::optional<PanelRack> rack;
+  std::vector<bool> arrived;
+  for (const auto& payload : payloads) {
+    auto message = DecodeServerMessage(payload);
+    if (!message) return std::nullopt;
+    if (auto* snapshot = std::get_if<PanelRack>(&*message)) {
+      if (rack) return std::nullopt;
+      rack = std::move(*snapshot);
+      arrived.assign(rack->boards.size(), false);
+    } else if (auto* update = std::get_if<PanelUpdate>(&*message)) {
+      if (!rack || !ApplyPanelUpdate(*rack, *update)) return std::nullopt;
+      for (const auto& entry : update->boards) arrived[entry.first] = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!rack || std::find(arrived.begin(), arrived.end(), false) != arrived.end()) {
+    return std::nullopt;
+  }
+  return rack;
+}
+
+TEST(PanelProtocol, RackFramesRoundTripEveryField) {
   const PanelRack rack = SampleRack();
-  const auto decoded = ServerMessageAs<PanelRack>(EncodeSnapshot(rack));
-  EXPECT_EQ(decoded.processId, 4242u);
-  EXPECT_EQ(decoded.stateVersion, rack.stateVersion);
-  ASSERT_EQ(decoded.boards.size(), 2u);
-  EXPECT_EQ(decoded.boards[0].identifier, "00A1B2");
-  EXPECT_EQ(decoded.boards[1].handle, 7u);
-  EXPECT_EQ(std::memcmp(&decoded.boards[0].caps, &rack.boards[0].caps, sizeof(BOARDCAPS)), 0);
-  EXPECT_EQ(decoded.states, rack.states);
+  const auto payloads = Payloads(EncodeRackFrames(rack));
+  ASSERT_EQ(payloads.size(), 2u);  // the snapshot, then one update with both states
+  const auto decoded = ReadRack(payloads);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->processId, 4242u);
+  EXPECT_EQ(decoded->stateVersion, rack.stateVersion);
+  ASSERT_EQ(decoded->boards.size(), 2u);
+  EXPECT_EQ(decoded->boards[0].identifier, "00A1B2");
+  EXPECT_EQ(decoded->boards[1].handle, 7u);
+  EXPECT_EQ(std::memcmp(&decoded->boards[0].caps, &rack.boards[0].caps, sizeof(BOARDCAPS)), 0);
+  EXPECT_EQ(decoded->states, rack.states);
+}
+
+TEST(PanelProtocol, ASnapshotAloneIsNotYetARack) {
+  const auto payloads = Payloads(EncodeRackFrames(SampleRack()));
+  EXPECT_FALSE(ReadRack({payloads[0]}).has_value());
+  const auto snapshot = ServerMessageAs<PanelRack>(EncodeSnapshot(SampleRack()));
+  ASSERT_EQ(snapshot.states.size(), 2u);
+  EXPECT_EQ(snapshot.states[0], PanelBlankState(snapshot.boards[0].caps));
+}
+
+// Boards of 65536 channels of every kind: each state alone is large, so no frame may hold two.
+TEST(PanelProtocol, UpdatesOfBigBoardsTakeAFrameEachAndStayBelowTheLimit) {
+  PanelRack rack;
+  const BOARDCAPS full = CapsBuilder()
+                             .With(ChannelKind::Led, 65536)
+                             .With(ChannelKind::Switch, 65536)
+                             .With(ChannelKind::SevenSegment, 65536)
+                             .With(ChannelKind::Dataline, 65536);
+  for (int i = 0; i < 3; ++i) {
+    rack.boards.push_back({"B" + std::to_string(i), 1, full});
+    rack.states.push_back(PanelBlankState(full));
+  }
+  rack.states[2].digits[65535] = {'8', true};
+  PanelUpdate update;
+  for (std::uint32_t i = 0; i < 3; ++i) update.boards.emplace_back(i, rack.states[i]);
+  const auto frames = EncodeUpdateFrames(update, 256 * 1024);
+  ASSERT_EQ(frames.size(), 3u);
+  for (const auto& frame : frames) EXPECT_LE(frame.size() - 4, 256u * 1024u);
+  // With the default bound several boards share a frame, still far below the panel's limit.
+  const auto payloads = Payloads(EncodeRackFrames(rack));
+  EXPECT_EQ(payloads.size(), 2u);
+  for (const auto& payload : payloads) EXPECT_LE(payload.size(), kUpdateFramePayload);
+  const auto decoded = ReadRack(payloads);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(decoded->states, rack.states);
 }
 
 TEST(PanelProtocol, UpdateAndReplyRoundTrip) {
@@ -234,25 +310,31 @@ TEST(PanelProtocol, SwitchOfBoardWithZeroCountIsRefusedWhateverItsRange) {
 
 // --- hostile server messages (what the panel receives) ----------------------------------
 
+enum class Part { Snapshot, States };
+
 struct HostileServer {
   std::string name;
-  std::function<void(std::vector<std::uint8_t>&)> corrupt;  // applied to a snapshot payload
+  Part part;  // which payload is corrupted
+  std::function<void(std::vector<std::uint8_t>&)> corrupt;
   friend void PrintTo(const HostileServer& row, std::ostream* os) { *os << row.name; }
 };
 
 class HostileSnapshots : public testing::TestWithParam<HostileServer> {};
 
 TEST_P(HostileSnapshots, AreRefused) {
-  auto payload = Payload(EncodeSnapshot(SampleRack()));
-  GetParam().corrupt(payload);
-  EXPECT_FALSE(DecodeServerMessage(payload).has_value());
+  auto payloads = Payloads(EncodeRackFrames(SampleRack()));
+  ASSERT_EQ(payloads.size(), 2u);
+  ASSERT_TRUE(ReadRack(payloads).has_value());
+  GetParam().corrupt(payloads[GetParam().part == Part::Snapshot ? 0 : 1]);
+  EXPECT_FALSE(ReadRack(payloads).has_value());
 }
 
 // Offsets into the sample snapshot payload.
 constexpr std::size_t kCountAt = 1 + 4 + 8;
 constexpr std::size_t kIdLengthAt = kCountAt + 4;
 constexpr std::size_t kCapsAt = kIdLengthAt + 1 + 6 + 4;
-constexpr std::size_t kFlagsAt = kCapsAt + sizeof(BOARDCAPS);
+// Offsets into the update that follows it, at board 0's state.
+constexpr std::size_t kFlagsAt = 1 + 8 + 4 + 4;
 constexpr std::size_t kEnabledAt = kFlagsAt + 1;
 constexpr std::size_t kLedCountAt = kEnabledAt + 4 + 4 + 4;
 
@@ -264,28 +346,37 @@ void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v) {
 INSTANTIATE_TEST_SUITE_P(
     PanelProtocol, HostileSnapshots,
     testing::Values(
-        HostileServer{"Truncated", [](auto& p) { p.resize(p.size() - 1); }},
-        HostileServer{"TrailingByte", [](auto& p) { p.push_back(0); }},
-        HostileServer{"MoreBoardsThanSent", [](auto& p) { PutU32(p, kCountAt, 3); }},
-        HostileServer{"BoardCountPastLimit",
+        HostileServer{"Truncated", Part::Snapshot, [](auto& p) { p.resize(p.size() - 1); }},
+        HostileServer{"TrailingByte", Part::Snapshot, [](auto& p) { p.push_back(0); }},
+        HostileServer{"MoreBoardsThanSent", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kCountAt, 3); }},
+        HostileServer{"BoardCountPastLimit", Part::Snapshot,
                       [](auto& p) { PutU32(p, kCountAt, CORVALA_SIM_MAX_BOARDS + 1); }},
-        HostileServer{"EmptyIdentifier",
+        HostileServer{"EmptyIdentifier", Part::Snapshot,
                       [](auto& p) {
                         p[kIdLengthAt] = 0;
                         p.erase(p.begin() + kIdLengthAt + 1, p.begin() + kIdLengthAt + 7);
                       }},
-        HostileServer{"NulInIdentifier", [](auto& p) { p[kIdLengthAt + 3] = 0; }},
-        HostileServer{"IdentifierLongerThanPayload", [](auto& p) { p[kIdLengthAt] = 0xFF; }},
-        HostileServer{"UnknownFlag", [](auto& p) { p[kFlagsAt] = 0x80; }},
-        HostileServer{"EnabledBitOutsideKnown",
+        HostileServer{"NulInIdentifier", Part::Snapshot, [](auto& p) { p[kIdLengthAt + 3] = 0; }},
+        HostileServer{"IdentifierLongerThanPayload", Part::Snapshot,
+                      [](auto& p) { p[kIdLengthAt] = 0xFF; }},
+        HostileServer{"StatesTruncated", Part::States, [](auto& p) { p.resize(p.size() - 1); }},
+        HostileServer{"StatesForOneBoardOnly", Part::States,
+                      [](auto& p) { PutU32(p, 1 + 8, 1); }},  // count 2 -> 1: trailing bytes
+        HostileServer{"UnknownFlag", Part::States, [](auto& p) { p[kFlagsAt] = 0x80; }},
+        HostileServer{"EnabledBitOutsideKnown", Part::States,
                       [](auto& p) { PutU32(p, kEnabledAt, CORVALA_SIM_ENABLED_ALL + 1); }},
-        HostileServer{"LedCountDisagreesWithCaps", [](auto& p) { PutU32(p, kLedCountAt, 12); }},
-        HostileServer{"LedCountHuge", [](auto& p) { PutU32(p, kLedCountAt, 0xFFFFFFFFu); }},
-        HostileServer{"CapsClaimMoreLeds",
+        HostileServer{"LedCountDisagreesWithCaps", Part::States,
+                      [](auto& p) { PutU32(p, kLedCountAt, 12); }},
+        HostileServer{"LedCountHuge", Part::States,
+                      [](auto& p) { PutU32(p, kLedCountAt, 0xFFFFFFFFu); }},
+        HostileServer{"CapsClaimMoreLeds", Part::Snapshot,
                       [](auto& p) { PutU32(p, kCapsAt + 8, 14); }},  // nLEDLast 13 -> 14
-        HostileServer{"PaddingBitSet",
+        HostileServer{"CapsPastWhatAStateCarries", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kCapsAt + 8, 65536 + 1); }},  // 1..65537
+        HostileServer{"PaddingBitSet", Part::States,
                       [](auto& p) { p[kLedCountAt + 4 + 1] |= 0x80; }},  // 13 LEDs: bits 13..15
-        HostileServer{"TypeByteZero", [](auto& p) { p[0] = 0; }}),
+        HostileServer{"TypeByteZero", Part::Snapshot, [](auto& p) { p[0] = 0; }}),
     RowName());
 
 // --- framing ---------------------------------------------------------------------------

@@ -13,6 +13,19 @@
 
 namespace {
 
+// A rack of boards with 65536 channels of each kind.
+std::string FullBoards(std::size_t count) {
+  std::string text = "{\"boards\": [";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i != 0) text += ",\n";
+    text += "{\"identifier\": \"B" + std::to_string(i) +
+            "\", \"leds\": {\"count\": 65536}, \"switches\": {\"count\": 65536}, "
+            "\"digits\": {\"count\": 65536}, \"datalines\": {\"count\": 65536}, "
+            "\"servos\": {\"count\": 65536}}";
+  }
+  return text + "]}";
+}
+
 TEST(RackFile, ReadsEveryFieldAndItsDefaults) {
   const auto result = ParseRackFile(R"({
   "version": 1,
@@ -97,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRack{"DuplicateKey", "{\"boards\": [], \"boards\": []}",
                 "1:16: \"boards\" is given twice"},
         BadRack{"SyntaxErrorOnLineThree", "{\n \"boards\": [\n  {\"identifier\" \"A\"}]}",
-                "3:20: syntax error while parsing object separator - unexpected string literal; "
+                "3:17: syntax error while parsing object separator - unexpected string literal; "
                 "expected ':'"},
         BadRack{"MissingIdentifier", "{\"boards\": [\n  {\"handle\": 3}]}",
                 "2:3: boards[0] needs \"identifier\""},
@@ -153,10 +166,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadRack{"AnalogBitWithoutAnalog",
                 "{\"boards\": [{\"identifier\": \"A\", \"features\": 1}]}",
                 "1:13: boards[0]: the analog feature bit is set by \"analog\", not by features"},
+        BadRack{"CountPast64Bits",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": "
+                "18446744073709551616}}]}",
+                "1:51: boards[0].leds.count is too large: it must be from 0 to 65536"},
+        BadRack{"FirstFarBelowZero",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 1, "
+                "\"first\": -99999999999999999999}}]}",
+                "1:63: boards[0].leds.first is too small: it must be from -2147483648 to "
+                "2147483647"},
+        BadRack{"NumberPastDouble", "{\"boards\": [{\"identifier\": \"A\", \"handle\": 1e400}]}",
+                "1:43: the number 1e400 is too large"},
+        BadRack{"TextAfterTheRack", "{\"boards\":[]} x",
+                "1:15: syntax error while parsing value - invalid literal; expected end of input"},
+        BadRack{"TokenRightAfterANumber", "{\"boards\": [1}",
+                "1:14: syntax error while parsing array - unexpected '}'; expected ']'"},
+        BadRack{"MoreChannelsThanARackHolds", FullBoards(257),
+                "257:1: boards[256]: the rack has more than 67108864 LEDs, switches, digits and "
+                "data lines in all"},
         BadRack{"NestedTooDeeply",
                 "{\"boards\": [{\"identifier\": \"A\", \"x\": " + std::string(40, '[') + "}]}",
                 "1:67: nested too deeply"}),
     RowName());
+
+TEST(RackFile, TheLargestRackIsAccepted) {
+  const auto result = ParseRackFile(FullBoards(CORVALA_SIM_MAX_RACK_CHANNELS / 4 / 65536), "r");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.boards.size(), 256u);
+}
 
 TEST(RackFile, UnreadableFileNamesThePath) {
   const auto result = ReadRackFile("/nonexistent/rack.json");

@@ -1,0 +1,321 @@
+// The panel endpoint under heavy and hostile load; every figure is a counter of one run.
+//   BM_Flood                  5 s of a panel sending presses as fast as it can and never
+//                             reading, while the console changes an LED every 5 ms and a second
+//                             panel reads: growth of this process's resident memory, frames per
+//                             second the reading panel got, presses answered OK and presses
+//                             that reached the console's callback
+//   BM_BigRack                a rack file of 100 boards with 65,536 channels of each kind:
+//                             Corvala_LED_Set_std p50 / p99.9 / max without a panel, while one
+//                             attaches, and with one attached; the time to attach
+//   BM_AttachPastSilentOnes   the time for a panel to attach while 200 connections that never
+//                             say Hello are held
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CorvalaAPI.h"
+#include "CorvalaSim.h"
+#include "PanelClient.h"
+#include "PanelEndpointPath.h"
+#include "PanelProtocol.h"
+#include "UniqueFd.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string& RuntimeDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/endpoint-bench-XXXXXX";
+    const std::string made = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+    return made;
+  }();
+  return dir;
+}
+
+std::string Endpoint() {
+  return RuntimeDir() + "/" + PanelEndpointFileName(getpid());
+}
+
+std::atomic<std::uint64_t> callbacks{0};
+
+bool CORVALA_CALL CountEvent(CorvalaHandle, std::int32_t, std::int32_t) {
+  callbacks.fetch_add(1);
+  return true;
+}
+
+// Opens the library on its current rack and binds and enables every board as the console
+// does. Returns the handle of board 0.
+CorvalaHandle OpenLikeTheConsole() {
+  Corvala_OpenControllers_std();
+  CorvalaHandle first = 0;
+  for (std::size_t i = 0; i < CorvalaSim_BoardCount(); ++i) {
+    CorvalaSimBoard board{};
+    CorvalaSim_GetBoard(i, &board);
+    CorvalaHandle handle = 0;
+    Corvala_Bind_std(board.identifier, &handle);
+    Corvala_Switch_Enable_Callback_std(handle, 1, CountEvent);
+    Corvala_LED_Enable_std(handle, 1);
+    Corvala_7Segment_Enable_std(handle, 1);
+    if (i == 0) first = handle;
+  }
+  return first;
+}
+
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// A panel attached in the background, taking everything as it comes.
+class ReadingPanel {
+ public:
+  ReadingPanel() {
+    std::string error;
+    ok_ = client_.Connect(Endpoint(), error) && client_.WaitForRack(60s);
+    thread_ = std::thread([this] {
+      while (!stop_.load())
+        client_.WaitUntil([this](const PanelRack&) { return stop_.load(); }, 20ms);
+    });
+  }
+  ~ReadingPanel() {
+    stop_.store(true);
+    thread_.join();
+  }
+  bool Ok() const { return ok_ && client_.Connected(); }
+  std::uint64_t Changes() const { return client_.Changes(); }
+
+ private:
+  PanelClient client_;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+void BM_Flood(benchmark::State& state) {
+  RuntimeDir();
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  const CorvalaHandle board0 = OpenLikeTheConsole();
+  CorvalaSim_WaitIdle();
+  for (auto _ : state) {
+    ReadingPanel reader;
+    if (!reader.Ok()) state.SkipWithError("the reading panel did not attach");
+    std::string error;
+    const UniqueFd flooder(ConnectPanelEndpoint(Endpoint(), error));
+    if (!flooder) state.SkipWithError(error.c_str());
+    const std::uint64_t callbacksBefore = callbacks.load();
+    const double rssBefore = ResidentMegabytes();
+
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> sent{0};
+    std::thread flood([&] {
+      const auto hello = EncodeRequest(PanelHello{});
+      send(flooder.Get(), hello.data(), hello.size(), MSG_NOSIGNAL);
+      for (std::uint32_t n = 1; !stop.load(); ++n) {
+        const auto press = EncodeRequest(
+            PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
+        pollfd p{flooder.Get(), POLLOUT, 0};
+        if (poll(&p, 1, 10) <= 0) {
+          --n;
+          continue;
+        }
+        const ssize_t written =
+            send(flooder.Get(), press.data(), press.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          --n;
+          continue;
+        }
+        if (written != static_cast<ssize_t>(press.size())) break;
+        sent.store(n);
+      }
+    });
+
+    const std::uint64_t framesBefore = reader.Changes();
+    double rssPeak = rssBefore;
+    const auto start = Clock::now();
+    bool on = true;
+    while (Clock::now() - start < 5s) {
+      Corvala_LED_Set_std(board0, 9, on);
+      on = !on;
+      rssPeak = std::max(rssPeak, ResidentMegabytes());
+      std::this_thread::sleep_for(5ms);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const std::uint64_t frames = reader.Changes() - framesBefore;
+    stop.store(true);
+    flood.join();
+
+    // The flooder reads at last: the replies to everything that was read.
+    PanelFrameReader replies(kMaxServerPayload);
+    std::uint64_t answered = 0, answeredOk = 0;
+    auto lastReply = Clock::now();
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (;;) {
+      pollfd p{flooder.Get(), POLLIN, 0};
+      // Updates keep coming (the analog inputs drift); replies stop once all are in.
+      if (answered == sent.load() || Clock::now() - lastReply > 1s) break;
+      if (poll(&p, 1, 100) <= 0) continue;
+      const ssize_t n = recv(flooder.Get(), buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      replies.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)));
+      while (auto payload = replies.Next()) {
+        const auto message = DecodeServerMessage(*payload);
+        if (!message) continue;
+        if (const auto* reply = std::get_if<PanelReply>(&*message)) {
+          ++answered;
+          lastReply = Clock::now();
+          if (reply->code == API_RESULT_OK) ++answeredOk;
+        }
+      }
+    }
+    CorvalaSim_WaitIdle();
+    const std::uint64_t delivered = callbacks.load() - callbacksBefore;
+
+    state.counters["rss_growth_MB"] = rssPeak - rssBefore;
+    state.counters["reader_frames_per_s"] = static_cast<double>(frames) / seconds;
+    state.counters["presses_sent"] = static_cast<double>(sent.load());
+    state.counters["presses_answered_ok"] = static_cast<double>(answeredOk);
+    state.counters["presses_answered"] = static_cast<double>(answered);
+    state.counters["presses_at_callback"] = static_cast<double>(delivered);
+    state.counters["all_answered_reached_callback"] = delivered == answeredOk ? 1 : 0;
+  }
+  Corvala_CloseControllers_std();
+}
+BENCHMARK(BM_Flood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A rack file of boards with 65,536 channels of each kind.
+std::string WriteBigRack(std::size_t boards) {
+  const std::string path = RuntimeDir() + "/big-rack.json";
+  std::ofstream out(path);
+  out << "{\"boards\": [\n";
+  for (std::size_t i = 0; i < boards; ++i) {
+    out << (i == 0 ? "" : ",\n") << "{\"identifier\": \"BIG" << i << "\"";
+    for (const char* kind : {"leds", "switches", "digits", "datalines", "servos"}) {
+      out << ", \"" << kind << "\": {\"count\": 65536}";
+    }
+    out << "}";
+  }
+  out << "\n]}\n";
+  return path;
+}
+
+struct Latencies {
+  double p50 = 0, p999 = 0, max = 0;  // microseconds
+};
+
+Latencies Summarise(std::vector<double>& us) {
+  std::sort(us.begin(), us.end());
+  if (us.empty()) return {};
+  return {us[us.size() / 2], us[us.size() * 999 / 1000], us.back()};
+}
+
+// LED_Set on board 0 in a tight loop until stop (or count calls), each call timed.
+std::vector<double> TimeLedSets(CorvalaHandle handle, std::size_t count,
+                                const std::atomic<bool>* stop = nullptr) {
+  std::vector<double> us;
+  us.reserve(count);
+  std::int32_t led = 0;
+  bool on = true;
+  while (us.size() < count && (stop == nullptr || !stop->load())) {
+    const auto t0 = Clock::now();
+    Corvala_LED_Set_std(handle, led, on);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (++led == 65536) {
+      led = 0;
+      on = !on;
+    }
+  }
+  return us;
+}
+
+void Report(benchmark::State& state, const char* prefix, const Latencies& l) {
+  state.counters[std::string(prefix) + "_p50_us"] = l.p50;
+  state.counters[std::string(prefix) + "_p99.9_us"] = l.p999;
+  state.counters[std::string(prefix) + "_max_us"] = l.max;
+}
+
+void BM_BigRack(benchmark::State& state) {
+  RuntimeDir();
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  setenv("CORVALA_SIM_RACK", WriteBigRack(100).c_str(), 1);
+  if (Corvala_OpenControllers_std() != API_RESULT_OK) state.SkipWithError("rack not opened");
+  CorvalaHandle handle = 0;
+  Corvala_Bind_std("BIG0", &handle);
+  Corvala_LED_Enable_std(handle, 1);
+  constexpr std::size_t kCalls = 1000000;
+  for (auto _ : state) {
+    std::vector<double> alone = TimeLedSets(handle, kCalls);
+
+    // A panel attaches while the console goes on.
+    std::atomic<bool> attached{false};
+    std::vector<double> during;
+    std::thread console([&] { during = TimeLedSets(handle, kCalls * 10, &attached); });
+    const auto t0 = Clock::now();
+    auto panel = std::make_unique<ReadingPanel>();
+    const double attachMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    attached.store(true);
+    console.join();
+    if (!panel->Ok()) state.SkipWithError("the panel did not attach");
+
+    std::vector<double> withPanel = TimeLedSets(handle, kCalls);
+    const std::uint64_t frames = panel->Changes();
+    panel.reset();
+
+    Report(state, "alone", Summarise(alone));
+    Report(state, "attaching", Summarise(during));
+    Report(state, "panel", Summarise(withPanel));
+    state.counters["attach_ms"] = attachMs;
+    state.counters["panel_frames"] = static_cast<double>(frames);
+  }
+  Corvala_CloseControllers_std();
+  unsetenv("CORVALA_SIM_RACK");
+}
+BENCHMARK(BM_BigRack)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_AttachPastSilentOnes(benchmark::State& state) {
+  RuntimeDir();
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  OpenLikeTheConsole();
+  for (auto _ : state) {
+    std::vector<UniqueFd> silent;
+    std::string error;
+    for (int i = 0; i < 200; ++i) silent.emplace_back(ConnectPanelEndpoint(Endpoint(), error));
+    const bool allHeld = std::all_of(silent.begin(), silent.end(),
+                                     [](const UniqueFd& fd) { return static_cast<bool>(fd); });
+    const auto t0 = Clock::now();
+    PanelClient client;
+    const bool ok = client.Connect(Endpoint(), error) && client.WaitForRack(10s);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (!ok || !allHeld) state.SkipWithError("no attach past the silent connections");
+    state.counters["silent_connections"] = static_cast<double>(silent.size());
+    state.counters["attach_ms"] = ms;
+  }
+  Corvala_CloseControllers_std();
+}
+BENCHMARK(BM_AttachPastSilentOnes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

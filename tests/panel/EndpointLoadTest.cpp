@@ -1,0 +1,213 @@
+// The panel endpoint under hostile and heavy load: connections that never say Hello, a frame
+// that is never finished, a panel flooding requests without reading, the largest rack.
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <thread>
+#include <vector>
+
+#include "EndpointFixture.h"
+#include "PanelClient.h"
+#include "PanelEndpoint.h"
+#include "PanelProtocol.h"
+#include "UniqueFd.h"
+#include "support/RowName.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using corvala::sim::kFrameDeadline;
+using corvala::sim::kHelloDeadline;
+
+// True when the peer has closed fd (seen without reading what it sent).
+bool PeerClosed(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+struct SilentCrowd {
+  std::string name;
+  int connections;
+};
+
+class SilentConnections : public EndpointTest, public ::testing::WithParamInterface<SilentCrowd> {};
+
+TEST_P(SilentConnections, NeitherKeepAPanelOutNorStay) {
+  OpenLikeTheConsole();
+  std::vector<UniqueFd> silent;
+  std::string error;
+  for (int i = 0; i < GetParam().connections; ++i) {
+    silent.emplace_back(ConnectPanelEndpoint(OwnEndpoint(), error));
+    ASSERT_TRUE(silent.back()) << error;
+    // Every other one starts a frame and never finishes it.
+    if (i % 2 == 1) {
+      ASSERT_EQ(send(silent.back().Get(), "\x09\x00", 2, MSG_NOSIGNAL), 2);
+    }
+  }
+
+  PanelClient client;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(3s)) << client.Error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+  // Past the deadline for Hello every silent one is gone; the panel stays.
+  EXPECT_TRUE(Eventually(
+      [&] {
+        return std::all_of(silent.begin(), silent.end(),
+                           [](const UniqueFd& fd) { return PeerClosed(fd.Get()); });
+      },
+      kHelloDeadline + 2s));
+  client.WaitUntil([](const PanelRack&) { return false; }, 200ms);
+  EXPECT_TRUE(client.Connected()) << client.Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, SilentConnections,
+                         ::testing::Values(SilentCrowd{"AsManyAsPanels", 16},
+                                           SilentCrowd{"TwoHundred", 200}),
+                         RowName());
+
+TEST_F(EndpointTest, AFrameStartedMustBeFinishedInTime) {
+  OpenLikeTheConsole();
+  std::string error;
+  const UniqueFd fd(ConnectPanelEndpoint(OwnEndpoint(), error));
+  ASSERT_TRUE(fd) << error;
+  const auto hello = EncodeRequest(PanelHello{});
+  ASSERT_EQ(send(fd.Get(), hello.data(), hello.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(hello.size()));
+  const auto press = EncodeRequest(PanelPressSwitch{1, 0, 3, CORVALA_SWITCH_PRESSED});
+  ASSERT_EQ(send(fd.Get(), press.data(), 5, MSG_NOSIGNAL), 5);  // and never the rest
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Eventually([&] { return PeerClosed(fd.Get()); }, kFrameDeadline + 2s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kFrameDeadline - 200ms);
+}
+
+TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
+  OpenLikeTheConsole();
+  CorvalaSim_WaitIdle();
+  const int eventsBefore = events.load();
+  std::string error;
+  const UniqueFd flooder(ConnectPanelEndpoint(OwnEndpoint(), error));
+  ASSERT_TRUE(flooder) << error;
+  PanelClient reader;
+  ASSERT_TRUE(reader.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(reader.WaitForRack(3s)) << reader.Error();
+
+  // The flooder says Hello, then presses switch 5 of board 0 as fast as its socket takes the
+  // requests, and reads nothing.
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint32_t> sent{0};
+  std::thread flood([&] {
+    auto hello = EncodeRequest(PanelHello{});
+    send(flooder.Get(), hello.data(), hello.size(), MSG_NOSIGNAL);
+    for (std::uint32_t n = 1; !stop.load(); ++n) {
+      const auto press = EncodeRequest(
+          PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
+      pollfd p{flooder.Get(), POLLOUT, 0};
+      if (poll(&p, 1, 10) <= 0) {
+        --n;  // the same request again
+        continue;
+      }
+      const ssize_t written =
+          send(flooder.Get(), press.data(), press.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        --n;  // the same request again
+        continue;
+      }
+      // A request cut in two would be the flooder's own fault; it stops instead.
+      if (written != static_cast<ssize_t>(press.size())) break;
+      sent.store(n);
+    }
+  });
+
+  // The console goes on for 2 s, and the reading panel keeps seeing it.
+  for (int i = 1; i <= 20; ++i) {
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Corvala_LED_Set_std(HandleOf(0), 9, i % 2 == 1), API_RESULT_OK);
+    const std::uint8_t lit = i % 2 == 1 ? 1 : 0;
+    EXPECT_TRUE(
+        reader.WaitUntil([&](const PanelRack& r) { return r.states[0].leds[9] == lit; }, 1s))
+        << "change " << i << " did not reach the reading panel";
+  }
+  stop.store(true);
+  flood.join();
+  ASSERT_GT(sent.load(), 0u);
+
+  // The flooder was held back, not dropped: it gets the replies to what was read, and every
+  // press answered OK reached the console's callback.
+  EXPECT_FALSE(PeerClosed(flooder.Get()));
+  PanelFrameReader frames(kMaxServerPayload);
+  std::uint32_t answered = 0, answeredOk = 0, lastRequest = 0;
+  auto lastReply = Clock::now();
+  std::uint8_t buffer[65536];
+  for (;;) {
+    pollfd p{flooder.Get(), POLLIN, 0};
+    // Updates keep coming (the analog inputs drift); replies stop once all are in.
+    if (answered == sent.load() || Clock::now() - lastReply > 1s) break;
+    if (poll(&p, 1, 100) <= 0) continue;  // quiet: every reply is in
+    const ssize_t n = recv(flooder.Get(), buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    frames.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+    while (auto payload = frames.Next()) {
+      const auto message = DecodeServerMessage(*payload);
+      ASSERT_TRUE(message.has_value());
+      if (const auto* reply = std::get_if<PanelReply>(&*message)) {
+        ++answered;
+        lastReply = Clock::now();
+        if (reply->code == API_RESULT_OK) ++answeredOk;
+        EXPECT_EQ(reply->request, lastRequest + 1) << "replies in order, none left out";
+        lastRequest = reply->request;
+      }
+    }
+  }
+  EXPECT_GT(answered, 0u);
+  EXPECT_EQ(answered, sent.load()) << "every request sent was read and answered";
+  CorvalaSim_WaitIdle();
+  EXPECT_EQ(events.load() - eventsBefore, static_cast<int>(answeredOk));
+}
+
+TEST_F(EndpointTest, TheLargestRackReachesAPanel) {
+  // As many boards of 65536 channels of each kind as the rack's channel limit allows.
+  constexpr std::size_t kBoards = CORVALA_SIM_MAX_RACK_CHANNELS / (4 * kMaxChannelsPerKind);
+  BOARDCAPS caps{};
+  for (ChannelKind kind :
+       {ChannelKind::Led, ChannelKind::Switch, ChannelKind::SevenSegment, ChannelKind::Dataline}) {
+    SetChannels(caps, kind, 65536, 0, 65535);
+  }
+  std::vector<std::string> names;
+  std::vector<CorvalaSimBoard> rack;
+  for (std::size_t i = 0; i < kBoards + 1; ++i) names.push_back("BIG" + std::to_string(i));
+  for (std::size_t i = 0; i < kBoards + 1; ++i) {
+    rack.push_back({names[i].c_str(), static_cast<CorvalaHandle>(i + 1), caps, 0});
+  }
+  // One board more is more than the library accepts.
+  EXPECT_EQ(CorvalaSim_DefineRack(rack.data(), rack.size()), CORVALA_SIM_ERR_BAD_VALUE);
+  ASSERT_EQ(CorvalaSim_DefineRack(rack.data(), kBoards), 0);
+  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  CorvalaHandle last = 0;
+  ASSERT_EQ(Corvala_Bind_std(names[kBoards - 1].c_str(), &last), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Enable_std(last, 1), API_RESULT_OK);
+  ASSERT_EQ(Corvala_LED_Enable_std(last, 1), API_RESULT_OK);
+  ASSERT_EQ(Corvala_LED_Set_std(last, 65535, true), API_RESULT_OK);
+
+  PanelClient client;
+  std::string error;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(client.WaitForRack(60s)) << client.Error();
+  ASSERT_EQ(client.Rack().boards.size(), kBoards);
+  const PanelBoardState& shown = client.Rack().states[kBoards - 1];
+  EXPECT_EQ(shown.leds.size(), 65536u);
+  EXPECT_EQ(shown.digits.size(), 65536u);
+  EXPECT_EQ(shown.leds[65535], 1);
+  EXPECT_TRUE(shown.bound);
+
+  // Changes keep coming after it.
+  ASSERT_EQ(Corvala_7Segment_Display_std(last, "42", 65534), API_RESULT_OK);
+  EXPECT_TRUE(client.WaitUntil(
+      [&](const PanelRack& r) { return r.states[kBoards - 1].digits[65535].character == '2'; },
+      10s))
+      << client.Error();
+}
+
+}  // namespace
