@@ -129,7 +129,10 @@ TEST(PanelProtocol, UpdatesOfBigBoardsTakeAFrameEachAndStayBelowTheLimit) {
                              .With(ChannelKind::SevenSegment, 65536)
                              .With(ChannelKind::Dataline, 65536);
   for (int i = 0; i < 3; ++i) {
-    rack.boards.push_back({"B" + std::to_string(i), 1, full});
+    // Built up in steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    std::string name = "B";
+    name += std::to_string(i);
+    rack.boards.push_back({name, 1, full});
     rack.states.push_back(PanelBlankState(full));
   }
   rack.states[2].digits[65535] = {'8', true};
