@@ -15,6 +15,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using corvala::sim::kFrameDeadline;
@@ -168,6 +180,12 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
 }
 
 TEST_F(EndpointTest, TheLargestRackReachesAPanel) {
+  if (kUnderThreadSanitizer) {
+    // A volume test of 67 million channels: under ThreadSanitizer every access to their state
+    // is checked and the rack takes minutes to arrive. The other builds run
+    // it; the endpoint's threads are covered here by the other endpoint tests.
+    GTEST_SKIP() << "the largest rack is too slow to move under ThreadSanitizer";
+  }
   // As many boards of 65536 channels of each kind as the rack's channel limit allows.
   constexpr std::size_t kBoards = CORVALA_SIM_MAX_RACK_CHANNELS / (4 * kMaxChannelsPerKind);
   BOARDCAPS caps{};
