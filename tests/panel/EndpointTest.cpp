@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "EndpointFixture.h"
-#include "HostProcess.h"
+#include "support/ChildProcess.h"
 #include "PanelClient.h"
 #include "PanelCommands.h"
 #include "PanelProtocol.h"

@@ -1,6 +1,6 @@
 // corvala-panel's command-line mode, run as its own process against this process's library.
 #include "EndpointFixture.h"
-#include "HostProcess.h"
+#include "support/ChildProcess.h"
 #include "support/RowName.h"
 
 namespace {

@@ -1,8 +1,11 @@
-// Runs a program of ours as a child process, with its standard output and standard error
-// kept apart, for tests of what a shipped program prints and how it exits.
+// Runs a program of ours as a child process: ChildProcess with its standard output and
+// standard error kept apart, for tests of what a shipped program prints and how it exits;
+// HostProcess with pipes on its standard input and output, for tests that talk to a second
+// process (a second console, the panel program) line by line.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -49,6 +52,33 @@ inline std::string ReadWholeFile(const std::filesystem::path& file) {
   return text.str();
 }
 
+// posix_spawn with program and args as its argv and this process's environment, in which each
+// env entry "NAME=value" replaces NAME, or adds it. The child's pid, or -1.
+inline pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env,
+                        const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> argStore = {program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& given : env) replaced |= given.substr(0, given.find('=')) == name;
+    if (!replaced) envStore.push_back(entry);
+  }
+  envStore.insert(envStore.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  return rc == 0 ? pid : -1;
+}
+
 // One child process; its standard output and standard error go to files in a scratch
 // directory. Killed (SIGKILL) and reaped on destruction if still running.
 class ChildProcess {
@@ -65,27 +95,9 @@ class ChildProcess {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, ErrFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::vector<std::string> argStore = {program};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry(*e);
-      const std::string name = entry.substr(0, entry.find('='));
-      bool replaced = false;
-      for (const std::string& given : env) replaced |= given.substr(0, given.find('=')) == name;
-      if (!replaced) envStore.push_back(entry);
-    }
-    envStore.insert(envStore.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    pid_ = SpawnChild(program, args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) pid_ = -1;
-    return rc == 0;
+    return pid_ > 0;
   }
 
   ~ChildProcess() {
@@ -179,3 +191,97 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   run.err = child.Err();
   return run;
 }
+
+// One child process with pipes on its standard input and output; killed (SIGKILL) and reaped
+// on destruction if still running.
+class HostProcess {
+ public:
+  // Starts program with args; extraEnv entries ("NAME=value") replace or add to the environment.
+  // With mergeStderr its standard error comes through ReadLine too.
+  bool Start(const std::string& program, const std::vector<std::string>& args = {},
+             const std::vector<std::string>& extraEnv = {}, bool mergeStderr = false) {
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) return false;
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    if (mergeStderr) posix_spawn_file_actions_adddup2(&actions, fromChild[1], 2);
+    pid_ = SpawnChild(program, args, extraEnv, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    return pid_ > 0;
+  }
+
+  ~HostProcess() {
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  HostProcess() = default;
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  void Write(const std::string& line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t n = write(in_, text.data(), text.size());
+  }
+
+  // The next line of output, or nullopt when none came within timeout.
+  std::optional<std::string> ReadLine(
+      std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto newline = buffer_.find('\n');
+      if (newline != std::string::npos) {
+        std::string line = buffer_.substr(0, newline);
+        buffer_.erase(0, newline + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t n = read(out_, chunk, sizeof chunk);
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  // Everything it prints until it closes its output.
+  std::string ReadAll(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::string all;
+    while (auto line = ReadLine(timeout)) all += *line + "\n";
+    return all + buffer_;
+  }
+
+  // Waits for the child to end; its exit status, or -1.
+  int Wait() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
