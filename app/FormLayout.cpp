@@ -4,7 +4,7 @@ namespace {
 
 using enum ControlKind;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlDesign kControls[] = {
     {"ListBox1", List, 8, 8, 368, 104, "", 13, ScrollBars::None},
     {"Memo1", Memo, 8, 118, 366, 166, "", 0, ScrollBars::None},
     {"Edit1", Edit, 33, 357, 121, 21, "", 0, ScrollBars::None},
@@ -30,6 +30,6 @@ constexpr ControlSpec kControls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> Form1Controls() {
+std::span<const ControlDesign> Form1Controls() {
   return kControls;
 }

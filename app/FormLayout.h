@@ -11,7 +11,7 @@ enum class ControlKind { List, Memo, Edit, Button, Label };
 enum class ScrollBars { None, Vertical };
 
 // One control. Geometry in pixels at 96 pixels per inch, relative to the client area.
-struct ControlSpec {
+struct ControlDesign {
   const char* name;  // the designer's name, also the control's object name
   ControlKind kind;
   int left, top;
@@ -23,18 +23,18 @@ struct ControlSpec {
 };
 
 // The form itself.
-struct FormSpec {
+struct FormDesign {
   const char* caption;
   int clientWidth, clientHeight;  // pixels at 96 pixels per inch
   const char* fontFamily;
   int fontHeight;  // pixels at 96 pixels per inch (8 points)
 };
 
-inline constexpr FormSpec kForm1Spec = {"Nemvik Corvala Test", 741, 600, "MS Sans Serif", 11};
+inline constexpr FormDesign kForm1Design = {"Nemvik Corvala Test", 741, 600, "MS Sans Serif", 11};
 
 // Every control of TForm1: the ones that take focus first, in tab order, then the labels,
 // which take no focus.
-std::span<const ControlSpec> Form1Controls();
+std::span<const ControlDesign> Form1Controls();
 
 // True for the controls that take focus (and so have a place in the tab order).
 constexpr bool TakesFocus(ControlKind kind) {

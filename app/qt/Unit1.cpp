@@ -50,19 +50,19 @@ QFont DesignerFont(int pixelSize) {
 }
 
 // A one-line label as wide as its text.
-QLabel* MakeLabel(QWidget* parent, const ControlSpec& spec) {
-  auto* label = new QLabel(QString::fromLatin1(spec.text), parent);
+QLabel* MakeLabel(QWidget* parent, const ControlDesign& design) {
+  auto* label = new QLabel(QString::fromLatin1(design.text), parent);
   label->setFocusPolicy(Qt::NoFocus);
-  label->move(spec.left, spec.top);
-  label->resize(label->sizeHint().width(), spec.height);
+  label->move(design.left, design.top);
+  label->resize(label->sizeHint().width(), design.height);
   return label;
 }
 
 // The standard widget of one row of the designer's table, placed and captioned.
-QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
-  const QString text = QString::fromLatin1(spec.text);
+QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
+  const QString text = QString::fromLatin1(design.text);
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (design.kind) {
     case ControlKind::List: {
       auto* list = new QListWidget(parent);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,7 +73,7 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
       auto* memo = new QPlainTextEdit(text, parent);
       // Tab moves on to the next control, as in the designer's memos.
       memo->setTabChangesFocus(true);
-      if (spec.scrollBars == ScrollBars::Vertical)
+      if (design.scrollBars == ScrollBars::Vertical)
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       widget = memo;
       break;
@@ -85,13 +85,13 @@ QWidget* MakeControl(QWidget* parent, const ControlSpec& spec) {
       widget = new QPushButton(text, parent);
       break;
     case ControlKind::Label:
-      widget = MakeLabel(parent, spec);
+      widget = MakeLabel(parent, design);
       break;
   }
-  widget->setObjectName(QString::fromLatin1(spec.name));
-  if (spec.kind != ControlKind::Label)
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-  if (spec.fontHeight > 0) widget->setFont(DesignerFont(spec.fontHeight));
+  widget->setObjectName(QString::fromLatin1(design.name));
+  if (design.kind != ControlKind::Label)
+    widget->setGeometry(design.left, design.top, design.width, design.height);
+  if (design.fontHeight > 0) widget->setFont(DesignerFont(design.fontHeight));
   return widget;
 }
 
@@ -154,19 +154,19 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-  setWindowTitle(QString::fromLatin1(kForm1Spec.caption));
-  setFixedSize(kForm1Spec.clientWidth, kForm1Spec.clientHeight);
+  setWindowTitle(QString::fromLatin1(kForm1Design.caption));
+  setFixedSize(kForm1Design.clientWidth, kForm1Design.clientHeight);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
   setAutoFillBackground(true);
-  setFont(DesignerFont(kForm1Spec.fontHeight));
+  setFont(DesignerFont(kForm1Design.fontHeight));
 
   // Made in table order, which is also the tab order of the controls that take focus.
   QWidget* previous = nullptr;
-  for (const ControlSpec& spec : Form1Controls()) {
-    QWidget* widget = MakeControl(this, spec);
-    if (!TakesFocus(spec.kind)) continue;
+  for (const ControlDesign& design : Form1Controls()) {
+    QWidget* widget = MakeControl(this, design);
+    if (!TakesFocus(design.kind)) continue;
     if (previous != nullptr) setTabOrder(previous, widget);
     previous = widget;
   }

@@ -59,15 +59,15 @@ const wchar_t* ClassOf(ControlKind kind) {
   return L"STATIC";
 }
 
-DWORD StyleOf(const ControlSpec& spec) {
+DWORD StyleOf(const ControlDesign& design) {
   DWORD style = WS_CHILD | WS_VISIBLE;
-  switch (spec.kind) {
+  switch (design.kind) {
     case ControlKind::List:
       // Exactly as high as laid out, not rounded to whole lines.
       return style | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     case ControlKind::Memo:
       style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
-      if (spec.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL;
+      if (design.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL;
       // A memo without scroll bars keeps its lines unwrapped, so that its lines are the
       // event log's lines (the log is trimmed by them).
       else
@@ -99,7 +99,7 @@ DWORD ExStyleOf(ControlKind kind) {
 HFONT DesignerFont(int designHeight, UINT dpi) {
   return CreateFontW(-ScaleForDpi(designHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, FromAnsi(kForm1Spec.fontFamily).c_str());
+                     DEFAULT_PITCH | FF_DONTCARE, FromAnsi(kForm1Design.fontFamily).c_str());
 }
 
 // The width of a one-line text in a font, in pixels.
@@ -202,9 +202,9 @@ TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
     return RegisterClassExW(&wc);
   }();
   (void)windowClass;
-  const SIZE frame = FrameSizeForClient(kForm1Spec.clientWidth, kForm1Spec.clientHeight, kFormStyle,
-                                        kFormExStyle, kDesignDpi);
-  CreateWindowExW(kFormExStyle, kWindowClass, FromAnsi(kForm1Spec.caption).c_str(), kFormStyle,
+  const SIZE frame = FrameSizeForClient(kForm1Design.clientWidth, kForm1Design.clientHeight,
+                                        kFormStyle, kFormExStyle, kDesignDpi);
+  CreateWindowExW(kFormExStyle, kWindowClass, FromAnsi(kForm1Design.caption).c_str(), kFormStyle,
                   CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance,
                   this);
   dpi_ = WindowDpi(hwnd_);
@@ -228,14 +228,14 @@ TForm1::~TForm1() {
 
 void TForm1::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  const std::span<const ControlSpec> specs = Form1Controls();
+  const std::span<const ControlDesign> designs = Form1Controls();
   // Made in table order: the Z order, which is the order Tab walks.
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const ControlSpec& spec = specs[i];
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const ControlDesign& design = designs[i];
     HWND control = CreateWindowExW(
-        ExStyleOf(spec.kind), ClassOf(spec.kind), FromAnsi(spec.text).c_str(), StyleOf(spec), 0, 0,
-        0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,
-        nullptr);
+        ExStyleOf(design.kind), ClassOf(design.kind), FromAnsi(design.text).c_str(),
+        StyleOf(design), 0, 0, 0, 0, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     controls_.push_back(control);
   }
   ListBox1 = Control("ListBox1");
@@ -268,34 +268,34 @@ void TForm1::CreateControls() {
 }
 
 HWND TForm1::Control(const std::string& name) const {
-  const std::span<const ControlSpec> specs = Form1Controls();
-  for (std::size_t i = 0; i < specs.size() && i < controls_.size(); ++i)
-    if (name == specs[i].name) return controls_[i];
+  const std::span<const ControlDesign> designs = Form1Controls();
+  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i)
+    if (name == designs[i].name) return controls_[i];
   return nullptr;
 }
 
 void TForm1::MakeFonts() {
-  formFont_ = UniqueFont(DesignerFont(kForm1Spec.fontHeight, dpi_));
-  const std::span<const ControlSpec> specs = Form1Controls();
-  const auto own = std::find_if(specs.begin(), specs.end(),
-                                [](const ControlSpec& s) { return s.fontHeight > 0; });
-  listFont_ = UniqueFont(own != specs.end() ? DesignerFont(own->fontHeight, dpi_) : nullptr);
+  formFont_ = UniqueFont(DesignerFont(kForm1Design.fontHeight, dpi_));
+  const std::span<const ControlDesign> designs = Form1Controls();
+  const auto own = std::find_if(designs.begin(), designs.end(),
+                                [](const ControlDesign& s) { return s.fontHeight > 0; });
+  listFont_ = UniqueFont(own != designs.end() ? DesignerFont(own->fontHeight, dpi_) : nullptr);
 }
 
 void TForm1::LayOut() {
-  const std::span<const ControlSpec> specs = Form1Controls();
-  for (std::size_t i = 0; i < specs.size() && i < controls_.size(); ++i) {
-    const ControlSpec& spec = specs[i];
+  const std::span<const ControlDesign> designs = Form1Controls();
+  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i) {
+    const ControlDesign& design = designs[i];
     HWND control = controls_[i];
-    HFONT font = spec.fontHeight > 0 ? listFont_.Get() : formFont_.Get();
+    HFONT font = design.fontHeight > 0 ? listFont_.Get() : formFont_.Get();
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    const int width = spec.width > 0 ? ScaleForDpi(spec.width, dpi_)
-                                     : TextWidth(control, font, FromAnsi(spec.text));
-    SetWindowPos(control, nullptr, ScaleForDpi(spec.left, dpi_), ScaleForDpi(spec.top, dpi_), width,
-                 ScaleForDpi(spec.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    const int width = design.width > 0 ? ScaleForDpi(design.width, dpi_)
+                                       : TextWidth(control, font, FromAnsi(design.text));
+    SetWindowPos(control, nullptr, ScaleForDpi(design.left, dpi_), ScaleForDpi(design.top, dpi_),
+                 width, ScaleForDpi(design.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  const SIZE frame = FrameSizeForClient(ScaleForDpi(kForm1Spec.clientWidth, dpi_),
-                                        ScaleForDpi(kForm1Spec.clientHeight, dpi_), kFormStyle,
+  const SIZE frame = FrameSizeForClient(ScaleForDpi(kForm1Design.clientWidth, dpi_),
+                                        ScaleForDpi(kForm1Design.clientHeight, dpi_), kFormStyle,
                                         kFormExStyle, dpi_);
   SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -200,18 +200,18 @@ TEST_F(WindowLayout, WindowCaptionSizeFontsScrollBarsAndTimer) {
 
 // The window's own table and the designer's layout are the same rows.
 TEST_F(WindowLayout, TheSharedControlTableIsTheDesignersLayout) {
-  const std::span<const ControlSpec> specs = Form1Controls();
-  ASSERT_EQ(specs.size(), std::size(kControls));
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  const std::span<const ControlDesign> designs = Form1Controls();
+  ASSERT_EQ(designs.size(), std::size(kControls));
+  for (std::size_t i = 0; i < designs.size(); ++i) {
     const ControlRow& row = kControls[i];
-    EXPECT_STREQ(specs[i].name, row.name);
-    EXPECT_EQ(static_cast<int>(specs[i].kind), static_cast<int>(row.kind)) << row.name;
-    EXPECT_EQ(specs[i].left, row.left) << row.name;
-    EXPECT_EQ(specs[i].top, row.top) << row.name;
-    EXPECT_EQ(specs[i].width, row.width) << row.name;
-    EXPECT_EQ(specs[i].height, row.height) << row.name;
-    EXPECT_STREQ(specs[i].text, row.text);
-    EXPECT_EQ(TakesFocus(specs[i].kind), row.tabIndex >= 0) << row.name;
+    EXPECT_STREQ(designs[i].name, row.name);
+    EXPECT_EQ(static_cast<int>(designs[i].kind), static_cast<int>(row.kind)) << row.name;
+    EXPECT_EQ(designs[i].left, row.left) << row.name;
+    EXPECT_EQ(designs[i].top, row.top) << row.name;
+    EXPECT_EQ(designs[i].width, row.width) << row.name;
+    EXPECT_EQ(designs[i].height, row.height) << row.name;
+    EXPECT_STREQ(designs[i].text, row.text);
+    EXPECT_EQ(TakesFocus(designs[i].kind), row.tabIndex >= 0) << row.name;
   }
 }
 
