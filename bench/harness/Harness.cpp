@@ -395,7 +395,7 @@ void PrintHeader(std::ostream& out, std::size_t nameWidth) {
   char stamp[64] = "";
   const std::time_t now = std::time(nullptr);
   if (const std::tm* local = std::localtime(&now))
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S%z", local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
   out << stamp << "\nRunning " << TheFlags().program << "\nRun on "
       << std::thread::hardware_concurrency()
       << " CPU(s); timing harness of bench/harness, CPU time of the benchmark's thread\n";

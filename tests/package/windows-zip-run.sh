@@ -1,8 +1,8 @@
 #!/bin/sh
 # Unpacks a Windows zip into an empty folder and starts the console from there under Wine.
 #   windows-zip-run.sh <cmake> <template prefix> <zip> <version>
-# Passes when the zip holds exactly the console, the device library and the README, the
-# console answers --version, and the console started from the folder loads the
+# Passes when the zip holds exactly the console, the device library and the README (which
+# names the version and the library), and the console started from the folder loads the
 # CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it loads
 # with its path) and is still running a second later.
 set -u
@@ -30,7 +30,9 @@ listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe " ] ||
   fail "the zip holds: $listing"
 grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
+grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
 
+[ -f "$template/system.reg" ] || fail "no Wine prefix template at $template"
 cp -al "$template/." "$prefix/"
 for reg in "$template"/*.reg; do
   cp --remove-destination "$reg" "$prefix/"
@@ -38,9 +40,6 @@ done
 export WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 cd "$folder" || fail "no folder"
-
-answer=$(WINEDEBUG=-all timeout 60 wine ./corvala-console.exe --version 2>/dev/null | tr -d '\r')
-[ "$answer" = "corvala-console $version" ] || fail "--version answered '$answer'"
 
 # The window stays open: it is ended once the library is seen loaded, or after 90 s.
 WINEDEBUG=-all,+loaddll wine ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &

@@ -19,9 +19,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -79,7 +81,10 @@ void DefineBenchRack() {
   if (CorvalaSim_DefineRack(&board, 1) != 0) std::fprintf(stderr, "rack refused\n");
 }
 
-// Memo1's text changes, seen in the control itself: after each text the window puts in.
+// Memo1's text changes, seen in the control itself: after each text the window puts in (it
+// appends at the end, so the last line of what it puts in is then Memo1's last line; taken
+// from the text itself, as asking the control for its last line costs the UI thread more
+// than the window's own append).
 class MemoWatch {
  public:
   explicit MemoWatch(HWND memo) : memo_(memo) {
@@ -96,7 +101,8 @@ class MemoWatch {
   MemoWatch(const MemoWatch&) = delete;
   MemoWatch& operator=(const MemoWatch&) = delete;
 
-  // Called with Memo1's last line after each text put in.
+  // Called with Memo1's last line (as 8-bit text: the log's lines are ASCII) after each text
+  // put in.
   std::function<void(const std::string&)> onAppended;
 
  private:
@@ -105,26 +111,17 @@ class MemoWatch {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<MemoWatch*>(GetPropW(hwnd, kProp));
     const LRESULT result = CallWindowProcW(self->original_, hwnd, message, wParam, lParam);
-    const bool textIn = (message == EM_REPLACESEL || message == WM_SETTEXT) && lParam != 0 &&
-                        *reinterpret_cast<const wchar_t*>(lParam) != L'\0';
-    if (textIn && self->onAppended) self->onAppended(LastLine(hwnd));
+    if ((message == EM_REPLACESEL || message == WM_SETTEXT) && lParam != 0 && self->onAppended) {
+      const std::wstring_view text(reinterpret_cast<const wchar_t*>(lParam));
+      if (!text.empty()) {
+        const std::size_t cut = text.rfind(L"\r\n");
+        const std::wstring_view last = cut == std::wstring_view::npos ? text : text.substr(cut + 2);
+        self->onAppended(std::string(last.begin(), last.end()));
+      }
+    }
     return result;
   }
 
- public:
-  // The control's last line, as 8-bit text (the log's lines are ASCII).
-  static std::string LastLine(HWND memo) {
-    const LRESULT lines = SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
-    const LRESULT start = SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
-    const LRESULT length = SendMessageW(memo, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 1)) + 1, L'\0');
-    *reinterpret_cast<WORD*>(text.data()) = static_cast<WORD>(text.size());
-    const LRESULT copied = SendMessageW(memo, EM_GETLINE, static_cast<WPARAM>(lines - 1),
-                                        reinterpret_cast<LPARAM>(text.data()));
-    return std::string(text.begin(), text.begin() + copied);
-  }
-
- private:
   HWND memo_;
   WNDPROC original_ = nullptr;
 };
