@@ -527,6 +527,7 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN: {
       inListClick_ = false;
+      selectedBeforeKey_ = SelectedIndex();
       // Focus leaves the first line current without selecting it, so a plain arrow key would
       // move on to the second line. With nothing selected, the first arrow key selects the
       // first line.
@@ -562,8 +563,11 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::OnSelectionChanged() {
-  // During a mouse click the release decides; a key rebuilds at once.
+  // During a mouse click the release decides; a key rebuilds at once, when it moved the
+  // selection (the list also reports a key that stays on the last line).
   if (inListClick_) return;
+  if (SelectedIndex() == selectedBeforeKey_) return;
+  selectedBeforeKey_ = SelectedIndex();
   ListBox1Click();
 }
 

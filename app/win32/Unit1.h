@@ -132,6 +132,8 @@ class TForm1 {
   // A mouse click on the board list: between the press and the end of the release.
   bool inListClick_ = false;
   bool pressOnLine_ = false;
+  // The selection before the last key in the board list.
+  int selectedBeforeKey_ = -1;
 };
 
 // Runs the thread's message loop with the window's keyboard until WM_QUIT; returns its code.
