@@ -46,10 +46,15 @@ function(corvala_wine_tests)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL corvala_windows_table_tests)
 endfunction()
 
-# The simulated DLL's export table, and the import tables of it and every test program.
+# The simulated DLL's export table, and the import tables of it, the console and every test
+# program.
 function(corvala_windows_table_tests)
   get_property(programs GLOBAL PROPERTY CORVALA_TEST_PROGRAMS)
   set(files "$<TARGET_FILE:corvala_sim>")
+  # The console itself, which ships.
+  if(TARGET corvala-console)
+    string(APPEND files "|$<TARGET_FILE:corvala-console>")
+  endif()
   foreach(program IN LISTS programs)
     string(APPEND files "|$<TARGET_FILE:${program}>")
   endforeach()

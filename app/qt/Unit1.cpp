@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "EventLogQueue.h"
+#include "FormLayout.h"
 #include "FormView.h"
 #include "UiTimer.h"
 
@@ -48,31 +49,50 @@ QFont DesignerFont(int pixelSize) {
   return font;
 }
 
-template <class W>
-W* Place(W* widget, const char* name, int left, int top, int width, int height) {
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, int l, int t, int w, int h,
-                    const char* text) {
-  return Place(new QLineEdit(QString::fromLatin1(text), parent), name, l, t, w, h);
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, int l, int t, int w, int h,
-                        const char* caption) {
-  return Place(new QPushButton(QString::fromLatin1(caption), parent), name, l, t, w, h);
-}
-
-// A one-line label as wide as its text, 13 pixels high.
-QLabel* MakeLabel(QWidget* parent, const char* name, int l, int t, const char* caption) {
-  auto* label = new QLabel(QString::fromLatin1(caption), parent);
-  label->setObjectName(QString::fromLatin1(name));
+// A one-line label as wide as its text.
+QLabel* MakeLabel(QWidget* parent, const ControlDesign& design) {
+  auto* label = new QLabel(QString::fromLatin1(design.text), parent);
   label->setFocusPolicy(Qt::NoFocus);
-  label->move(l, t);
-  label->resize(label->sizeHint().width(), 13);
+  label->move(design.left, design.top);
+  label->resize(label->sizeHint().width(), design.height);
   return label;
+}
+
+// The standard widget of one row of the designer's table, placed and captioned.
+QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
+  const QString text = QString::fromLatin1(design.text);
+  QWidget* widget = nullptr;
+  switch (design.kind) {
+    case ControlKind::List: {
+      auto* list = new QListWidget(parent);
+      list->setSelectionMode(QAbstractItemView::SingleSelection);
+      widget = list;
+      break;
+    }
+    case ControlKind::Memo: {
+      auto* memo = new QPlainTextEdit(text, parent);
+      // Tab moves on to the next control, as in the designer's memos.
+      memo->setTabChangesFocus(true);
+      if (design.scrollBars == ScrollBars::Vertical)
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      widget = memo;
+      break;
+    }
+    case ControlKind::Edit:
+      widget = new QLineEdit(text, parent);
+      break;
+    case ControlKind::Button:
+      widget = new QPushButton(text, parent);
+      break;
+    case ControlKind::Label:
+      widget = MakeLabel(parent, design);
+      break;
+  }
+  widget->setObjectName(QString::fromLatin1(design.name));
+  if (design.kind != ControlKind::Label)
+    widget->setGeometry(design.left, design.top, design.width, design.height);
+  if (design.fontHeight > 0) widget->setFont(DesignerFont(design.fontHeight));
+  return widget;
 }
 
 // The default error report's box with its final text.
@@ -134,52 +154,52 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildControls() {
-  setWindowTitle(QStringLiteral("Nemvik Corvala Test"));
-  setFixedSize(741, 600);
+  setWindowTitle(QString::fromLatin1(kForm1Design.caption));
+  setFixedSize(kForm1Design.clientWidth, kForm1Design.clientHeight);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, pal.color(QPalette::Button));
   setPalette(pal);
   setAutoFillBackground(true);
-  setFont(DesignerFont(11));
+  setFont(DesignerFont(kForm1Design.fontHeight));
 
-  ListBox1 = Place(new QListWidget(this), "ListBox1", 8, 8, 368, 104);
-  ListBox1->setFont(DesignerFont(13));
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  Memo1 = Place(new QPlainTextEdit(this), "Memo1", 8, 118, 366, 166);
+  // Made in table order, which is also the tab order of the controls that take focus.
+  QWidget* previous = nullptr;
+  for (const ControlDesign& design : Form1Controls()) {
+    QWidget* widget = MakeControl(this, design);
+    if (!TakesFocus(design.kind)) continue;
+    if (previous != nullptr) setTabOrder(previous, widget);
+    previous = widget;
+  }
+  const auto control = [this]<class W>(W*& member, const char* name) {
+    member = findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(member != nullptr);
+  };
+  control(ListBox1, "ListBox1");
+  control(Memo1, "Memo1");
+  control(Edit1, "Edit1");
+  control(Button1, "Button1");
+  control(Edit2, "Edit2");
+  control(Edit3, "Edit3");
+  control(Button2, "Button2");
+  control(Button3, "Button3");
+  control(Button4, "Button4");
+  control(Edit4, "Edit4");
+  control(Button5, "Button5");
+  control(Edit5, "Edit5");
+  control(Button6, "Button6");
+  control(Button7, "Button7");
+  control(memo2, "memo2");
+  control(Button10, "Button10");
+  control(Edit6, "Edit6");
+  control(Label1, "Label1");
+  control(Label2, "Label2");
+  control(Label3, "Label3");
+  control(Label4, "Label4");
+
   Memo1->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
   // The log is appended to for as long as the program runs: an undo history of every append
   // would grow without bound.
   Memo1->setUndoRedoEnabled(false);
-  // Tab moves on to the next control, as in the designer's memos.
-  Memo1->setTabChangesFocus(true);
-  Edit1 = MakeEdit(this, "Edit1", 33, 357, 121, 21, "");
-  Button1 = MakeButton(this, "Button1", 160, 355, 107, 25, "Send character");
-  Edit2 = MakeEdit(this, "Edit2", 32, 330, 34, 21, "0");
-  Edit3 = MakeEdit(this, "Edit3", 33, 432, 66, 21, "0");
-  Button2 = MakeButton(this, "Button2", 28, 456, 75, 25, "ON");
-  Button3 = MakeButton(this, "Button3", 105, 456, 75, 25, "OFF");
-  Button4 = MakeButton(this, "Button4", 370, 439, 107, 25, "Analog Get Value");
-  Edit4 = MakeEdit(this, "Edit4", 371, 470, 80, 21, "0");
-  Button5 = MakeButton(this, "Button5", 457, 470, 75, 25, "Set Brightness");
-  Edit5 = MakeEdit(this, "Edit5", 371, 330, 121, 21, "");
-  Button6 = MakeButton(this, "Button6", 371, 357, 75, 25, "Dataline ON");
-  Button7 = MakeButton(this, "Button7", 450, 357, 75, 25, "Dataline OFF");
-  memo2 = Place(new QPlainTextEdit(this), "memo2", 382, 8, 316, 276);
-  memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo2->setTabChangesFocus(true);
-  Button10 = MakeButton(this, "Button10", 574, 516, 96, 25, "Test LED Speed");
-  Edit6 = MakeEdit(this, "Edit6", 574, 547, 121, 21, "50");
-
-  Label1 = MakeLabel(this, "Label1", 32, 311, "7 segments:");
-  Label2 = MakeLabel(this, "Label2", 34, 415, "LEDs:");
-  Label3 = MakeLabel(this, "Label3", 371, 311, "DataLines / Screen power:");
-  Label4 = MakeLabel(this, "Label4", 371, 415, "Analog inputs/brightness:");
-
-  QWidget* tabOrder[] = {ListBox1, Memo1,   Edit1,   Button1,  Edit2,   Edit3,
-                         Button2,  Button3, Button4, Edit4,    Button5, Edit5,
-                         Button6,  Button7, memo2,   Button10, Edit6};
-  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
-    setTabOrder(tabOrder[i], tabOrder[i + 1]);
 
   logGathering_ = new QTimer(this);
   logGathering_->setSingleShot(true);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CommandBackends.h"
+#include "CommandRows.h"
 #include "LedSpeedTest.h"
 #include "QtTestApp.h"
 #include "UiTimer.h"
@@ -37,6 +38,18 @@ namespace {
 
 using Field = QLineEdit* TForm1::*;
 using Button = QPushButton* TForm1::*;
+
+// A field or button of the window by its designer name.
+QLineEdit* FieldNamed(TForm1& form, const char* name) {
+  auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(name));
+  EXPECT_NE(edit, nullptr) << name;
+  return edit;
+}
+QPushButton* ButtonNamed(TForm1& form, const char* name) {
+  auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
+  EXPECT_NE(button, nullptr) << name;
+  return button;
+}
 
 class CommandsWindowBase : public ::testing::Test {
  protected:
@@ -83,8 +96,9 @@ class CommandsWindowBase : public ::testing::Test {
     ASSERT_EQ(form_->SelectedIndex(), row);
   }
   // Replaces the field's text by typing, as the operator would.
-  void Type(Field field, const std::string& text) {
-    QLineEdit* edit = form_.get()->*field;
+  void Type(Field field, const std::string& text) { Type(form_.get()->*field, text); }
+  void Type(const char* name, const std::string& text) { Type(FieldNamed(*form_, name), text); }
+  void Type(QLineEdit* edit, const std::string& text) {
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -92,6 +106,7 @@ class CommandsWindowBase : public ::testing::Test {
     ASSERT_EQ(edit->text().toStdString(), text);
   }
   void Click(Button button) { QTest::mouseClick(form_.get()->*button, Qt::LeftButton); }
+  void Click(const char* name) { QTest::mouseClick(ButtonNamed(*form_, name), Qt::LeftButton); }
 
   std::vector<std::string> Calls() { return backend_->Calls(); }
   std::vector<std::string> LogLines() {
@@ -126,71 +141,6 @@ std::string BackendTestName(const ::testing::TestParamInfo<BackendKind>& p) {
 }
 
 // --- the seven buttons ------------------------------------------------------------------------
-
-struct ButtonRow {
-  const char* name;
-  int board;
-  std::vector<std::pair<Field, std::string>> typed;
-  Button button;
-  std::vector<std::string> expected;
-};
-
-void PrintTo(const ButtonRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
-const ButtonRow kButtonRows[] = {
-    {"SendCharacter",
-     kFullBoard,
-     {{&TForm1::Edit1, "8.8"}, {&TForm1::Edit2, "2"}},
-     &TForm1::Button1,
-     {"7Segment_Display " + H(0) + " 8.8 2"}},
-    {"SendCharacterEmptyTextIsNull",
-     kFullBoard,
-     {{&TForm1::Edit1, ""}, {&TForm1::Edit2, "0"}},
-     &TForm1::Button1,
-     {"7Segment_Display " + H(0) + " (null) 0"}},
-    {"LedOn",
-     kFullBoard,
-     {{&TForm1::Edit3, "12"}},
-     &TForm1::Button2,
-     {"LED_Set " + H(0) + " 12 1"}},
-    {"LedOffNegative",
-     kFullBoard,
-     {{&TForm1::Edit3, "-1"}},
-     &TForm1::Button3,
-     {"LED_Set " + H(0) + " -1 0"}},
-    {"LedOnHex",
-     kLedBoard,
-     {{&TForm1::Edit3, "$1F"}},
-     &TForm1::Button2,
-     {"LED_Set " + H(3) + " 31 1"}},
-    {"AnalogGetValue", kSwitchBoard, {}, &TForm1::Button4, {"Analog_GetValue " + H(1) + " 0"}},
-    {"SetBrightness",
-     kDigitBoard,
-     {{&TForm1::Edit4, "5"}},
-     &TForm1::Button5,
-     {"Brightness_Set " + H(2) + " 5"}},
-    {"DatalineOn",
-     kFullBoard,
-     {{&TForm1::Edit5, "3"}},
-     &TForm1::Button6,
-     {"Dataline_Set " + H(0) + " 3 1"}},
-    {"DatalineOffHex",
-     kFullBoard,
-     {{&TForm1::Edit5, "$7"}},
-     &TForm1::Button7,
-     {"Dataline_Set " + H(0) + " 7 0"}},
-    // Gated: no call, and the text is never converted, so no report either.
-    {"SendCharacterWithoutDigits",
-     kLedBoard,
-     {{&TForm1::Edit1, "1"}, {&TForm1::Edit2, "abc"}},
-     &TForm1::Button1,
-     {}},
-    {"LedOnWithoutLeds", kDigitBoard, {{&TForm1::Edit3, "abc"}}, &TForm1::Button2, {}},
-    {"BrightnessWithoutDigits", kLedBoard, {{&TForm1::Edit4, "abc"}}, &TForm1::Button5, {}},
-    {"DatalineOnWithoutLinesEmptyField", kLedBoard, {{&TForm1::Edit5, ""}}, &TForm1::Button6, {}},
-};
 
 class CommandsWindowButtons
     : public CommandsWindowBase,
@@ -235,28 +185,6 @@ TEST_P(CommandsWindow, WithoutASelectedBoardNoButtonDoesAnything) {
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(LogLines().empty());
 }
-
-struct BadTextRow {
-  const char* name;
-  Field field;
-  std::string text;
-  Button button;
-  std::string report;
-};
-
-void PrintTo(const BadTextRow& row, std::ostream* os) {
-  *os << row.name;
-}
-
-const BadTextRow kBadTextRows[] = {
-    {"LedOn", &TForm1::Edit3, "abc", &TForm1::Button2, "'abc' is not a valid integer value"},
-    {"SendCharacterFirst", &TForm1::Edit2, "1x", &TForm1::Button1,
-     "'1x' is not a valid integer value"},
-    {"Brightness", &TForm1::Edit4, "1.5", &TForm1::Button5, "'1.5' is not a valid integer value"},
-    // Edit5 starts empty: "Dataline ON" before typing a number reports the empty text.
-    {"DatalineOnUntyped", &TForm1::Edit5, "", &TForm1::Button6, "'' is not a valid integer value"},
-    {"DatalineOff", &TForm1::Edit5, "7 ", &TForm1::Button7, "'7 ' is not a valid integer value"},
-};
 
 class CommandsWindowBadText
     : public CommandsWindowBase,

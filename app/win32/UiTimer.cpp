@@ -1,0 +1,110 @@
+#include "UiTimer.h"
+
+#include <mmsystem.h>
+
+#include <utility>
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+UiTimer::UiTimer(HWND window, UINT tickMessage) : window_(window), tickMessage_(tickMessage) {
+  // Windows 10 (1803) and later: a timer that keeps its own 1 ms precision without raising
+  // the resolution of the whole system.
+  timer_ = UniqueHandle(CreateWaitableTimerExW(
+      nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS));
+  highResolution_ = static_cast<bool>(timer_);
+  if (!timer_) {
+    timer_ = UniqueHandle(CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS));
+    raisedResolution_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+  }
+  wake_ = UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  thread_ = std::thread([this] { Run(); });
+}
+
+UiTimer::~UiTimer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  SetEvent(wake_.Get());
+  thread_.join();
+  if (raisedResolution_) timeEndPeriod(1);
+}
+
+void UiTimer::SetEnabled(bool enabled) {
+  if (enabled == settings_.enabled) return;
+  settings_.enabled = enabled;
+  Restart();
+}
+
+void UiTimer::SetInterval(int milliseconds) {
+  if (milliseconds == settings_.interval) return;
+  settings_.interval = milliseconds;
+  Restart();
+}
+
+void UiTimer::Apply(const TimerSettings& settings) {
+  if (settings.enabled == settings_.enabled && settings.interval == settings_.interval) return;
+  settings_ = settings;
+  Restart();
+}
+
+void UiTimer::SetOnTimer(std::function<void()> onTimer) {
+  onTimer_ = std::move(onTimer);
+}
+
+void UiTimer::Restart() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++generation_;
+    ticks_ = settings_.Ticks();
+    interval_ = settings_.interval;
+  }
+  SetEvent(wake_.Get());
+}
+
+void UiTimer::OnTickMessage(WPARAM generation) {
+  unsigned current = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current = generation_;
+  }
+  // A tick posted before the last restart or stop belongs to a timer that no longer runs.
+  if (static_cast<unsigned>(generation) == current && settings_.Ticks() && onTimer_) onTimer_();
+  // Only now may the thread post the next one: expiries during the tick were dropped.
+  tickPosted_.store(false, std::memory_order_release);
+}
+
+void UiTimer::Run() {
+  unsigned generation = 0;
+  const HANDLE handles[] = {wake_.Get(), timer_.Get()};
+  for (;;) {
+    const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    if (which == WAIT_OBJECT_0) {
+      bool ticks = false;
+      int interval = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (quit_) break;
+        generation = generation_;
+        ticks = ticks_;
+        interval = interval_;
+      }
+      CancelWaitableTimer(timer_.Get());
+      if (ticks) {
+        // Relative due time in 100 ns units, then every interval.
+        LARGE_INTEGER due;
+        due.QuadPart = -static_cast<LONGLONG>(interval) * 10'000;
+        SetWaitableTimer(timer_.Get(), &due, interval, nullptr, nullptr, FALSE);
+      }
+    } else if (which == WAIT_OBJECT_0 + 1) {
+      if (!tickPosted_.exchange(true, std::memory_order_acq_rel) &&
+          !PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
+        tickPosted_.store(false, std::memory_order_release);
+    } else {
+      break;
+    }
+  }
+  CancelWaitableTimer(timer_.Get());
+}

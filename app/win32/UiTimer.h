@@ -1,0 +1,70 @@
+// Timer3 on Windows: a waitable timer on a thread of its own that posts ticks to the window.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "LedSpeedTest.h"
+#include "WinHandles.h"
+
+// Enabled and Interval are kept as set, and an enabled timer whose interval is 0 or below stays
+// enabled but never fires (TimerSettings::Ticks). Setting a value that differs from the current
+// one while enabled restarts it, so the next tick comes a full new interval later; setting the
+// same value again changes nothing.
+//
+// The window timer (SetTimer) cannot go below about 10 ms, so the ticks come from a
+// high-resolution waitable timer (a plain one with the system's timer resolution raised to
+// 1 ms where the system has none). Its thread only posts: each tick is the window message
+// tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
+// thread. At most one tick is posted at a time: while one waits or runs, the expiries that
+// come meanwhile are dropped, so ticks never pile up behind each other.
+class UiTimer {
+ public:
+  // window receives tickMessage for every tick; it must outlive this object.
+  UiTimer(HWND window, UINT tickMessage);
+  ~UiTimer();
+  UiTimer(const UiTimer&) = delete;
+  UiTimer& operator=(const UiTimer&) = delete;
+
+  bool Enabled() const { return settings_.enabled; }
+  int Interval() const { return settings_.interval; }
+  void SetEnabled(bool enabled);
+  void SetInterval(int milliseconds);
+  // Applies both at once (what the form core computed).
+  void Apply(const TimerSettings& settings);
+  const TimerSettings& Settings() const { return settings_; }
+  // Called on every tick, on the UI thread.
+  void SetOnTimer(std::function<void()> onTimer);
+  // True while ticks will come (Enabled and Interval > 0).
+  bool Active() const { return settings_.Ticks(); }
+  // True when the system gave a high-resolution waitable timer.
+  bool HighResolution() const { return highResolution_; }
+
+  // The window procedure's part: one tick message has arrived (wParam as posted).
+  void OnTickMessage(WPARAM generation);
+
+ private:
+  void Restart();
+  void Run();
+
+  HWND window_;
+  UINT tickMessage_;
+  TimerSettings settings_;  // UI thread
+  std::function<void()> onTimer_;
+  bool highResolution_ = false;
+  bool raisedResolution_ = false;
+  UniqueHandle timer_;
+  UniqueHandle wake_;  // tells the thread to take the new settings
+  // What the thread runs by; written by the UI thread under the lock.
+  std::mutex mutex_;
+  unsigned generation_ = 0;
+  bool ticks_ = false;
+  int interval_ = 0;
+  bool quit_ = false;
+  std::atomic<bool> tickPosted_{false};
+  std::thread thread_;
+};

@@ -1,0 +1,617 @@
+#include "Unit1.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "AnsiText.h"
+#include "Dpi.h"
+#include "EventLogQueue.h"
+#include "FormLayout.h"
+#include "FormView.h"
+#include "UiTimer.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"CorvalaConsoleForm1";
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+// Posted to the window by the log queue when event-log lines are waiting.
+constexpr UINT kLogWakeMessage = WM_APP + 1;
+// Posted by the window to itself to go on with a backlog on the next turn of the loop.
+constexpr UINT kLogDrainMessage = WM_APP + 2;
+// Posted by Timer3's thread, one at a time.
+constexpr UINT kTimer3TickMessage = WM_APP + 3;
+// The event log's one-shot gathering timer (a window timer: its 10 ms are plenty).
+constexpr UINT_PTR kLogGatheringTimer = 1;
+
+// Control identifiers: the row of the designer's table, clear of IDOK and IDCANCEL, which
+// the dialog keys send for Enter and Escape.
+constexpr int kFirstControlId = 1000;
+
+// The edit controls' line breaks are CR LF; the core's are LF.
+std::wstring WithCrLf(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 16);
+  for (wchar_t c : text) {
+    if (c == L'\n') out.push_back(L'\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+const wchar_t* ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::List:
+      return L"LISTBOX";
+    case ControlKind::Memo:
+    case ControlKind::Edit:
+      return L"EDIT";
+    case ControlKind::Button:
+      return L"BUTTON";
+    case ControlKind::Label:
+      return L"STATIC";
+  }
+  return L"STATIC";
+}
+
+DWORD StyleOf(const ControlDesign& design) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  switch (design.kind) {
+    case ControlKind::List:
+      // Exactly as high as laid out, not rounded to whole lines.
+      return style | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    case ControlKind::Memo:
+      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
+      if (design.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL;
+      // A memo without scroll bars keeps its lines unwrapped, so that its lines are the
+      // event log's lines (the log is trimmed by them).
+      else
+        style |= ES_AUTOHSCROLL;
+      return style;
+    case ControlKind::Edit:
+      return style | WS_TABSTOP | ES_AUTOHSCROLL;
+    case ControlKind::Button:
+      return style | WS_TABSTOP | BS_PUSHBUTTON;
+    case ControlKind::Label:
+      return style | SS_LEFT | SS_NOPREFIX;
+  }
+  return style;
+}
+
+DWORD ExStyleOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::List:
+    case ControlKind::Memo:
+    case ControlKind::Edit:
+      return WS_EX_CLIENTEDGE;
+    case ControlKind::Button:
+    case ControlKind::Label:
+      return 0;
+  }
+  return 0;
+}
+
+HFONT DesignerFont(int designHeight, UINT dpi) {
+  return CreateFontW(-ScaleForDpi(designHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, FromAnsi(kForm1Design.fontFamily).c_str());
+}
+
+// The width of a one-line text in a font, in pixels.
+int TextWidth(HWND window, HFONT font, const std::wstring& text) {
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return 0;
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return size.cx;
+}
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return text;
+}
+
+bool IsPushButton(HWND window) {
+  wchar_t name[16] = {};
+  if (GetClassNameW(window, name, 16) == 0) return false;
+  return lstrcmpiW(name, L"BUTTON") == 0 &&
+         (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
+}
+
+// Moves the focus to the next (or previous) control of the tab order, as a dialog does.
+void MoveFocus(HWND form, bool previous) {
+  HWND focus = GetFocus();
+  HWND next = GetNextDlgTabItem(form, IsChild(form, focus) ? focus : nullptr, previous);
+  if (next == nullptr) return;
+  // An edit field is entered with its whole text selected, a memo is not.
+  if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0 &&
+      (GetWindowLongPtrW(next, GWL_STYLE) & ES_MULTILINE) == 0)
+    SendMessageW(next, EM_SETSEL, 0, -1);
+  SetFocus(next);
+}
+
+}  // namespace
+
+// What the form core asks of the window, done with its controls.
+class TForm1::View final : public FormView {
+ public:
+  explicit View(TForm1& form) : form_(form) {}
+
+  void ReplaceBoardList(const std::vector<std::string>& lines) override {
+    SendMessageW(form_.ListBox1, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(form_.ListBox1, LB_RESETCONTENT, 0, 0);
+    for (const std::string& line : lines) {
+      const std::wstring text = FromAnsi(line);
+      SendMessageW(form_.ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(form_.ListBox1, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(form_.ListBox1, nullptr, TRUE);
+  }
+  void SetDetailsText(const std::string& text) override {
+    SetWindowTextW(form_.memo2, WithCrLf(FromAnsi(text)).c_str());
+  }
+  void AppendLogText(const std::string& block) override {
+    form_.AppendToLog(WithCrLf(FromAnsi(block)));
+  }
+  void ClearLog() override { SetWindowTextW(form_.Memo1, L""); }
+  void ShowErrorBox(const std::string& text) override {
+    TForm1::ShowErrorBox(form_.hwnd_, FromAnsi(text));
+  }
+  void ShowDefaultErrorReport(const std::string& message) override {
+    TForm1::ShowDefaultErrorReport(form_.hwnd_, FromAnsi(message));
+  }
+  void SetLedTimer(const TimerSettings& settings) override {
+    if (form_.Timer3 != nullptr) form_.Timer3->Apply(settings);
+  }
+  void StartLogGathering(int ms) override {
+    SetTimer(form_.hwnd_, kLogGatheringTimer, static_cast<UINT>(ms), nullptr);
+  }
+  void StopLogGathering() override { KillTimer(form_.hwnd_, kLogGatheringTimer); }
+  // The library's thread, under the queue's lock. The window outlives the open queue.
+  void PostLogWake() override { PostMessageW(form_.hwnd_, kLogWakeMessage, 0, 0); }
+  void PostLogDrain() override { PostMessageW(form_.hwnd_, kLogDrainMessage, 0, 0); }
+
+ private:
+  TForm1& form_;
+};
+
+TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
+  core_ = std::make_unique<TForm1Core>(*view_, std::move(options));
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  static const ATOM windowClass = [instance] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &TForm1::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kWindowClass;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIconSm = wc.hIcon;
+    return RegisterClassExW(&wc);
+  }();
+  (void)windowClass;
+  const SIZE frame = FrameSizeForClient(kForm1Design.clientWidth, kForm1Design.clientHeight,
+                                        kFormStyle, kFormExStyle, kDesignDpi);
+  CreateWindowExW(kFormExStyle, kWindowClass, FromAnsi(kForm1Design.caption).c_str(), kFormStyle,
+                  CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance,
+                  this);
+  dpi_ = WindowDpi(hwnd_);
+  MakeFonts();
+  CreateControls();
+  LayOut();
+  timer3_ = std::make_unique<UiTimer>(hwnd_, kTimer3TickMessage);
+  Timer3 = timer3_.get();
+  Timer3->Apply(core_->Timer3Settings());
+  Timer3->SetOnTimer([this] { Timer3Timer(); });
+}
+
+TForm1::~TForm1() {
+  // The core closes the log queue and the library it loaded while every control still exists.
+  core_.reset();
+  Timer3 = nullptr;
+  timer3_.reset();
+  if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::CreateControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::span<const ControlDesign> designs = Form1Controls();
+  // Made in table order: the Z order, which is the order Tab walks.
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const ControlDesign& design = designs[i];
+    HWND control = CreateWindowExW(
+        ExStyleOf(design.kind), ClassOf(design.kind), FromAnsi(design.text).c_str(),
+        StyleOf(design), 0, 0, 0, 0, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+    controls_.push_back(control);
+  }
+  ListBox1 = Control("ListBox1");
+  Memo1 = Control("Memo1");
+  Edit1 = Control("Edit1");
+  Button1 = Control("Button1");
+  Edit2 = Control("Edit2");
+  Edit3 = Control("Edit3");
+  Button2 = Control("Button2");
+  Button3 = Control("Button3");
+  Button4 = Control("Button4");
+  Edit4 = Control("Edit4");
+  Button5 = Control("Button5");
+  Edit5 = Control("Edit5");
+  Button6 = Control("Button6");
+  Button7 = Control("Button7");
+  memo2 = Control("memo2");
+  Button10 = Control("Button10");
+  Edit6 = Control("Edit6");
+  Label1 = Control("Label1");
+  Label2 = Control("Label2");
+  Label3 = Control("Label3");
+  Label4 = Control("Label4");
+  // The memos hold as much as the log keeps, not the 32 K characters an edit starts with.
+  SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(memo2, EM_SETLIMITTEXT, 0, 0);
+  SetWindowLongPtrW(ListBox1, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  listBoxProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(ListBox1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::ListBoxProc)));
+}
+
+HWND TForm1::Control(const std::string& name) const {
+  const std::span<const ControlDesign> designs = Form1Controls();
+  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i)
+    if (name == designs[i].name) return controls_[i];
+  return nullptr;
+}
+
+void TForm1::MakeFonts() {
+  formFont_ = UniqueFont(DesignerFont(kForm1Design.fontHeight, dpi_));
+  const std::span<const ControlDesign> designs = Form1Controls();
+  const auto own = std::find_if(designs.begin(), designs.end(),
+                                [](const ControlDesign& s) { return s.fontHeight > 0; });
+  listFont_ = UniqueFont(own != designs.end() ? DesignerFont(own->fontHeight, dpi_) : nullptr);
+}
+
+void TForm1::LayOut() {
+  const std::span<const ControlDesign> designs = Form1Controls();
+  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i) {
+    const ControlDesign& design = designs[i];
+    HWND control = controls_[i];
+    HFONT font = design.fontHeight > 0 ? listFont_.Get() : formFont_.Get();
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const int width = design.width > 0 ? ScaleForDpi(design.width, dpi_)
+                                       : TextWidth(control, font, FromAnsi(design.text));
+    SetWindowPos(control, nullptr, ScaleForDpi(design.left, dpi_), ScaleForDpi(design.top, dpi_),
+                 width, ScaleForDpi(design.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const SIZE frame = FrameSizeForClient(ScaleForDpi(kForm1Design.clientWidth, dpi_),
+                                        ScaleForDpi(kForm1Design.clientHeight, dpi_), kFormStyle,
+                                        kFormExStyle, dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, frame.cx, frame.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::Show(int command) {
+  ShowWindow(hwnd_, command);
+  UpdateWindow(hwnd_);
+}
+
+int TForm1::SelectedIndex() const {
+  const LRESULT selected = SendMessageW(ListBox1, LB_GETCURSEL, 0, 0);
+  return selected == LB_ERR ? -1 : static_cast<int>(selected);
+}
+
+std::string TForm1::TextOf(HWND control) const {
+  return ToAnsi(WindowText(control));
+}
+
+// --- the modal boxes ----------------------------------------------------------------------
+
+std::wstring TForm1::ApplicationTitle() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return std::filesystem::path(path).stem().wstring();
+}
+
+void TForm1::ShowErrorBox(HWND owner, const std::wstring& text) {
+  MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK);
+}
+
+void TForm1::ShowDefaultErrorReport(HWND owner, const std::wstring& message) {
+  std::wstring text = message;
+  if (text.empty() || text.back() != L'.') text.push_back(L'.');
+  MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+}
+
+// --- lifecycle ----------------------------------------------------------------------------
+
+void TForm1::FormCreate() {
+  core_->FormCreate();
+}
+
+void TForm1::FormClose() {
+  core_->FormClose();
+}
+
+// --- the event log ------------------------------------------------------------------------
+
+void TForm1::AppendLogLine(const std::string& line) {
+  core_->AppendLogLine(line);
+}
+
+void TForm1::DrainLogNow() {
+  core_->DrainLogNow();
+}
+
+const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
+  return core_->LogQueue();
+}
+
+void TForm1::AppendToLog(const std::wstring& block) {
+  const int length = GetWindowTextLengthW(Memo1);
+  SendMessageW(Memo1, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(Memo1, EM_SETSEL, length, length);
+  const std::wstring text = length > 0 ? L"\r\n" + block : block;
+  SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  // The log keeps its most recent lines: the oldest go, once per block.
+  const auto keep = static_cast<LRESULT>(core_->LogQueue()->capacity());
+  const LRESULT lines = SendMessageW(Memo1, EM_GETLINECOUNT, 0, 0);
+  if (lines > keep) {
+    const LRESULT cut = SendMessageW(Memo1, EM_LINEINDEX, static_cast<WPARAM>(lines - keep), 0);
+    SendMessageW(Memo1, EM_SETSEL, 0, cut);
+    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  }
+  const int end = GetWindowTextLengthW(Memo1);
+  SendMessageW(Memo1, EM_SETSEL, end, end);
+  SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
+  InvalidateRect(Memo1, nullptr, TRUE);
+}
+
+// --- the keyboard -------------------------------------------------------------------------
+
+bool TForm1::PreTranslateMessage(MSG& msg) {
+  if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  // Enter presses the focused button. A window that is not a dialog has no default button,
+  // so the dialog keys alone would send IDOK instead.
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && IsPushButton(msg.hwnd)) {
+    SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
+    return true;
+  }
+  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+int RunMessageLoop(TForm1& form) {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (form.PreTranslateMessage(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+// --- the window procedure -----------------------------------------------------------------
+
+LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    form->hwnd_ = nullptr;
+    if (form->quitOnDestroy_) PostQuitMessage(0);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  return form->Handle(message, wParam, lParam);
+}
+
+LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      // The close is never refused.
+      FormClose();
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_NEXTDLGCTL:
+      // A memo passes Tab on to its parent as a dialog's would.
+      if (LOWORD(lParam) != 0)
+        SetFocus(reinterpret_cast<HWND>(wParam));
+      else
+        MoveFocus(hwnd_, wParam != 0);
+      return 0;
+    case WM_ACTIVATE:
+      // The focus comes back to the control that had it, as in a dialog.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        focusWhenInactive_ = IsChild(hwnd_, focus) ? focus : nullptr;
+      } else if (focusWhenInactive_ != nullptr && IsWindow(focusWhenInactive_)) {
+        SetFocus(focusWhenInactive_);
+        return 0;
+      } else if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
+        SetFocus(ListBox1);
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      if (suggested != nullptr)
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      MakeFonts();
+      LayOut();
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam == kLogGatheringTimer) {
+        KillTimer(hwnd_, kLogGatheringTimer);
+        if (core_) core_->LogGatheringDone();
+        return 0;
+      }
+      break;
+    case kLogWakeMessage:
+      if (core_) core_->LogWake();
+      return 0;
+    case kLogDrainMessage:
+      if (core_) core_->DrainLog();
+      return 0;
+    case kTimer3TickMessage:
+      if (Timer3 != nullptr) Timer3->OnTickMessage(wParam);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void TForm1::OnCommand(int id, int code) {
+  const int row = id - kFirstControlId;
+  if (row < 0 || static_cast<std::size_t>(row) >= controls_.size()) return;
+  HWND control = controls_[static_cast<std::size_t>(row)];
+  if (control == ListBox1) {
+    if (code == LBN_SELCHANGE) OnSelectionChanged();
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  if (control == Button1)
+    Button1Click();
+  else if (control == Button2)
+    Button2Click();
+  else if (control == Button3)
+    Button3Click();
+  else if (control == Button4)
+    Button4Click();
+  else if (control == Button5)
+    Button5Click();
+  else if (control == Button6)
+    Button6Click();
+  else if (control == Button7)
+    Button7Click();
+  else if (control == Button10)
+    Button10Click();
+}
+
+// --- the board list -----------------------------------------------------------------------
+
+LRESULT CALLBACK TForm1::ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return form->HandleListBox(message, wParam, lParam);
+}
+
+LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: {
+      inListClick_ = false;
+      selectedBeforeKey_ = SelectedIndex();
+      // Focus leaves the first line current without selecting it, so a plain arrow key would
+      // move on to the second line. With nothing selected, the first arrow key selects the
+      // first line.
+      const bool arrow = wParam == VK_DOWN || wParam == VK_UP;
+      if (arrow && SelectedIndex() < 0 && SendMessageW(ListBox1, LB_GETCOUNT, 0, 0) > 0) {
+        SendMessageW(ListBox1, LB_SETCURSEL, 0, 0);
+        ListBox1Click();
+        return 0;
+      }
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // One click rebuilds the details once: whether the list reports a change on the press,
+      // on the release, on both or (the same line again) on neither.
+      inListClick_ = true;
+      const LRESULT hit = SendMessageW(ListBox1, LB_ITEMFROMPOINT, 0, lParam);
+      pressOnLine_ = HIWORD(hit) == 0;
+      break;
+    }
+    case WM_LBUTTONUP: {
+      const LRESULT result = CallWindowProcW(listBoxProc_, ListBox1, message, wParam, lParam);
+      if (inListClick_) {
+        inListClick_ = false;
+        if (pressOnLine_) ListBox1Click();
+      }
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProcW(listBoxProc_, ListBox1, message, wParam, lParam);
+}
+
+void TForm1::OnSelectionChanged() {
+  // During a mouse click the release decides; a key rebuilds at once, when it moved the
+  // selection (the list also reports a key that stays on the last line).
+  if (inListClick_) return;
+  if (SelectedIndex() == selectedBeforeKey_) return;
+  selectedBeforeKey_ = SelectedIndex();
+  ListBox1Click();
+}
+
+void TForm1::ListBox1Click() {
+  const int s = SelectedIndex();
+  if (s < 0) return;
+  core_->ListBox1Click(s);
+  if (onDetailsRebuilt) onDetailsRebuilt(s);
+}
+
+// --- commands -----------------------------------------------------------------------------
+
+void TForm1::Button1Click() {
+  core_->Button1Click(SelectedIndex(), TextOf(Edit1), TextOf(Edit2));
+}
+
+void TForm1::Button2Click() {
+  core_->Button2Click(SelectedIndex(), TextOf(Edit3));
+}
+
+void TForm1::Button3Click() {
+  core_->Button3Click(SelectedIndex(), TextOf(Edit3));
+}
+
+void TForm1::Button4Click() {
+  core_->Button4Click(SelectedIndex());
+}
+
+void TForm1::Button5Click() {
+  core_->Button5Click(SelectedIndex(), TextOf(Edit4));
+}
+
+void TForm1::Button6Click() {
+  core_->Button6Click(SelectedIndex(), TextOf(Edit5));
+}
+
+void TForm1::Button7Click() {
+  core_->Button7Click(SelectedIndex(), TextOf(Edit5));
+}
+
+void TForm1::Button10Click() {
+  core_->Button10Click(TextOf(Edit6));
+}
+
+void TForm1::Timer3Timer() {
+  core_->Timer3Timer(SelectedIndex());
+}

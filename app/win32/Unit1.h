@@ -1,0 +1,143 @@
+// The console's one window in plain Win32: standard controls, forwarding every event to the
+// form core.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormCore.h"
+#include "WinHandles.h"
+
+class EventLogQueue;
+class UiTimer;
+
+class TForm1 {
+ public:
+  // Creates the window and its controls, hidden. Nothing is loaded until FormCreate.
+  explicit TForm1(TForm1Options options = {});
+  // The core closes the log queue (and a library it loaded) first, then the timer's thread
+  // ends, then the window goes.
+  ~TForm1();
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // The window; null once it has been destroyed (closed).
+  HWND Handle() const { return hwnd_; }
+
+  // Controls, named as the window's designer named them.
+  HWND ListBox1 = nullptr;
+  HWND Memo1 = nullptr;
+  HWND Edit1 = nullptr;
+  HWND Button1 = nullptr;
+  HWND Edit2 = nullptr;
+  HWND Edit3 = nullptr;
+  HWND Button2 = nullptr;
+  HWND Button3 = nullptr;
+  HWND Button4 = nullptr;
+  HWND Edit4 = nullptr;
+  HWND Button5 = nullptr;
+  HWND Edit5 = nullptr;
+  HWND Button6 = nullptr;
+  HWND Button7 = nullptr;
+  HWND memo2 = nullptr;
+  HWND Button10 = nullptr;
+  HWND Edit6 = nullptr;
+  HWND Label1 = nullptr;
+  HWND Label2 = nullptr;
+  HWND Label3 = nullptr;
+  HWND Label4 = nullptr;
+  UiTimer* Timer3 = nullptr;
+
+  // The control of that designer name; null for none.
+  HWND Control(const std::string& name) const;
+  // The board list's selected line, -1 when none is selected.
+  int SelectedIndex() const;
+  // The pixels per inch the window is laid out for now.
+  UINT Dpi() const { return dpi_; }
+
+  // Shows the window (ShowWindow's command, e.g. SW_SHOWNORMAL).
+  void Show(int command = SW_SHOWNORMAL);
+  // Once the window is destroyed, the thread's message loop ends (the program's window).
+  void QuitOnDestroy() { quitOnDestroy_ = true; }
+
+  // Appends a line to the event log through the same ordered queue as the switch events.
+  // Any thread.
+  void AppendLogLine(const std::string& line);
+  // Shows every event-log line queued so far (tests and benchmarks; the message loop does it
+  // by itself).
+  void DrainLogNow();
+  // The queue behind the event log (shared with the registry's sink).
+  const std::shared_ptr<EventLogQueue>& LogQueue() const;
+
+  // The keyboard of a dialog for a message taken from the queue: Tab and Shift+Tab walk the
+  // tab order, Enter and Space press the focused button. True when the message was handled
+  // (then it must not be dispatched).
+  bool PreTranslateMessage(MSG& msg);
+
+  // The two modal boxes as the real program shows them, with the application's title; the
+  // report has the error icon and adds the final ".".
+  static void ShowErrorBox(HWND owner, const std::wstring& text);
+  static void ShowDefaultErrorReport(HWND owner, const std::wstring& message);
+  // The application's title: the program's file name without its extension.
+  static std::wstring ApplicationTitle();
+
+  // Told the index each time the detail view has been rebuilt (after it was cleared; also
+  // when the report then failed).
+  std::function<void(int)> onDetailsRebuilt;
+
+  // Creation and close, as TForm1Core::FormCreate and FormClose describe them.
+  void FormCreate();
+  void FormClose();
+  void ListBox1Click();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+  void Button10Click();
+  void Timer3Timer();
+
+ private:
+  class View;
+
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleListBox(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCommand(int id, int code);
+  void OnSelectionChanged();
+  void CreateControls();
+  void MakeFonts();
+  void LayOut();
+  void AppendToLog(const std::wstring& block);
+  std::string TextOf(HWND control) const;
+
+  std::unique_ptr<View> view_;
+  std::unique_ptr<TForm1Core> core_;
+  std::unique_ptr<UiTimer> timer3_;
+  HWND hwnd_ = nullptr;
+  std::vector<HWND> controls_;  // in the designer's table order
+  UINT dpi_ = 96;
+  UniqueFont formFont_;
+  UniqueFont listFont_;
+  WNDPROC listBoxProc_ = nullptr;
+  HWND focusWhenInactive_ = nullptr;
+  bool quitOnDestroy_ = false;
+  // A mouse click on the board list: between the press and the end of the release.
+  bool inListClick_ = false;
+  bool pressOnLine_ = false;
+  // The selection before the last key in the board list.
+  int selectedBeforeKey_ = -1;
+};
+
+// Runs the thread's message loop with the window's keyboard until WM_QUIT; returns its code.
+int RunMessageLoop(TForm1& form);
+
+// The program's window.
+extern TForm1* Form1;

@@ -1,0 +1,223 @@
+// The manual commands driven through the real Win32 window: text typed into the edit fields
+// with WM_CHAR, BM_CLICK on the buttons, mouse clicks on the board list, over the recording
+// fake and over the simulated DLL that the window loads from beside the program.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "CommandBackends.h"
+#include "CommandRows.h"
+#include "LedSpeedTest.h"
+#include "UiTimer.h"
+#include "Win32TestWindow.h"
+
+using namespace commands_test;
+using namespace win32_test;
+
+namespace {
+
+class CommandsWindowBase : public ::testing::Test {
+ protected:
+  // Creates the window over the rack and runs FormCreate, as the program does.
+  void Open(BackendKind kind) {
+    SetLedTestState(false);
+    TForm1Options options;
+    options.errorBox = [this](const std::string& t) { boxes_.push_back(t); };
+    options.errorReport = [this](const std::string& t) { reports_.push_back(t); };
+    if (kind == BackendKind::kFake) {
+      auto fake = std::make_unique<FakeBackend>();
+      fake->Prepare();
+      fake_ = fake.get();
+      backend_ = std::move(fake);
+      options.table = &FakeDevice::Table();
+    } else {
+      // The window finds and loads CorvalaAPI.dll itself, from beside the program.
+      DefineSimRack();
+      backend_ = std::make_unique<SimBackend>();
+    }
+    form_ = std::make_unique<TForm1>(std::move(options));
+    form_->FormCreate();
+    form_->Show();
+    PumpPending(form_.get());
+    ASSERT_EQ(SendMessageW(form_->ListBox1, LB_GETCOUNT, 0, 0), kRackSize);
+    ASSERT_TRUE(boxes_.empty()) << boxes_.front();
+    backend_->ClearCalls();
+  }
+
+  void TearDown() override {
+    if (form_ && form_->Handle() != nullptr) SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+    form_.reset();
+    PumpPending(nullptr);
+    ReleaseRegistry();
+    if (backend_) backend_->Finish();
+    SetLedTestState(false);
+  }
+
+  void ClickRow(int row) {
+    ClickListRow(*form_, form_->ListBox1, row);
+    ASSERT_EQ(form_->SelectedIndex(), row);
+  }
+  void Type(const char* field, const std::string& text) {
+    TypeInto(*form_, form_->Control(field), Wide(text));
+  }
+  void Click(const char* button) {
+    SendMessageW(form_->Control(button), BM_CLICK, 0, 0);
+    PumpPending(form_.get());
+  }
+
+  std::vector<std::string> Calls() { return backend_->Calls(); }
+  std::vector<std::string> LogLines() {
+    form_->DrainLogNow();
+    std::vector<std::string> lines;
+    for (const std::wstring& line : LinesOf(form_->Memo1)) lines.push_back(Narrow(line));
+    return lines;
+  }
+
+  std::unique_ptr<Backend> backend_;
+  FakeBackend* fake_ = nullptr;
+  std::unique_ptr<TForm1> form_;
+  std::vector<std::string> boxes_;
+  std::vector<std::string> reports_;
+};
+
+std::string BackendTestName(const ::testing::TestParamInfo<BackendKind>& p) {
+  return BackendName(p.param);
+}
+
+class CommandsWindowButtons
+    : public CommandsWindowBase,
+      public ::testing::WithParamInterface<std::tuple<BackendKind, ButtonRow>> {};
+
+TEST_P(CommandsWindowButtons, TypedTextAndAClickMakeTheRowsCall) {
+  const auto& [kind, row] = GetParam();
+  Open(kind);
+  ClickRow(row.board);
+  for (const auto& [field, text] : row.typed) Type(field, text);
+  Click(row.button);
+  EXPECT_EQ(Calls(), row.expected);
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowButtons,
+                         ::testing::Combine(::testing::Values(BackendKind::kFake,
+                                                              BackendKind::kSim),
+                                            ::testing::ValuesIn(kButtonRows)),
+                         [](const auto& p) {
+                           return std::string(BackendName(std::get<0>(p.param))) + "_" +
+                                  std::get<1>(p.param).name;
+                         });
+
+class CommandsWindowBadText
+    : public CommandsWindowBase,
+      public ::testing::WithParamInterface<std::tuple<BackendKind, BadTextRow>> {};
+
+TEST_P(CommandsWindowBadText, ReportsTheMessageAndMakesNoCall) {
+  const auto& [kind, row] = GetParam();
+  Open(kind);
+  ClickRow(kFullBoard);
+  Type(row.field, row.text);
+  Click(row.button);
+  EXPECT_EQ(reports_, std::vector<std::string>{row.report});
+  EXPECT_TRUE(Calls().empty());
+  // The window goes on: the next command works.
+  Type("Edit3", "4");
+  Click("Button2");
+  EXPECT_EQ(Calls(), std::vector<std::string>{"LED_Set " + H(0) + " 4 1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowBadText,
+                         ::testing::Combine(::testing::Values(BackendKind::kFake,
+                                                              BackendKind::kSim),
+                                            ::testing::ValuesIn(kBadTextRows)),
+                         [](const auto& p) {
+                           return std::string(BackendName(std::get<0>(p.param))) + "_" +
+                                  std::get<1>(p.param).name;
+                         });
+
+class CommandsWindow : public CommandsWindowBase,
+                       public ::testing::WithParamInterface<BackendKind> {
+ protected:
+  void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(CommandsWindow, WithoutASelectedBoardNoButtonDoesAnything) {
+  ASSERT_EQ(form_->SelectedIndex(), -1);
+  for (const char* field : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}) Type(field, "abc");
+  for (const char* button :
+       {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7"})
+    Click(button);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+// The LED test through the window: every tick on the UI thread, LEDs and digits in opposite
+// phase; a bad interval changes nothing; a second press stops it.
+TEST_P(CommandsWindow, LedTestBlinksTheSelectedBoardUntilPressedAgain) {
+  ClickRow(kSmallBoard);  // LEDs 0..2, digits 0..1
+  Type("Edit6", "x");
+  Click("Button10");
+  EXPECT_EQ(reports_, std::vector<std::string>{"'x' is not a valid integer value"});
+  EXPECT_FALSE(form_->Timer3->Enabled());
+  Type("Edit6", "1");
+  Click("Button10");
+  ASSERT_TRUE(form_->Timer3->Active());
+  EXPECT_EQ(form_->Timer3->Interval(), 1);
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return Calls().size() >= 10; }));
+  Click("Button10");
+  EXPECT_FALSE(form_->Timer3->Enabled());
+  const std::vector<std::string> calls = Calls();
+  const std::string h = H(kSmallBoard);
+  const std::vector<std::string> firstTwoTicks = {
+      "LED_Set " + h + " 0 0",          "LED_Set " + h + " 1 0",
+      "LED_Set " + h + " 2 0",          "7Segment_Display " + h + " 1 0",
+      "7Segment_Display " + h + " 1 1", "LED_Set " + h + " 0 1",
+      "LED_Set " + h + " 1 1",          "LED_Set " + h + " 2 1",
+      "7Segment_Display " + h + " 0 0", "7Segment_Display " + h + " 0 1"};
+  ASSERT_GE(calls.size(), firstTwoTicks.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 10), firstTwoTicks);
+  // Whole ticks only: five calls each.
+  EXPECT_EQ(calls.size() % 5, 0u);
+  PumpFor(form_.get(), 30);
+  EXPECT_EQ(Calls().size(), calls.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CommandsWindow,
+                         ::testing::Values(BackendKind::kFake, BackendKind::kSim), BackendTestName);
+
+// --- the analog line in the event log ---------------------------------------------------------
+
+TEST_F(CommandsWindowBase, AnalogLinesFromTheFakeReachTheEventLog) {
+  Open(BackendKind::kFake);
+  FakeDevice& fake = fake_->Fake();
+  fake.analogValue = 512;
+  ClickRow(kFullBoard);
+  Click("Button4");
+  fake.analogWrites = false;
+  fake.analogResult = 8;
+  ClickRow(kSwitchBoard);
+  Click("Button4");
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{"00A1B2  Analog Value:512 0", "00C3D4  Analog Value:0 8"}));
+}
+
+TEST_F(CommandsWindowBase, AnalogLinesFromTheSimulatorShowValueOrFailureCode) {
+  Open(BackendKind::kSim);
+  ASSERT_EQ(CorvalaSim_SetAnalog(kDigitBoard, 300), 0);
+  ClickRow(kDigitBoard);
+  Click("Button4");
+  ClickRow(kSwitchBoard);
+  Click("Button4");
+  const std::vector<CorvalaSimCall> journal = SimJournal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_NE(journal[1].result, API_RESULT_OK);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "01E5F6  Analog Value:300 0",
+                            "00C3D4  Analog Value:0 " + std::to_string(journal[1].result)}));
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The Win32 window over the recording fake: the board list in the ANSI code page, the detail
+// view by mouse and keyboard, the keyboard on the buttons, the LED test's real ticks ending
+// with the window, close, and the real modal boxes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeDevice.h"
+#include "SupportCaps.h"
+#include "UiTimer.h"
+#include "Win32TestWindow.h"
+
+using namespace win32_test;
+
+namespace {
+
+class WindowOnFake : public RecordedWindow {
+ protected:
+  TForm1& Open(TForm1Options options = {}) {
+    options.table = &FakeDevice::Table();
+    return OpenWindow(std::move(options));
+  }
+  void TearDown() override {
+    RecordedWindow::TearDown();  // the window goes before the fake
+  }
+  FakeDevice fake_;
+};
+
+TEST_F(WindowOnFake, BoardListShowsEachLineFromTheAnsiCodePage) {
+  // An identifier with a byte above 127: the system's ANSI code page says which letter it is.
+  const std::string identifier = "\xC4X9";
+  fake_.boards = {{"00A1B2", 7, MakeCaps(64, 128, 16)},
+                  {identifier, 9, MakeCaps(0, 32, 0)},
+                  {"0F0F0F", 11, MakeCaps(32, 16, 4)}};
+  TForm1& form = Open();
+  wchar_t letter = 0;
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC4", 1, &letter, 1), 1);
+  EXPECT_EQ(ListLines(form.ListBox1),
+            (std::vector<std::wstring>{L"00A1B2 64 LEDs/128 switches/16 7Seg",
+                                       std::wstring(1, letter) + L"X9 0 LEDs/32 switches/0 7Seg",
+                                       L"0F0F0F 32 LEDs/16 switches/4 7Seg"}));
+  if (GetACP() == 1252) {
+    EXPECT_EQ(letter, L'\u00C4');
+  }
+  // Nothing selected yet, nothing shown.
+  EXPECT_EQ(form.SelectedIndex(), -1);
+  EXPECT_TRUE(TextOf(form.memo2).empty());
+  EXPECT_TRUE(TextOf(form.Memo1).empty());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(WindowOnFake, TypedTextReachesTheLibraryInTheAnsiCodePage) {
+  fake_.boards = {{"00A1B2", 7, MakeCaps(0, 0, 16)}};
+  TForm1& form = Open();
+  ClickListRow(form, form.ListBox1, 0);
+  wchar_t letter = 0;
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC4", 1, &letter, 1), 1);
+  TypeInto(form, form.Edit1, std::wstring(1, letter) + L"8");
+  fake_.ClearCalls();
+  SendMessageW(form.Button1, BM_CLICK, 0, 0);
+  PumpPending(&form);
+  EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"7Segment_Display 7 \xC4"
+                                                    "8 0"});
+}
+
+TEST_F(WindowOnFake, EachClickAndEachKeyboardMoveRebuildsTheDetailsOnce) {
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")},
+                  {"B", 2, MakeCaps(4, 5, 6, 0, "0777")},
+                  {"C", 3, MakeCaps(7, 8, 9, 0, "5555")}};
+  TForm1& form = Open();
+  std::vector<int> rebuilt;
+  form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
+  const auto shown = [&] { return LinesOf(form.memo2); };
+
+  ClickListRow(form, form.ListBox1, 1);  // a new line
+  EXPECT_EQ(rebuilt, std::vector<int>{1});
+  ClickListRow(form, form.ListBox1, 1);  // the same line again: rebuilt from scratch
+  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1}));
+  ASSERT_EQ(shown().size(), 18u);
+  EXPECT_EQ(shown().at(0), L"type: 0777 777");
+
+  SetFocus(form.ListBox1);
+  PressKey(form, form.ListBox1, VK_DOWN);
+  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
+  ASSERT_EQ(shown().size(), 18u);
+  EXPECT_EQ(shown().at(2), L"SW: ");
+  EXPECT_EQ(shown().at(3), L"   -Count: 8");
+  PressKey(form, form.ListBox1, VK_DOWN);  // already on the last line: no change
+  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
+  PressKey(form, form.ListBox1, VK_UP);
+  ClickListRow(form, form.ListBox1, 0);
+  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2, 1, 0}));
+  EXPECT_EQ(shown().at(3), L"   -Count: 2");
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(WindowOnFake, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
+  TForm1& form = Open();
+  std::vector<int> rebuilt;
+  form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
+  SetFocus(form.ListBox1);
+  PressKey(form, form.ListBox1, VK_DOWN);
+  EXPECT_EQ(rebuilt, std::vector<int>{0});
+  EXPECT_EQ(LinesOf(form.memo2).at(0), L"type: 5555 5555");
+  PressKey(form, form.ListBox1, VK_DOWN);
+  EXPECT_EQ(rebuilt, (std::vector<int>{0, 1}));
+}
+
+// Space and Enter press the focused button, as in a dialog.
+TEST_F(WindowOnFake, SpaceAndEnterPressTheFocusedButton) {
+  fake_.boards = {{"00A1B2", 7, MakeCaps(8, 0, 0)}};
+  TForm1& form = Open();
+  ClickListRow(form, form.ListBox1, 0);
+  TypeInto(form, form.Edit3, L"5");
+  fake_.ClearCalls();
+  SetFocus(form.Button2);
+  PressKey(form, form.Button2, VK_SPACE);
+  EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"LED_Set 7 5 1"});
+  SetFocus(form.Button3);
+  PressKey(form, form.Button3, VK_RETURN);
+  EXPECT_EQ(fake_.Calls(), (std::vector<std::string>{"LED_Set 7 5 1", "LED_Set 7 5 0"}));
+  // Enter in an edit field presses nothing.
+  SetFocus(form.Edit3);
+  PressKey(form, form.Edit3, VK_RETURN);
+  EXPECT_EQ(fake_.Calls().size(), 2u);
+}
+
+TEST_F(WindowOnFake, CloseWhileTheLedTestRunsStopsItsTicksAndClosesOnce) {
+  fake_.boards = {{"00A1B2", 7, MakeCaps(4, 0, 0)}};
+  TForm1& form = Open();
+  ClickListRow(form, form.ListBox1, 0);
+  TypeInto(form, form.Edit6, L"1");
+  SendMessageW(form.Button10, BM_CLICK, 0, 0);
+  ASSERT_TRUE(form.Timer3->Active());
+  ASSERT_TRUE(PumpUntil(&form, [&] { return fake_.CallsStartingWith("LED_Set").size() >= 40; }));
+  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(form.Handle(), nullptr);
+  const std::vector<std::string> calls = fake_.Calls();
+  ASSERT_EQ(calls.back(), "CloseControllers");
+  EXPECT_EQ(calls.at(calls.size() - 2), "UnBind 7");
+  PumpFor(nullptr, 30);
+  EXPECT_EQ(fake_.Calls().size(), calls.size());
+  EXPECT_FALSE(form.Timer3->Enabled());
+  // The window's end closes nothing a second time.
+  form_.reset();
+  EXPECT_EQ(fake_.CallsStartingWith("CloseControllers").size(), 1u);
+}
+
+TEST_F(WindowOnFake, AfterALoadingFailureCloseOnlyClosesTheLibrary) {
+  fake_.openResult = 3;
+  TForm1& form = Open();
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Error cannot connect to Nemvik cards: 3"});
+  EXPECT_EQ(SendMessageW(form.ListBox1, LB_GETCOUNT, 0, 0), 0);
+  fake_.ClearCalls();
+  SendMessageW(form.Button4, BM_CLICK, 0, 0);
+  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"CloseControllers"});
+}
+
+// --- the real boxes -------------------------------------------------------------------------
+
+class WindowRealBoxes : public WindowOnFake {
+ protected:
+  // The window with the program's own modal boxes.
+  TForm1& OpenWithRealBoxes() {
+    TForm1Options options;
+    options.errorBox = [this](const std::string& t) {
+      TForm1::ShowErrorBox(form_->Handle(), Wide(t));
+    };
+    options.errorReport = [this](const std::string& t) {
+      TForm1::ShowDefaultErrorReport(form_->Handle(), Wide(t));
+    };
+    return Open(std::move(options));
+  }
+};
+
+TEST_F(WindowRealBoxes, LoadingErrorIsAModalBoxWithOkAndNoIcon) {
+  fake_.openResult = 42;
+  BoxPresser presser;
+  TForm1& form = OpenWithRealBoxes();
+  const SeenBox box = presser.Result();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text, L"Error cannot connect to Nemvik cards: 42");
+  EXPECT_EQ(box.title, TForm1::ApplicationTitle());
+  EXPECT_FALSE(box.hasIcon);
+  EXPECT_EQ(SendMessageW(form.ListBox1, LB_GETCOUNT, 0, 0), 0);
+}
+
+TEST_F(WindowRealBoxes, DefaultErrorReportHasAnErrorIconAndAFinalStop) {
+  fake_.boards = {{"00A1B2", 7, MakeCaps(8, 0, 0)}};
+  TForm1& form = OpenWithRealBoxes();
+  ClickListRow(form, form.ListBox1, 0);
+  fake_.ClearCalls();
+  TypeInto(form, form.Edit3, L" $");
+  {
+    BoxPresser presser;
+    SendMessageW(form.Button3, BM_CLICK, 0, 0);
+    const SeenBox box = presser.Result();
+    ASSERT_TRUE(box.seen);
+    EXPECT_EQ(box.text, L"' $' is not a valid integer value.");
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(box.title, TForm1::ApplicationTitle());
+  }
+  EXPECT_TRUE(fake_.Calls().empty());
+  // A message that already ends in a stop gets no second one.
+  BoxPresser presser;
+  TForm1::ShowDefaultErrorReport(form.Handle(), L"Done.");
+  EXPECT_EQ(presser.Result().text, L"Done.");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Unpacks a Windows zip into an empty folder and starts the console from there under Wine.
+#   windows-zip-run.sh <cmake> <template prefix> <zip> <version>
+# Passes when the zip holds exactly the console, the device library and the README (which
+# names the version and the library), and the console started from the folder loads the
+# CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it loads
+# with its path) and is still running a second later.
+set -u
+cmake=$1
+template=$2
+zip=$3
+version=$4
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/corvala-zip.XXXXXX")
+prefix="$work/prefix"
+folder="$work/unpacked"
+cleanup() {
+  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "windows-zip: $*" >&2
+  exit 1
+}
+
+mkdir -p "$folder" "$prefix"
+(cd "$folder" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
+listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe " ] ||
+  fail "the zip holds: $listing"
+grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
+grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
+
+[ -f "$template/system.reg" ] || fail "no Wine prefix template at $template"
+cp -al "$template/." "$prefix/"
+for reg in "$template"/*.reg; do
+  cp --remove-destination "$reg" "$prefix/"
+done
+export WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+cd "$folder" || fail "no folder"
+
+# The window stays open: it is ended once the library is seen loaded, or after 90 s.
+WINEDEBUG=-all,+loaddll wine ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &
+pid=$!
+loaded=""
+i=0
+while [ $i -lt 180 ]; do
+  loaded=$(grep -i 'Loaded L"[^"]*CorvalaAPI\.dll"' "$work/err.log" | head -n 1)
+  [ -n "$loaded" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+  i=$((i + 1))
+done
+# The window must still be up: a missing or refused library would have ended it or shown a box.
+sleep 1
+alive=no
+kill -0 "$pid" 2>/dev/null && alive=yes
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+wait "$pid" 2>/dev/null
+
+[ -n "$loaded" ] || fail "the console loaded no CorvalaAPI.dll; it printed:
+$(cat "$work/err.log" "$work/out.log")"
+echo "windows-zip: $loaded"
+# Wine writes the folder as a drive path (Z:\tmp\...\unpacked\CorvalaAPI.dll).
+folder_dos=$(printf '%s' "$folder" | sed 's|/|\\\\+|g')
+printf '%s\n' "$loaded" | grep -qiE "Z:${folder_dos}\\\\+CorvalaAPI\\.dll\" at [0-9a-fA-F]+: native" ||
+  fail "the library loaded is not the unpacked folder's own native DLL"
+[ "$alive" = yes ] || fail "the console ended by itself after loading the library"
+echo "windows-zip: $(basename "$zip") runs from its own folder on its own library"
