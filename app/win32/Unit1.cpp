@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include "AnsiText.h"
@@ -9,6 +10,7 @@
 #include "EventLogQueue.h"
 #include "FormLayout.h"
 #include "FormView.h"
+#include "MemoControl.h"
 #include "UiTimer.h"
 
 TForm1* Form1 = nullptr;
@@ -44,8 +46,10 @@ std::wstring WithCrLf(const std::wstring& text) {
   return out;
 }
 
-const wchar_t* ClassOf(ControlKind kind) {
-  switch (kind) {
+const wchar_t* ClassOf(const ControlDesign& design) {
+  // The event log takes lines faster than an edit can hold them: the memo made for it.
+  if (std::string_view(design.name) == "Memo1") return kMemoControlClass;
+  switch (design.kind) {
     case ControlKind::List:
       return L"LISTBOX";
     case ControlKind::Memo:
@@ -228,12 +232,13 @@ TForm1::~TForm1() {
 
 void TForm1::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterMemoControl(instance);
   const std::span<const ControlDesign> designs = Form1Controls();
   // Made in table order: the Z order, which is the order Tab walks.
   for (std::size_t i = 0; i < designs.size(); ++i) {
     const ControlDesign& design = designs[i];
     HWND control = CreateWindowExW(
-        ExStyleOf(design.kind), ClassOf(design.kind), FromAnsi(design.text).c_str(),
+        ExStyleOf(design.kind), ClassOf(design), FromAnsi(design.text).c_str(),
         StyleOf(design), 0, 0, 0, 0, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     controls_.push_back(control);
@@ -365,24 +370,9 @@ const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
 }
 
 void TForm1::AppendToLog(const std::wstring& block) {
-  const int length = GetWindowTextLengthW(Memo1);
-  SendMessageW(Memo1, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(Memo1, EM_SETSEL, length, length);
-  const std::wstring text = length > 0 ? L"\r\n" + block : block;
-  SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-  // The log keeps its most recent lines: the oldest go, once per block.
-  const auto keep = static_cast<LRESULT>(core_->LogQueue()->capacity());
-  const LRESULT lines = SendMessageW(Memo1, EM_GETLINECOUNT, 0, 0);
-  if (lines > keep) {
-    const LRESULT cut = SendMessageW(Memo1, EM_LINEINDEX, static_cast<WPARAM>(lines - keep), 0);
-    SendMessageW(Memo1, EM_SETSEL, 0, cut);
-    SendMessageW(Memo1, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
-  }
-  const int end = GetWindowTextLengthW(Memo1);
-  SendMessageW(Memo1, EM_SETSEL, end, end);
-  SendMessageW(Memo1, WM_SETREDRAW, TRUE, 0);
-  SendMessageW(Memo1, EM_SCROLLCARET, 0, 0);
-  InvalidateRect(Memo1, nullptr, TRUE);
+  // The log keeps its most recent lines: the oldest go as the new ones come.
+  const auto keep = static_cast<WPARAM>(core_->LogQueue()->capacity());
+  SendMessageW(Memo1, MEMO_APPENDLINES, keep, reinterpret_cast<LPARAM>(block.c_str()));
 }
 
 // --- the keyboard -------------------------------------------------------------------------

@@ -30,6 +30,7 @@
 #include "BoardRegistry.h"
 #include "CorvalaSim.h"
 #include "EventLogQueue.h"
+#include "MemoControl.h"
 #include "Unit1.h"
 
 namespace {
@@ -111,7 +112,7 @@ class MemoWatch {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<MemoWatch*>(GetPropW(hwnd, kProp));
     const LRESULT result = CallWindowProcW(self->original_, hwnd, message, wParam, lParam);
-    if ((message == EM_REPLACESEL || message == WM_SETTEXT) && lParam != 0 && self->onAppended) {
+    if ((message == MEMO_APPENDLINES || message == WM_SETTEXT) && lParam != 0 && self->onAppended) {
       const std::wstring_view text(reinterpret_cast<const wchar_t*>(lParam));
       if (!text.empty()) {
         const std::size_t cut = text.rfind(L"\r\n");
@@ -148,6 +149,7 @@ std::vector<std::string> MemoLines(HWND memo) {
 // The UI thread's message loop until done() or timeout; keeps the longest dispatch.
 struct MessageLoop {
   std::int64_t maxDispatchNs = 0;
+  UINT maxDispatchMessage = 0;  // the message that took longest
   std::function<void()> everyTurn;
 
   void Run(TForm1& form, const std::function<bool()>& done, std::int64_t timeoutMs) {
@@ -160,7 +162,11 @@ struct MessageLoop {
           TranslateMessage(&msg);
           DispatchMessageW(&msg);
         }
-        maxDispatchNs = std::max(maxDispatchNs, NowNs() - begin);
+        const std::int64_t took = NowNs() - begin;
+        if (took > maxDispatchNs) {
+          maxDispatchNs = took;
+          maxDispatchMessage = msg.message;
+        }
         if (everyTurn) everyTurn();
         if (done()) return;
       }
@@ -270,13 +276,13 @@ void BM_EventLogBurst(benchmark::State& state) {
     const double aboveIdleMb = static_cast<double>(peakKb - idleKb) / 1024.0;
     std::printf(
         "burst: %lld events delivered in %.1f ms (%.0f events/s); dropped before shown %zu\n"
-        "burst: longest UI-thread stall %.1f ms (aim <= 50)\n"
+        "burst: longest UI-thread stall %.1f ms (aim <= 50), message 0x%04x\n"
         "burst: last event delivered -> its line in Memo1 %.1f ms (aim <= 2000)\n"
         "burst: memory above the idle window %.1f MB (peak working set %ld kB, idle %ld kB; "
         "aim <= 64)\n"
         "burst: log holds %zu lines, exactly the last 100,000 in order: %s\n",
         static_cast<long long>(kEvents), deliverMs, kEvents / (deliverMs / 1000.0),
-        form->LogQueue()->Dropped(), stallMs, lastToShownMs, aboveIdleMb, peakKb, idleKb,
+        form->LogQueue()->Dropped(), stallMs, loop.maxDispatchMessage, lastToShownMs, aboveIdleMb, peakKb, idleKb,
         lines.size(), exact ? "yes" : "NO");
     std::fflush(stdout);
     state.SetIterationTime(static_cast<double>(std::max(shownNs, deliveredNs.load()) - startNs) /

@@ -79,7 +79,8 @@ bool IsKind(HWND w, Kind kind) {
       return cls == L"LISTBOX" && (style & LBS_NOTIFY) != 0 &&
              (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0;
     case Kind::Memo:
-      return cls == L"EDIT" && (style & ES_MULTILINE) != 0;
+      // The event log is the memo made for it; the detail view an edit.
+      return (cls == L"EDIT" || cls == L"CORVALAMEMO") && (style & ES_MULTILINE) != 0;
     case Kind::Edit:
       return cls == L"EDIT" && (style & ES_MULTILINE) == 0;
     case Kind::Button:

@@ -1,0 +1,213 @@
+#include "MemoText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBreak = 2;  // "\r\n"
+
+// The lines of a text: "\r\n", a lone "\r" and a lone "\n" each end one.
+std::vector<std::wstring_view> SplitLines(std::wstring_view text) {
+  std::vector<std::wstring_view> pieces;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'\r' && text[i] != L'\n') continue;
+    pieces.push_back(text.substr(from, i - from));
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+    from = i + 1;
+  }
+  pieces.push_back(text.substr(from));
+  return pieces;
+}
+
+}  // namespace
+
+MemoText::MemoText() : lines_(&pool_) { lines_.emplace_back(); }
+
+std::wstring MemoText::Text() const {
+  std::wstring text;
+  text.reserve(length_);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i != 0) text += L"\r\n";
+    text += lines_[i];
+  }
+  return text;
+}
+
+std::size_t MemoText::CopyText(wchar_t* buffer, std::size_t size) const {
+  if (size == 0) return 0;
+  std::size_t copied = 0;
+  const auto put = [&](std::wstring_view piece) {
+    const std::size_t n = std::min(piece.size(), size - 1 - copied);
+    std::copy_n(piece.data(), n, buffer + copied);
+    copied += n;
+    return copied < size - 1;
+  };
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i != 0 && !put(L"\r\n")) break;
+    if (!put(lines_[i])) break;
+  }
+  buffer[copied] = L'\0';
+  return copied;
+}
+
+void MemoText::SetText(std::wstring_view text) {
+  lines_.clear();
+  length_ = 0;
+  for (std::wstring_view piece : SplitLines(text)) {
+    if (!lines_.empty()) length_ += kBreak;
+    lines_.emplace_back(piece);
+    length_ += piece.size();
+  }
+  caret_ = anchor_ = Position{};
+}
+
+std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines) {
+  std::vector<std::wstring_view> pieces = SplitLines(text);
+  std::size_t first = 0;
+  if (length_ == 0) {
+    // An empty memo's one empty line takes the first line.
+    lines_.front().assign(pieces.front());
+    length_ = pieces.front().size();
+    first = 1;
+  }
+  // Lines that would be dropped at once are never stored.
+  std::size_t dropped = 0;
+  if (keepLines != 0 && pieces.size() - first > keepLines) {
+    dropped = pieces.size() - first - keepLines;
+    first += dropped;
+  }
+  for (std::size_t i = first; i < pieces.size(); ++i) {
+    lines_.emplace_back(pieces[i]);
+    length_ += kBreak + pieces[i].size();
+  }
+  std::size_t removed = 0;
+  while (keepLines != 0 && lines_.size() > keepLines) {
+    length_ -= lines_.front().size() + kBreak;
+    lines_.pop_front();
+    ++removed;
+  }
+  caret_ = anchor_ = End();
+  return removed + dropped;
+}
+
+std::wstring MemoText::SelectedText() const {
+  const Position from = SelectionStart();
+  const Position to = SelectionEnd();
+  if (from.line == to.line)
+    return std::wstring(Line(from.line).substr(from.column, to.column - from.column));
+  std::wstring text(Line(from.line).substr(from.column));
+  for (std::size_t line = from.line + 1; line < to.line; ++line) {
+    text += L"\r\n";
+    text += lines_[line];
+  }
+  text += L"\r\n";
+  text += Line(to.line).substr(0, to.column);
+  return text;
+}
+
+MemoText::Position MemoText::End() const {
+  return Position{lines_.size() - 1, lines_.back().size()};
+}
+
+MemoText::Position MemoText::Clamped(Position position) const {
+  if (position.line >= lines_.size()) return End();
+  position.column = std::min(position.column, lines_[position.line].size());
+  return position;
+}
+
+void MemoText::MoveCaret(Position position, bool extend) {
+  caret_ = Clamped(position);
+  if (!extend) anchor_ = caret_;
+}
+
+void MemoText::Select(Position anchor, Position caret) {
+  anchor_ = Clamped(anchor);
+  caret_ = Clamped(caret);
+}
+
+void MemoText::SelectAll() { Select(Position{}, End()); }
+
+void MemoText::Erase(Position from, Position to) {
+  if (from.line == to.line) {
+    lines_[from.line].erase(from.column, to.column - from.column);
+    length_ -= to.column - from.column;
+    return;
+  }
+  const std::size_t before = OffsetOf(to) - OffsetOf(from);
+  std::pmr::wstring& first = lines_[from.line];
+  first.erase(from.column);
+  first.append(lines_[to.line], to.column);
+  const auto begin = lines_.begin() + static_cast<std::ptrdiff_t>(from.line) + 1;
+  lines_.erase(begin, begin + static_cast<std::ptrdiff_t>(to.line - from.line));
+  length_ -= before;
+}
+
+MemoText::Position MemoText::Insert(Position at, std::wstring_view text) {
+  std::vector<std::wstring_view> pieces = SplitLines(text);
+  std::pmr::wstring& line = lines_[at.line];
+  if (pieces.size() == 1) {
+    line.insert(at.column, pieces.front());
+    length_ += pieces.front().size();
+    return Position{at.line, at.column + pieces.front().size()};
+  }
+  std::wstring tail(std::wstring_view(line).substr(at.column));
+  line.erase(at.column);
+  line.append(pieces.front());
+  length_ += pieces.front().size();
+  // The new lines go in after this one, the rest of this line after the last of them.
+  const std::size_t added = pieces.size() - 1;
+  const auto where = lines_.begin() + static_cast<std::ptrdiff_t>(at.line) + 1;
+  lines_.insert(where, added, std::pmr::wstring(&pool_));
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    lines_[at.line + i].assign(pieces[i]);
+    length_ += kBreak + pieces[i].size();
+  }
+  const Position after{at.line + added, pieces.back().size()};
+  lines_[at.line + added] += tail;
+  return after;
+}
+
+void MemoText::ReplaceSelection(std::wstring_view text) {
+  const Position from = SelectionStart();
+  Erase(from, SelectionEnd());
+  caret_ = anchor_ = Insert(from, text);
+}
+
+void MemoText::DeleteBackward() {
+  if (!HasSelection()) {
+    if (caret_ == Position{}) return;
+    anchor_ = caret_.column > 0 ? Position{caret_.line, caret_.column - 1}
+                                : Position{caret_.line - 1, lines_[caret_.line - 1].size()};
+  }
+  ReplaceSelection({});
+}
+
+void MemoText::DeleteForward() {
+  if (!HasSelection()) {
+    if (caret_ == End()) return;
+    anchor_ = caret_.column < lines_[caret_.line].size()
+                  ? Position{caret_.line, caret_.column + 1}
+                  : Position{caret_.line + 1, 0};
+  }
+  ReplaceSelection({});
+}
+
+std::size_t MemoText::OffsetOf(Position position) const {
+  position = Clamped(position);
+  std::size_t offset = 0;
+  for (std::size_t line = 0; line < position.line; ++line) offset += lines_[line].size() + kBreak;
+  return offset + position.column;
+}
+
+MemoText::Position MemoText::PositionOf(std::size_t offset) const {
+  for (std::size_t line = 0; line < lines_.size(); ++line) {
+    const std::size_t size = lines_[line].size();
+    if (offset <= size) return Position{line, offset};
+    // An offset inside a line break is the end of that line.
+    if (offset < size + kBreak) return Position{line, size};
+    offset -= size + kBreak;
+  }
+  return End();
+}

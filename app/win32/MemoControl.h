@@ -1,0 +1,22 @@
+// A multi-line text box for the event log: looks and behaves as a multi-line EDIT (caret,
+// selection with mouse and keys, typing, clipboard, the context menu, the wheel, and the
+// edit messages a program or a test reads it with), but keeps its text as lines and paints
+// only the lines in view. An EDIT measures every line put into it and walks its lines on each
+// change, so a log taking thousands of lines a second and keeping a hundred thousand stalls
+// its window; this one appends and trims at the cost of the lines concerned.
+//
+// Styles: ES_MULTILINE (always), ES_READONLY, ES_NOHIDESEL (the selection stays shown without
+// the focus). No scroll bars and no word wrap: the log's lines are its lines.
+#pragma once
+
+#include <windows.h>
+
+// The window class; register it once per module before creating one.
+inline constexpr const wchar_t* kMemoControlClass = L"CorvalaMemo";
+bool RegisterMemoControl(HINSTANCE instance);
+
+// Appends lines at the end and keeps only the newest: wParam the lines to keep (0: all),
+// lParam the text (NUL-terminated, lines separated by "\r\n"), which starts a line of its own
+// unless the memo is empty. The caret goes to the end and into view. Returns the number of
+// lines dropped from the top.
+inline constexpr UINT MEMO_APPENDLINES = WM_USER + 0x100;

@@ -1,0 +1,217 @@
+// The event log memo's text: lines appended and trimmed at the end of a long log, editing at
+// the caret as an operator types, and the character offsets an edit control's messages use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MemoText.h"
+
+namespace {
+
+using Position = MemoText::Position;
+
+// The text as a whole, checked against the length the memo keeps count of.
+std::wstring TextOf(const MemoText& memo) {
+  const std::wstring text = memo.Text();
+  EXPECT_EQ(memo.Length(), text.size()) << "the kept length drifted from the text";
+  return text;
+}
+
+std::wstring Lines(int from, int to) {
+  std::wstring text;
+  for (int i = from; i <= to; ++i) {
+    if (i != from) text += L"\r\n";
+    text += L"line " + std::to_wstring(i);
+  }
+  return text;
+}
+
+// --- appending as the log does -------------------------------------------------------------
+
+TEST(MemoTextAppend, TheFirstBlockFillsTheEmptyMemoAndLaterBlocksStartLinesOfTheirOwn) {
+  MemoText memo;
+  EXPECT_EQ(memo.AppendLines(L"a\r\nb", 0), 0u);
+  EXPECT_EQ(TextOf(memo), L"a\r\nb");
+  memo.AppendLines(L"c", 0);
+  EXPECT_EQ(TextOf(memo), L"a\r\nb\r\nc");
+  EXPECT_EQ(memo.LineCount(), 3u);
+  EXPECT_EQ(memo.Caret(), (Position{2, 1}));
+  EXPECT_FALSE(memo.HasSelection());
+}
+
+TEST(MemoTextAppend, AnEmptyLastLineTypedByTheOperatorIsKept) {
+  MemoText memo;
+  memo.SetText(L"typed\r\n");
+  memo.AppendLines(L"event", 0);
+  EXPECT_EQ(TextOf(memo), L"typed\r\n\r\nevent");
+}
+
+TEST(MemoTextAppend, KeepsExactlyTheNewestLinesAndSaysHowManyWent) {
+  MemoText memo;
+  memo.AppendLines(Lines(1, 4), 5);
+  EXPECT_EQ(memo.AppendLines(Lines(5, 7), 5), 2u);
+  EXPECT_EQ(TextOf(memo), Lines(3, 7));
+  EXPECT_EQ(memo.AppendLines(Lines(8, 8), 5), 1u);
+  EXPECT_EQ(TextOf(memo), Lines(4, 8));
+  EXPECT_EQ(memo.Caret(), memo.End());
+}
+
+TEST(MemoTextAppend, ABlockLongerThanWhatIsKeptLeavesOnlyItsNewestLines) {
+  MemoText memo;
+  memo.AppendLines(Lines(1, 2), 3);
+  EXPECT_EQ(memo.AppendLines(Lines(3, 10), 3), 7u);
+  EXPECT_EQ(TextOf(memo), Lines(8, 10));
+  // Into an empty memo as well.
+  MemoText empty;
+  EXPECT_EQ(empty.AppendLines(Lines(1, 10), 3), 7u);
+  EXPECT_EQ(TextOf(empty), Lines(8, 10));
+}
+
+TEST(MemoTextAppend, AppendingMovesAnOperatorsSelectionToTheEnd) {
+  MemoText memo;
+  memo.AppendLines(Lines(1, 3), 0);
+  memo.Select(Position{0, 0}, Position{1, 2});
+  memo.AppendLines(L"next", 3);
+  EXPECT_FALSE(memo.HasSelection());
+  EXPECT_EQ(memo.Caret(), (Position{2, 4}));
+}
+
+TEST(MemoTextAppend, AHundredThousandLinesKeptInOrderOverManyBlocks) {
+  constexpr int kKeep = 100000;
+  MemoText memo;
+  int next = 0;
+  for (int block = 0; block < 250; ++block) {
+    memo.AppendLines(Lines(next, next + 499), kKeep);
+    next += 500;
+  }
+  ASSERT_EQ(memo.LineCount(), static_cast<std::size_t>(kKeep));
+  EXPECT_EQ(memo.Line(0), L"line " + std::to_wstring(next - kKeep));
+  EXPECT_EQ(memo.Line(kKeep - 1), L"line " + std::to_wstring(next - 1));
+  EXPECT_EQ(TextOf(memo), Lines(next - kKeep, next - 1));
+}
+
+// --- editing at the caret -------------------------------------------------------------------
+
+enum class Edit { Type, Backspace, Delete };
+
+struct EditRow {
+  const char* name;
+  const wchar_t* before;
+  std::size_t anchor;  // offsets, as an edit control counts them
+  std::size_t caret;
+  Edit edit;
+  const wchar_t* typed;
+  const wchar_t* after;
+  std::size_t caretAfter;
+};
+
+class MemoTextEdit : public testing::TestWithParam<EditRow> {};
+
+TEST_P(MemoTextEdit, ChangesTheTextAndPutsTheCaretAfterTheChange) {
+  const EditRow& row = GetParam();
+  MemoText memo;
+  memo.SetText(row.before);
+  memo.Select(memo.PositionOf(row.anchor), memo.PositionOf(row.caret));
+  switch (row.edit) {
+    case Edit::Type:
+      memo.ReplaceSelection(row.typed);
+      break;
+    case Edit::Backspace:
+      memo.DeleteBackward();
+      break;
+    case Edit::Delete:
+      memo.DeleteForward();
+      break;
+  }
+  EXPECT_EQ(TextOf(memo), row.after);
+  EXPECT_EQ(memo.OffsetOf(memo.Caret()), row.caretAfter);
+  EXPECT_FALSE(memo.HasSelection());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MemoTextEdit,
+    testing::Values(
+        EditRow{"TypeInTheMiddle", L"abcd", 2, 2, Edit::Type, L"X", L"abXcd", 3},
+        EditRow{"TypeALineBreak", L"abcd", 2, 2, Edit::Type, L"\r\n", L"ab\r\ncd", 4},
+        EditRow{"PasteLinesInTheMiddle", L"ab\r\ncd", 1, 1, Edit::Type, L"1\r\n2\r\n3",
+                L"a1\r\n2\r\n3b\r\ncd", 8},
+        EditRow{"ReplaceASelectionAcrossLines", L"ab\r\ncd\r\nef", 1, 9, Edit::Type, L"Z",
+                L"aZf", 2},
+        EditRow{"ReplaceABackwardSelection", L"abcdef", 4, 1, Edit::Type, L"-", L"a-ef", 2},
+        EditRow{"LoneBreaksBecomeLineBreaks", L"", 0, 0, Edit::Type, L"a\nb\rc", L"a\r\nb\r\nc",
+                7},
+        EditRow{"BackspaceInALine", L"abc", 2, 2, Edit::Backspace, nullptr, L"ac", 1},
+        EditRow{"BackspaceAtALineStartJoinsTheLines", L"ab\r\ncd", 4, 4, Edit::Backspace,
+                nullptr, L"abcd", 2},
+        EditRow{"BackspaceAtTheStartDoesNothing", L"ab", 0, 0, Edit::Backspace, nullptr, L"ab",
+                0},
+        EditRow{"BackspaceDeletesTheSelection", L"ab\r\ncd", 1, 5, Edit::Backspace, nullptr,
+                L"ad", 1},
+        EditRow{"DeleteAtALineEndJoinsTheLines", L"ab\r\ncd", 2, 2, Edit::Delete, nullptr,
+                L"abcd", 2},
+        EditRow{"DeleteAtTheEndDoesNothing", L"ab\r\ncd", 6, 6, Edit::Delete, nullptr,
+                L"ab\r\ncd", 6},
+        EditRow{"DeleteEverything", L"ab\r\ncd\r\n", 0, 8, Edit::Delete, nullptr, L"", 0}),
+    [](const testing::TestParamInfo<EditRow>& p) { return std::string(p.param.name); });
+
+TEST(MemoTextEdit, SelectedTextSpansLinesWithTheirBreaks) {
+  MemoText memo;
+  memo.SetText(L"one\r\ntwo\r\nthree");
+  memo.Select(Position{2, 2}, Position{0, 1});
+  EXPECT_EQ(memo.SelectedText(), L"ne\r\ntwo\r\nth");
+  memo.SelectAll();
+  EXPECT_EQ(memo.SelectedText(), memo.Text());
+}
+
+TEST(MemoTextEdit, PositionsOutsideTheTextAreClamped) {
+  MemoText memo;
+  memo.SetText(L"ab\r\ncde");
+  memo.MoveCaret(Position{0, 99}, false);
+  EXPECT_EQ(memo.Caret(), (Position{0, 2}));
+  memo.MoveCaret(Position{7, 0}, false);
+  EXPECT_EQ(memo.Caret(), (Position{1, 3}));
+}
+
+// --- offsets --------------------------------------------------------------------------------
+
+TEST(MemoTextOffsets, CountEachLineBreakAsTwoAndRoundTrip) {
+  MemoText memo;
+  memo.SetText(L"ab\r\n\r\ncde");
+  const std::vector<std::pair<std::size_t, Position>> rows = {
+      {0, {0, 0}}, {2, {0, 2}}, {4, {1, 0}}, {6, {2, 0}}, {9, {2, 3}}};
+  for (const auto& [offset, position] : rows) {
+    EXPECT_EQ(memo.PositionOf(offset), position) << offset;
+    EXPECT_EQ(memo.OffsetOf(position), offset) << offset;
+  }
+  // Inside a line break: that line's end. Past the text: its end.
+  EXPECT_EQ(memo.PositionOf(3), (Position{0, 2}));
+  EXPECT_EQ(memo.PositionOf(100), (Position{2, 3}));
+}
+
+TEST(MemoTextOffsets, CopyTextStopsAtTheBufferAndAlwaysEndsWithANul) {
+  MemoText memo;
+  memo.SetText(L"ab\r\ncd");
+  std::vector<wchar_t> buffer(16, L'#');
+  EXPECT_EQ(memo.CopyText(buffer.data(), buffer.size()), 6u);
+  EXPECT_EQ(std::wstring(buffer.data()), L"ab\r\ncd");
+  std::fill(buffer.begin(), buffer.end(), L'#');
+  EXPECT_EQ(memo.CopyText(buffer.data(), 4), 3u);
+  EXPECT_EQ(std::wstring(buffer.data()), L"ab\r");
+  EXPECT_EQ(buffer[4], L'#');
+  EXPECT_EQ(memo.CopyText(buffer.data(), 1), 0u);
+  EXPECT_EQ(buffer[0], L'\0');
+  EXPECT_EQ(memo.CopyText(buffer.data(), 0), 0u);
+}
+
+TEST(MemoTextOffsets, AnEmptyMemoIsOneEmptyLine) {
+  MemoText memo;
+  EXPECT_EQ(memo.LineCount(), 1u);
+  EXPECT_EQ(TextOf(memo), L"");
+  memo.SetText(L"x");
+  memo.SetText(L"");
+  EXPECT_EQ(memo.LineCount(), 1u);
+  EXPECT_EQ(memo.End(), (Position{0, 0}));
+}
+
+}  // namespace
