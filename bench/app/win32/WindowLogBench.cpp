@@ -7,6 +7,7 @@
 //    stays away from its message loop (aim <= 50 ms), last event delivered to its line shown
 //    (aim <= 2 s), memory held above the idle window (aim <= 64 MB), and that the log then
 //    holds exactly the last 100,000 lines in order.
+//  - Clear: the longest the clear of a full log takes (what an overflowing queue asks for).
 // The benchmark runs the window's message loop itself: a stall is the longest one message
 // took to dispatch, and every change of Memo1's text is seen where the window makes it.
 #include <benchmark/benchmark.h>
@@ -296,6 +297,33 @@ void BM_EventLogBurst(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EventLogBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// When the queue overflows, the window clears the log before showing the newest lines: the
+// clear of a full log is one dispatch of the UI thread, so it counts towards the stall.
+void BM_EventLogClearFull(benchmark::State& state) {
+  DefineBenchRack();
+  std::unique_ptr<TForm1> form = OpenWindow();
+  std::wstring block;
+  for (std::int64_t k = 0; k < 500; ++k) {
+    if (k != 0) block += L"\r\n";
+    const std::string line = BurstLine(k);
+    block.append(line.begin(), line.end());
+  }
+  double worstMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < 200; ++i)
+      SendMessageW(form->Memo1, MEMO_APPENDLINES, 100000, reinterpret_cast<LPARAM>(block.c_str()));
+    state.ResumeTiming();
+    const std::int64_t begin = NowNs();
+    SetWindowTextW(form->Memo1, L"");
+    worstMs = std::max(worstMs, static_cast<double>(NowNs() - begin) / 1e6);
+  }
+  std::printf("clear of a full log (100,000 lines): worst %.2f ms\n", worstMs);
+  state.counters["worst_ms"] = worstMs;
+  CloseWindow(form);
+}
+BENCHMARK(BM_EventLogClearFull)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_EventLogSustained(benchmark::State& state) {
   constexpr std::int64_t kRate = 20'000;
