@@ -13,21 +13,15 @@ UiTimer::UiTimer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
 UiTimer::~UiTimer() = default;
 
 void UiTimer::SetEnabled(bool enabled) {
-  if (enabled == settings_.enabled) return;
-  settings_.enabled = enabled;
-  Restart();
+  if (settings_.SetEnabled(enabled)) Restart();
 }
 
 void UiTimer::SetInterval(int milliseconds) {
-  if (milliseconds == settings_.interval) return;
-  settings_.interval = milliseconds;
-  Restart();
+  if (settings_.SetInterval(milliseconds)) Restart();
 }
 
 void UiTimer::Apply(const TimerSettings& settings) {
-  if (settings.enabled == settings_.enabled && settings.interval == settings_.interval) return;
-  settings_ = settings;
-  Restart();
+  if (settings_.Assign(settings)) Restart();
 }
 
 void UiTimer::SetOnTimer(std::function<void()> onTimer) {
