@@ -24,6 +24,7 @@
 #include "CorvalaSim.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
+#include "RuntimeDir.h"
 
 extern char** environ;
 
@@ -34,13 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 // A private endpoint directory for the whole run.
 const std::string& RuntimeDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/panel-bench-XXXXXX";
-    const std::string made = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
-    return made;
-  }();
-  return dir;
+  return OwnRuntimeDir("panel-bench");
 }
 
 std::string Endpoint() {

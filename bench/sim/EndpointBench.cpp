@@ -30,6 +30,7 @@
 #include "CorvalaSim.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
+#include "RuntimeDir.h"
 #include "PanelProtocol.h"
 #include "UniqueFd.h"
 
@@ -39,13 +40,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string& RuntimeDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/endpoint-bench-XXXXXX";
-    const std::string made = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
-    return made;
-  }();
-  return dir;
+  return OwnRuntimeDir("endpoint-bench");
 }
 
 std::string Endpoint() {
