@@ -15,8 +15,8 @@ namespace {
 
 using Position = MemoText::Position;
 
-// The gap between the border and the text, as an edit leaves it.
-constexpr int kMargin = 1;
+// The gap between the border and the text until EM_SETMARGINS sets it.
+constexpr int kDefaultMargin = 1;
 
 // The context menu's commands, an edit's own.
 enum MenuCommand : UINT { kUndo = 1, kCut, kCopy, kPaste, kDelete, kSelectAll };
@@ -62,6 +62,8 @@ class Memo {
   int left_ = 0;         // pixels scrolled to the right
   int goalX_ = -1;       // the caret's x for moves up and down (-1: where it is)
   int wheelDelta_ = 0;
+  int leftMargin_ = kDefaultMargin;
+  int rightMargin_ = kDefaultMargin;
   bool focused_ = false;
   bool dragging_ = false;
   bool modified_ = false;
@@ -144,7 +146,7 @@ Position Memo::HitTest(int x, int y) {
   const long long line = static_cast<long long>(top_) + row;
   const std::size_t last = text_.LineCount() - 1;
   const std::size_t at = line < 0 ? 0 : std::min(static_cast<std::size_t>(line), last);
-  return Position{at, ColumnAt(at, x - kMargin + left_)};
+  return Position{at, ColumnAt(at, x - leftMargin_ + left_)};
 }
 
 void Memo::ScrollTo(std::size_t top, int left) {
@@ -165,7 +167,7 @@ void Memo::ShowCaret() {
     SetCaretPos(-LineHeight() * 4, -LineHeight() * 4);
     return;
   }
-  SetCaretPos(kMargin + XOf(caret) - left_, static_cast<int>(row) * LineHeight());
+  SetCaretPos(leftMargin_ + XOf(caret) - left_, static_cast<int>(row) * LineHeight());
 }
 
 void Memo::KeepCaretVisible() {
@@ -175,7 +177,7 @@ void Memo::KeepCaretVisible() {
   if (caret.line < top) top = caret.line;
   else if (caret.line >= top + rows) top = caret.line - rows + 1;
   // Sideways by a third of the width at a time, as an edit scrolls.
-  const int width = std::max(1, ClientWidth() - 2 * kMargin);
+  const int width = std::max(1, ClientWidth() - leftMargin_ - rightMargin_);
   const int x = XOf(caret);
   int left = left_;
   if (x < left) left = std::max(0, x - width / 3);
@@ -219,7 +221,7 @@ void Memo::Paint() {
     const RECT row{client.left, y, client.right, y + height};
     if (y + height > paint.rcPaint.top && y < paint.rcPaint.bottom) {
       const std::wstring_view s = text_.Line(line);
-      const int x = kMargin - left_;
+      const int x = leftMargin_ - left_;
       SetTextColor(dc, text);
       SetBkColor(dc, back);
       ExtTextOutW(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &row, s.data(),
@@ -417,7 +419,7 @@ void Memo::Delete() {
 void Memo::ContextMenu(int x, int y) {
   if (x == -1 && y == -1) {
     // From the keyboard: at the caret.
-    POINT at{kMargin + XOf(text_.Caret()) - left_,
+    POINT at{leftMargin_ + XOf(text_.Caret()) - left_,
              static_cast<int>(text_.Caret().line - std::min(top_, text_.Caret().line)) *
                  LineHeight()};
     ClientToScreen(hwnd_, &at);
@@ -685,6 +687,20 @@ LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETMODIFY:
       modified_ = wParam != 0;
       return 0;
+    case EM_SETMARGINS: {
+      // EC_USEFONTINFO (an edit's margins for its font) is left to the caller: it can ask an
+      // edit with the same font for them.
+      const auto margin = [](WORD value) {
+        return value == EC_USEFONTINFO ? kDefaultMargin : static_cast<int>(value);
+      };
+      if ((wParam & EC_LEFTMARGIN) != 0) leftMargin_ = margin(LOWORD(lParam));
+      if ((wParam & EC_RIGHTMARGIN) != 0) rightMargin_ = margin(HIWORD(lParam));
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      ShowCaret();
+      return 0;
+    }
+    case EM_GETMARGINS:
+      return MAKELRESULT(leftMargin_, rightMargin_);
     case EM_SETLIMITTEXT:
       return 0;  // no limit but memory
     case EM_GETLIMITTEXT:

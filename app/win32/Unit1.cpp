@@ -299,6 +299,9 @@ void TForm1::LayOut() {
     SetWindowPos(control, nullptr, ScaleForDpi(design.left, dpi_), ScaleForDpi(design.top, dpi_),
                  width, ScaleForDpi(design.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // The event log's memo leaves the margins an edit leaves with the same font (memo2's).
+  SendMessageW(Memo1, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+               SendMessageW(memo2, EM_GETMARGINS, 0, 0));
   const SIZE frame = FrameSizeForClient(ScaleForDpi(kForm1Design.clientWidth, dpi_),
                                         ScaleForDpi(kForm1Design.clientHeight, dpi_), kFormStyle,
                                         kFormExStyle, dpi_);

@@ -193,6 +193,10 @@ TEST_F(WindowLayout, WindowCaptionSizeFontsScrollBarsAndTimer) {
   EXPECT_NE(GetWindowLongPtrW(form_->memo2, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_EQ(GetWindowLongPtrW(form_->Memo1, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_EQ(GetWindowLongPtrW(form_->Memo1, GWL_STYLE) & ES_READONLY, 0);
+  // The event log's memo leaves the text margins an edit with its font leaves.
+  EXPECT_EQ(SendMessageW(form_->Memo1, EM_GETMARGINS, 0, 0),
+            SendMessageW(form_->memo2, EM_GETMARGINS, 0, 0));
+  EXPECT_NE(SendMessageW(form_->memo2, EM_GETMARGINS, 0, 0), 0);
   EXPECT_EQ(GetWindowLongPtrW(form_->memo2, GWL_STYLE) & ES_READONLY, 0);
   EXPECT_NE(GetClassLongPtrW(form_->Handle(), GCLP_HICON), 0);
   ASSERT_NE(form_->Timer3, nullptr);
