@@ -135,13 +135,16 @@ void MemoText::Erase(Position from, Position to) {
     length_ -= to.column - from.column;
     return;
   }
-  const std::size_t before = OffsetOf(to) - OffsetOf(from);
+  // What goes: the first line's tail, the lines between, the last line's head, the breaks.
+  std::size_t removed = lines_[from.line].size() - from.column + to.column;
+  for (std::size_t line = from.line + 1; line < to.line; ++line) removed += lines_[line].size();
+  removed += (to.line - from.line) * kBreak;
   std::pmr::wstring& first = lines_[from.line];
   first.erase(from.column);
   first.append(lines_[to.line], to.column);
   const auto begin = lines_.begin() + static_cast<std::ptrdiff_t>(from.line) + 1;
   lines_.erase(begin, begin + static_cast<std::ptrdiff_t>(to.line - from.line));
-  length_ -= before;
+  length_ -= removed;
 }
 
 MemoText::Position MemoText::Insert(Position at, std::wstring_view text) {

@@ -54,6 +54,14 @@ inline std::string ReadWholeFile(const std::filesystem::path& file) {
 
 // posix_spawn with program and args as its argv and this process's environment, in which each
 // env entry "NAME=value" replaces NAME, or adds it. The child's pid, or -1.
+// Kills a child that may still run and reaps it; pid is then -1.
+inline void KillChild(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
 inline pid_t SpawnChild(const std::string& program, const std::vector<std::string>& args,
                         const std::vector<std::string>& env,
                         const posix_spawn_file_actions_t& actions) {
@@ -100,12 +108,7 @@ class ChildProcess {
     return pid_ > 0;
   }
 
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~ChildProcess() { KillChild(pid_); }
   ChildProcess() = default;
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -125,9 +128,7 @@ class ChildProcess {
         return std::nullopt;
       }
       if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        KillChild(pid_);
         return std::nullopt;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -224,10 +225,7 @@ class HostProcess {
   ~HostProcess() {
     if (in_ >= 0) close(in_);
     if (out_ >= 0) close(out_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    KillChild(pid_);
   }
 
   HostProcess() = default;

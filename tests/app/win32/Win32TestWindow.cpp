@@ -36,17 +36,21 @@ void PumpFor(TForm1* form, int ms) {
       form, [end] { return GetTickCount64() >= end; }, ms + 1000);
 }
 
-void PressKey(TForm1& form, HWND target, UINT vk, bool shift) {
-  // Posted keys leave the keyboard state alone; Shift is set in it for the dialog keys.
+void PressKey(TForm1& form, HWND target, UINT vk, bool shift, bool control) {
+  // Posted keys leave the keyboard state alone; Shift and Ctrl are set in it for the dialog
+  // keys and the controls.
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   const BYTE shiftBefore = keys[VK_SHIFT];
+  const BYTE controlBefore = keys[VK_CONTROL];
   keys[VK_SHIFT] = shift ? 0x80 : 0;
+  keys[VK_CONTROL] = control ? 0x80 : 0;
   SetKeyboardState(keys);
   PostMessageW(target, WM_KEYDOWN, vk, 1);
   PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   PumpPending(&form);
   keys[VK_SHIFT] = shiftBefore;
+  keys[VK_CONTROL] = controlBefore;
   SetKeyboardState(keys);
 }
 

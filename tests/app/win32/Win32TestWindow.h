@@ -23,8 +23,9 @@ void PumpPending(TForm1* form);
 // Runs messages for about ms milliseconds.
 void PumpFor(TForm1* form, int ms);
 
-// A key pressed and released on target, through the queue and the dialog keys.
-void PressKey(TForm1& form, HWND target, UINT vk, bool shift = false);
+// A key pressed and released on target, through the queue and the dialog keys, with Shift
+// and Ctrl held as asked.
+void PressKey(TForm1& form, HWND target, UINT vk, bool shift = false, bool control = false);
 // Replaces the text of an edit field by typing: all of it selected, then WM_CHAR for each
 // character (a backspace when the new text is empty).
 void TypeInto(TForm1& form, HWND edit, const std::wstring& text);

@@ -38,18 +38,6 @@ class WindowMemo : public RecordedWindow {
     for (wchar_t c : text) PostMessageW(memo_, WM_CHAR, static_cast<WPARAM>(c), 1);
     PumpPending(form_.get());
   }
-  // A key with Ctrl (and Shift when asked) held.
-  void PressWithControl(UINT vk, bool shift = false) {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE before = keys[VK_CONTROL];
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    PressKey(*form_, memo_, vk, shift);
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = before;
-    SetKeyboardState(keys);
-  }
   int LineHeight() const {
     HDC dc = GetDC(memo_);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(memo_, WM_GETFONT, 0, 0)));
@@ -111,9 +99,9 @@ TEST_F(WindowMemo, ArrowsHomeAndEndMoveTheCaretAndShiftSelects) {
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{5, 5}));
   PressKey(*form_, memo_, VK_LEFT);  // over the line break
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{3, 3}));
-  PressWithControl(VK_END);
+  PressKey(*form_, memo_, VK_END, /*shift=*/false, /*control=*/true);
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{13, 13}));
-  PressWithControl(VK_HOME, /*shift=*/true);
+  PressKey(*form_, memo_, VK_HOME, /*shift=*/true, /*control=*/true);
   EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 13}));
   PressKey(*form_, memo_, VK_DELETE);
   EXPECT_EQ(TextOf(memo_), L"");
