@@ -28,8 +28,9 @@ endmacro()
 
 # corvala_wine_tests(): every test program runs under Wine in a prefix of its own, linked from
 # one template that the fixture below makes fresh for each test run and removes afterwards.
+# The scripts pick the architecture's own Wine loader (cmake/wine-env.sh); where it cannot run
+# here (32-bit code on a machine that runs none), the prefix and every program report a skip.
 function(corvala_wine_tests)
-  find_program(CORVALA_WINE wine REQUIRED)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(arch win64)
   else()
@@ -39,10 +40,14 @@ function(corvala_wine_tests)
   add_test(NAME corvala_wine_prefix
            COMMAND sh "${PROJECT_SOURCE_DIR}/cmake/wine-prefix.sh" "${template}" ${arch})
   add_test(NAME corvala_wine_prefix_removal COMMAND "${CMAKE_COMMAND}" -E rm -rf "${template}")
-  set_tests_properties(corvala_wine_prefix PROPERTIES FIXTURES_SETUP corvala_wine TIMEOUT 240)
+  # Under emulation a new 32-bit prefix takes minutes.
+  set_tests_properties(corvala_wine_prefix PROPERTIES FIXTURES_SETUP corvala_wine TIMEOUT 900
+                                                      SKIP_RETURN_CODE 77)
   set_tests_properties(corvala_wine_prefix_removal PROPERTIES FIXTURES_CLEANUP corvala_wine)
   set(CORVALA_WINE_RUN sh "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh" "${template}" PARENT_SCOPE)
-  # Once every test program is known: the tables of what was built.
+  # Once every test part is known: the one program of those that share a process, then the
+  # tables of what was built.
+  cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL corvala_windows_suite)
   cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL corvala_windows_table_tests)
 endfunction()
 

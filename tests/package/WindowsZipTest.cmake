@@ -6,5 +6,6 @@ if(TARGET corvala_windows_zip)
                    "${PROJECT_BINARY_DIR}/wine-template" "${CORVALA_WINDOWS_ZIP}"
                    "${PROJECT_VERSION}")
   set_tests_properties(corvala_windows_zip PROPERTIES FIXTURES_REQUIRED corvala_wine
-                                                      LABELS package TIMEOUT 240)
+                                                      LABELS package TIMEOUT 600
+                                                      SKIP_RETURN_CODE 77)
 endif()

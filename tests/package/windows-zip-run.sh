@@ -5,7 +5,10 @@
 # names the version and the library), and the console started from the folder loads the
 # CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it loads
 # with its path) and is still running a second later.
+# Exits 77 (a skip) where the prefix's architecture cannot run here.
 set -u
+wine_env_dir="$(dirname -- "$0")/../../cmake"
+. "$wine_env_dir/wine-env.sh"
 cmake=$1
 template=$2
 zip=$3
@@ -15,7 +18,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/corvala-zip.XXXXXX")
 prefix="$work/prefix"
 folder="$work/unpacked"
 cleanup() {
-  WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+  [ -n "${WINE_SERVER:-}" ] && WINEPREFIX="$prefix" "$WINE_SERVER" -k 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +35,12 @@ listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
 grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
 
+if [ -f "$template/corvala-skip" ]; then
+  echo "windows-zip: skipped: $(cat "$template/corvala-skip")" >&2
+  exit 77
+fi
 [ -f "$template/system.reg" ] || fail "no Wine prefix template at $template"
+wine_env "$(cat "$template/corvala-arch")"
 cp -al "$template/." "$prefix/"
 for reg in "$template"/*.reg; do
   cp --remove-destination "$reg" "$prefix/"
@@ -41,12 +49,13 @@ export WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 cd "$folder" || fail "no folder"
 
-# The window stays open: it is ended once the library is seen loaded, or after 90 s.
-WINEDEBUG=-all,+loaddll wine ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &
+# The window stays open: it is ended once the library is seen loaded, or after 240 s (a
+# 32-bit console under emulation takes a minute or more to start).
+WINEDEBUG=-all,+loaddll "$WINE_LOADER" ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &
 pid=$!
 loaded=""
 i=0
-while [ $i -lt 180 ]; do
+while [ $i -lt 480 ]; do
   loaded=$(grep -i 'Loaded L"[^"]*CorvalaAPI\.dll"' "$work/err.log" | head -n 1)
   [ -n "$loaded" ] && break
   kill -0 "$pid" 2>/dev/null || break
@@ -57,7 +66,7 @@ done
 sleep 1
 alive=no
 kill -0 "$pid" 2>/dev/null && alive=yes
-WINEPREFIX="$prefix" wineserver -k 2>/dev/null
+WINEPREFIX="$prefix" "$WINE_SERVER" -k 2>/dev/null
 wait "$pid" 2>/dev/null
 
 [ -n "$loaded" ] || fail "the console loaded no CorvalaAPI.dll; it printed:
