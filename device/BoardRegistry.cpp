@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "IntText.h"
 
@@ -97,11 +99,20 @@ void LoadBoards() {
       Call(state.sinks.showError, "Error cannot initiatedevice list: " + IntToStr(r));
       return;
     }
-    // size + 1 in size_t, so a size of 0xFFFFFFFF cannot wrap to an empty buffer. calloc leaves
-    // a huge request to the kernel's zero pages instead of touching every byte.
+    // The list and one NUL of ours after it. Where size_t is no wider than the size (a 32-bit
+    // build) a size of 0xFFFFFFFF leaves no room for that byte, and it is refused rather than
+    // wrapped to an empty block. calloc leaves a huge request to the kernel's zero pages
+    // instead of touching every byte.
     const std::size_t capacity = size;
-    std::unique_ptr<char, FreeDeleter> buffer(static_cast<char*>(std::calloc(capacity + 1, 1)));
-    if (!buffer) return;
+    std::unique_ptr<char, FreeDeleter> buffer(
+        capacity < std::numeric_limits<std::size_t>::max()
+            ? static_cast<char*>(std::calloc(capacity + 1, 1))
+            : nullptr);
+    if (!buffer) {
+      Call(state.sinks.showError, "Error cannot get device list: not enough memory for " +
+                                      std::to_string(size) + " bytes");
+      return;
+    }
     r = api.GetDeviceList(buffer.get(), &size, nullptr);
     if (r != API_RESULT_OK) {
       Call(state.sinks.showError, "Error cannot get device list: " + IntToStr(r));

@@ -293,18 +293,37 @@ TEST_F(RegistryTest, ALargerSecondSizeNeverReadsPastTheBuffer) {
   EXPECT_THAT(BoardLines(), ElementsAre("AB 1 LEDs/1 switches/1 7Seg"));
 }
 
-TEST_F(RegistryTest, AFirstSizeOfAllOnesDoesNotWrapTheBuffer) {
+// First sizes at the top of the range: a 64-bit build allocates them (zero pages, untouched)
+// and lists the boards; a 32-bit one has no such block, and says so instead of wrapping the
+// size + 1 of its own NUL to an empty block that the library is then told is 4 GiB.
+class RegistryHugeFirstSize : public RegistryTest,
+                              public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(RegistryHugeFirstSize, AllocatesTheWholeBufferOrSaysItCannot) {
   AddBoard("AB", 3, MakeCaps(1, 1, 1));
   AddBoard("CD", 4, MakeCaps(2, 2, 2));
   fake.overrideFirstSize = true;
-  fake.firstSize = 0xFFFFFFFFu;
+  fake.firstSize = GetParam();
+  fake.checkBlockSize = true;
 
   LoadBoards();
 
-  EXPECT_THAT(fake.CallsStartingWith("GetDeviceList buffer"),
-              ElementsAre("GetDeviceList buffer 4294967295 null"));
-  EXPECT_THAT(Registry().BoardIds, ElementsAre("AB", "CD"));
+  const std::string told = std::to_string(GetParam());
+  if constexpr (sizeof(std::size_t) > sizeof(std::uint32_t)) {
+    EXPECT_THAT(fake.CallsStartingWith("GetDeviceList b"),
+                ElementsAre("GetDeviceList buffer " + told + " null"));
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains(::testing::StartsWith("error"))));
+    EXPECT_THAT(Registry().BoardIds, ElementsAre("AB", "CD"));
+  } else {
+    EXPECT_THAT(fake.CallsStartingWith("GetDeviceList b"), IsEmpty());
+    EXPECT_THAT(shown, ElementsAre("clear", "error Error cannot get device list: not enough "
+                                            "memory for " + told + " bytes"));
+    ExpectRegistryEmpty();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RegistryHugeFirstSize,
+                         ::testing::Values(0xFFFFFFFFu, 0xFFFFFFFEu));
 
 struct ParseCase {
   const char* name;

@@ -1,5 +1,7 @@
 #include "FakeDevice.h"
 
+#include <malloc.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -34,6 +36,18 @@ CorvalaResult CORVALA_CALL Fake_GetDeviceList(char* buffer, std::uint32_t* size,
     return 0;
   }
   if (f.listResult != 0) return f.listResult;
+  if (f.checkBlockSize) {
+#ifdef _WIN32
+    const std::size_t block = _msize(buffer);
+#else
+    const std::size_t block = malloc_usable_size(buffer);
+#endif
+    if (block < *size) {
+      f.Record("GetDeviceList block " + std::to_string(block) + " bytes, told " + Num(*size));
+      *size = 0;
+      return 0;
+    }
+  }
   const std::size_t n = std::min<std::size_t>(bytes.size(), *size);
   std::memcpy(buffer, bytes.data(), n);
   *size = f.overrideSecondSize ? f.secondSize : static_cast<std::uint32_t>(bytes.size());

@@ -45,6 +45,12 @@ class FakeDevice {
   bool overrideSecondSize = false;
   std::uint32_t secondSize = 0;
 
+  // When set, the second call first checks that the buffer is a heap block at least as large
+  // as the size it is told; into a smaller one it writes nothing and answers a size of 0
+  // ("GetDeviceList block N bytes, told M" is recorded): a caller's wrapped size shows even
+  // where no sanitizer checks the heap.
+  bool checkBlockSize = false;
+
   CorvalaResult openResult = 0;
   CorvalaResult listSizeResult = 0;  // first GetDeviceList call (null buffer)
   CorvalaResult listResult = 0;      // second GetDeviceList call
