@@ -104,10 +104,9 @@ void LoadBoards() {
     // wrapped to an empty block. calloc leaves a huge request to the kernel's zero pages
     // instead of touching every byte.
     const std::size_t capacity = size;
-    std::unique_ptr<char, FreeDeleter> buffer(
-        capacity < std::numeric_limits<std::size_t>::max()
-            ? static_cast<char*>(std::calloc(capacity + 1, 1))
-            : nullptr);
+    std::unique_ptr<char, FreeDeleter> buffer(capacity < std::numeric_limits<std::size_t>::max()
+                                                  ? static_cast<char*>(std::calloc(capacity + 1, 1))
+                                                  : nullptr);
     if (!buffer) {
       Call(state.sinks.showError, "Error cannot get device list: not enough memory for " +
                                       std::to_string(size) + " bytes");

@@ -6,6 +6,6 @@
 
 // ANSI code page to UTF-16 (MultiByteToWideChar with CP_ACP).
 std::wstring FromAnsi(const std::string& text);
-// UTF-16 to the ANSI code page (WideCharToMultiByte with CP_ACP); a character the code page
-// cannot hold becomes its default character.
+// UTF-16 to the ANSI code page (WideCharToMultiByte with CP_ACP, no best fit); a character
+// the code page cannot hold becomes its default character.
 std::string ToAnsi(const std::wstring& text);

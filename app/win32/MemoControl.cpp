@@ -627,7 +627,9 @@ LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto end = static_cast<DWORD>(text_.OffsetOf(text_.SelectionEnd()));
       if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = start;
       if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = end;
-      return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+      // As an EDIT: -1 where either offset does not fit its WORD.
+      if (start > 0xFFFF || end > 0xFFFF) return -1;
+      return MAKELRESULT(start, end);
     }
     case EM_SETSEL: {
       const auto start = static_cast<int>(wParam);
@@ -663,8 +665,11 @@ LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                                       ? text_.Caret().line
                                       : text_.PositionOf(wParam).line);
     case EM_LINELENGTH: {
-      const std::size_t line = static_cast<int>(wParam) < 0 ? text_.Caret().line
-                                                            : text_.PositionOf(wParam).line;
+      const int index = static_cast<int>(wParam);
+      // As an EDIT: 0 for a character index past the text.
+      if (index >= 0 && static_cast<std::size_t>(index) > text_.Length()) return 0;
+      const std::size_t line =
+          index < 0 ? text_.Caret().line : text_.PositionOf(static_cast<std::size_t>(index)).line;
       return static_cast<LRESULT>(text_.Line(line).size());
     }
     case EM_GETLINE:

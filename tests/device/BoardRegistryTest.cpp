@@ -316,14 +316,15 @@ TEST_P(RegistryHugeFirstSize, AllocatesTheWholeBufferOrSaysItCannot) {
     EXPECT_THAT(Registry().BoardIds, ElementsAre("AB", "CD"));
   } else {
     EXPECT_THAT(fake.CallsStartingWith("GetDeviceList b"), IsEmpty());
-    EXPECT_THAT(shown, ElementsAre("clear", "error Error cannot get device list: not enough "
-                                            "memory for " + told + " bytes"));
+    EXPECT_THAT(shown, ElementsAre("clear",
+                                   "error Error cannot get device list: not enough "
+                                   "memory for " +
+                                       told + " bytes"));
     ExpectRegistryEmpty();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RegistryHugeFirstSize,
-                         ::testing::Values(0xFFFFFFFFu, 0xFFFFFFFEu));
+INSTANTIATE_TEST_SUITE_P(Sizes, RegistryHugeFirstSize, ::testing::Values(0xFFFFFFFFu, 0xFFFFFFFEu));
 
 struct ParseCase {
   const char* name;

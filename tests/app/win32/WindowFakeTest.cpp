@@ -64,6 +64,31 @@ TEST_F(WindowOnFake, TypedTextReachesTheLibraryInTheAnsiCodePage) {
                                                     "8 0"});
 }
 
+TEST_F(WindowOnFake, ACharacterTheCodePageLacksReachesTheLibraryAsItsDefaultCharacter) {
+  const wchar_t infinity = L'\u221E';
+  char narrow = 0;
+  BOOL lacks = FALSE;
+  if (GetACP() == CP_UTF8 ||
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &infinity, 1, &narrow, 1, nullptr,
+                          &lacks) != 1 ||
+      !lacks) {
+    GTEST_SKIP() << "the ANSI code page " << GetACP() << " holds U+221E";
+  }
+  CPINFO info{};
+  ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
+  fake_.boards = {{"00A1B2", 7, MakeCaps(0, 0, 16)}};
+  TForm1& form = Open();
+  ClickListRow(form, form.ListBox1, 0);
+  TypeInto(form, form.Edit1, std::wstring(1, infinity) + L"1");
+  fake_.ClearCalls();
+  SendMessageW(form.Button1, BM_CLICK, 0, 0);
+  PumpPending(&form);
+  // Not its best fit ("8" in code page 1252): that would light another digit.
+  EXPECT_EQ(fake_.Calls(), std::vector<std::string>{
+                               "7Segment_Display 7 " +
+                               std::string(1, static_cast<char>(info.DefaultChar[0])) + "1 0"});
+}
+
 TEST_F(WindowOnFake, EachClickAndEachKeyboardMoveRebuildsTheDetailsOnce) {
   fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")},
                   {"B", 2, MakeCaps(4, 5, 6, 0, "0777")},

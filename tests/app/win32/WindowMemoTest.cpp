@@ -180,6 +180,24 @@ TEST_F(WindowMemo, EditMessagesAnswerAsAnEditDoes) {
   EXPECT_EQ(TextOf(memo_), L"aXd");
 }
 
+TEST_F(WindowMemo, PastTheTextAndPastAWordTheAnswersAreAnEditsOwn) {
+  SetWindowTextW(memo_, L"ab\r\ncd");
+  EXPECT_EQ(SendMessageW(memo_, EM_LINELENGTH, 6, 0), 2);  // at the end: the last line's
+  EXPECT_EQ(SendMessageW(memo_, EM_LINELENGTH, 7, 0), 0);  // past it: none
+  SendMessageW(memo_, EM_SETSEL, 4, 6);
+  EXPECT_EQ(SendMessageW(memo_, EM_GETSEL, 0, 0), static_cast<LRESULT>(MAKELRESULT(4, 6)));
+  // Offsets beyond 65,535: -1 for the result, the exact offsets through the pointers.
+  SetWindowTextW(memo_, std::wstring(70000, L'x').c_str());
+  SendMessageW(memo_, EM_SETSEL, 2, 69000);
+  DWORD start = 0;
+  DWORD end = 0;
+  EXPECT_EQ(SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                         reinterpret_cast<LPARAM>(&end)),
+            -1);
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 69000u);
+}
+
 TEST_F(WindowMemo, SelectAllCopyAndPasteGoThroughTheClipboard) {
   SetWindowTextW(memo_, L"one\r\ntwo");
   SetFocus(memo_);
