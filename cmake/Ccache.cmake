@@ -3,7 +3,9 @@
 # it, so two checkouts share their entries.
 find_program(CORVALA_CCACHE ccache)
 if(CORVALA_CCACHE)
-  set(launcher env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "${CORVALA_CCACHE}")
+  # NOHASHDIR: debug builds too, whose debug information would otherwise tie each entry to
+  # the folder it was built in.
+  set(launcher env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=1 "${CORVALA_CCACHE}")
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
