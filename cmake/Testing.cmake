@@ -2,8 +2,8 @@
 # One GoogleTest program; its cases are found at test time. THREADS labels the cases that
 # cross threads, which the ThreadSanitizer run selects. Parameterised rows are named, so the
 # names are kept plain rather than spelling out each value.
-# In the Windows cross build every Wine process costs seconds to start natively, and about a
-# minute where 32-bit code runs under emulation. So the test programs there are built into one
+# In the Windows cross build every Wine process costs seconds to start, and more where 32-bit
+# code runs under emulation. So the test programs there are built into one
 # program, corvala_windows_suite, run whole under Wine as one test; <name> is then an object
 # library that the rest of the tree can give definitions, include paths and dependencies as
 # it would a program. OWN_PROCESS keeps a program of its own there, for tests about the
