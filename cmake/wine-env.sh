@@ -43,3 +43,23 @@ wine_can_run() {
   fi
   return 0
 }
+
+# wine_prefix_from <template> <prefix>: makes <prefix> from a template of wine-prefix.sh, hard-
+# linked (the registry files copied, as Wine rewrites them), and sets the template's loader.
+# Returns 77 (a skip, the template's reason on standard error) where the template was not made
+# because its architecture cannot run here, 1 where there is no template.
+wine_prefix_from() {
+  if [ -f "$1/corvala-skip" ]; then
+    echo "skipped: $(cat "$1/corvala-skip")" >&2
+    return 77
+  fi
+  if [ ! -f "$1/corvala-arch" ] || [ ! -f "$1/system.reg" ]; then
+    echo "no Wine prefix template at $1" >&2
+    return 1
+  fi
+  wine_env "$(cat "$1/corvala-arch")" || return 1
+  mkdir -p "$2" && cp -al "$1/." "$2/" || return 1
+  for reg in "$1"/*.reg; do
+    cp --remove-destination "$reg" "$2/" || return 1
+  done
+}

@@ -27,7 +27,7 @@ fail() {
   exit 1
 }
 
-mkdir -p "$folder" "$prefix"
+mkdir -p "$folder"
 (cd "$folder" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
 listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 [ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe " ] ||
@@ -35,16 +35,7 @@ listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
 grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
 
-if [ -f "$template/corvala-skip" ]; then
-  echo "windows-zip: skipped: $(cat "$template/corvala-skip")" >&2
-  exit 77
-fi
-[ -f "$template/system.reg" ] || fail "no Wine prefix template at $template"
-wine_env "$(cat "$template/corvala-arch")"
-cp -al "$template/." "$prefix/"
-for reg in "$template"/*.reg; do
-  cp --remove-destination "$reg" "$prefix/"
-done
+wine_prefix_from "$template" "$prefix" || exit $?
 export WINEPREFIX="$prefix" WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 cd "$folder" || fail "no folder"
