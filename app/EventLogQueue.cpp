@@ -4,7 +4,7 @@
 #include <iterator>
 #include <utility>
 
-EventLogQueue::EventLogQueue(std::function<void()> wake, std::size_t capacity)
+EventLogQueue::EventLogQueue(std::function<bool()> wake, std::size_t capacity)
     : capacity_(std::max<std::size_t>(capacity, 1)), wake_(std::move(wake)) {}
 
 void EventLogQueue::Push(std::string line) {
@@ -18,10 +18,8 @@ void EventLogQueue::Push(std::string line) {
   lines_.push_back(std::move(line));
   // Waking under the lock means Close() cannot return while a wake is still on its way to
   // a consumer that is being destroyed.
-  if (!wakePending_) {
-    wakePending_ = true;
-    if (wake_) wake_();
-  }
+  // A wake that could not be posted is owed still: the next line sends it.
+  if (!wakePending_) wakePending_ = wake_ && wake_();
 }
 
 EventLogQueue::Batch EventLogQueue::Take(std::size_t maxLines) {

@@ -21,8 +21,9 @@ class EventLogQueue {
   static constexpr std::size_t kDefaultCapacity = 100'000;
 
   // wake runs on the pushing thread, under the queue's lock: it must only post (never call
-  // back into the queue, never block).
-  explicit EventLogQueue(std::function<void()> wake, std::size_t capacity = kDefaultCapacity);
+  // back into the queue, never block). It returns false when the post failed (a full message
+  // queue): the next line then tries again.
+  explicit EventLogQueue(std::function<bool()> wake, std::size_t capacity = kDefaultCapacity);
   EventLogQueue(const EventLogQueue&) = delete;
   EventLogQueue& operator=(const EventLogQueue&) = delete;
 
@@ -55,5 +56,5 @@ class EventLogQueue {
   bool overflowSinceTake_ = false;
   bool wakePending_ = false;
   bool closed_ = false;
-  std::function<void()> wake_;
+  std::function<bool()> wake_;
 };

@@ -40,7 +40,7 @@ TForm1Core::TForm1Core(FormView& view, TForm1Options options)
     : view_(view), options_(std::move(options)) {
   // The wake runs on the library's thread under the queue's lock; posting is all it does, and
   // the queue is closed before this object goes away.
-  logQueue_ = std::make_shared<EventLogQueue>([this] { view_.PostLogWake(); });
+  logQueue_ = std::make_shared<EventLogQueue>([this] { return view_.PostLogWake(); });
 }
 
 TForm1Core::~TForm1Core() {
@@ -128,6 +128,11 @@ void TForm1Core::FormClose() {
   if (table_ == nullptr) return;
   for (CorvalaHandle handle : Registry().BoardHandles) table_->UnBind(handle);
   table_->CloseControllers();
+}
+
+void TForm1Core::Shutdown() {
+  FormClose();
+  ReleaseRegistry();
 }
 
 // --- details ------------------------------------------------------------------------------
@@ -240,9 +245,9 @@ void TForm1Core::DrainLogSlices() {
     const std::int64_t spent = NowNs() - start;
     const std::int64_t slices = ++slicesDone;
     if (spent + spent / slices > std::int64_t{options_.logDrainBudgetMs} * 1'000'000) {
-      // The rest waits for the next turn of the event loop, so input and painting go on.
-      view_.PostLogDrain();
-      return;
+      // The rest waits for the next turn of the event loop, so input and painting go on;
+      // when no turn can be had, nothing would come back for it, and it is shown now.
+      if (view_.PostLogDrain()) return;
     }
   }
 }

@@ -65,6 +65,9 @@ class TForm1Core {
   // Stops Timer3, unbinds every board in registry order, then closes the library. Runs once,
   // and only after FormCreate.
   void FormClose();
+  // The program's end, after its event loop: FormClose unless the window's close has run it,
+  // then the registry is emptied. A library that calls back from now on changes nothing.
+  void Shutdown();
 
   // Rebuilds the details of the selected board: cleared, then built whole and shown.
   void ListBox1Click(int selected);

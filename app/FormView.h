@@ -35,8 +35,10 @@ class FormView {
   virtual void StartLogGathering(int ms) = 0;
   virtual void StopLogGathering() = 0;
   // Any thread, under the log queue's lock: only posts; the UI thread then calls
-  // TForm1Core::LogWake. Never calls back into the core, never blocks.
-  virtual void PostLogWake() = 0;
-  // Has the UI thread call TForm1Core::DrainLog on a later turn of its event loop.
-  virtual void PostLogDrain() = 0;
+  // TForm1Core::LogWake. Never calls back into the core, never blocks. False when the post
+  // failed.
+  virtual bool PostLogWake() = 0;
+  // Has the UI thread call TForm1Core::DrainLog on a later turn of its event loop. False when
+  // the post failed.
+  virtual bool PostLogDrain() = 0;
 };

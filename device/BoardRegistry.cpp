@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "IntText.h"
@@ -12,16 +13,30 @@
 namespace {
 
 // The registry with the table and sinks it was attached to: the one piece of program-lifetime
-// state of the device core.
+// state of the device core. The UI thread is its only writer and reads it freely; the
+// library's threads read the lists and the log sink only under the lock, and the UI thread
+// changes those two only under it.
 struct RegistryState {
+  std::mutex callbackMutex;
   BoardRegistryLists lists;
   DeviceTable table{};
   BoardSinks sinks;
 };
 
 RegistryState& State() {
-  static RegistryState state;
+  // Never destroyed: a library thread that calls back while the process ends still finds a
+  // lock and empty lists.
+  static RegistryState& state = *new RegistryState;
   return state;
+}
+
+// Puts value in place of target under the callback lock and hands back what was there, to be
+// destroyed by the caller outside the lock.
+template <typename T>
+T Swapped(T& target, T value) {
+  std::lock_guard lock(State().callbackMutex);
+  std::swap(target, value);
+  return value;
 }
 
 void Call(const std::function<void()>& sink) {
@@ -50,7 +65,7 @@ const BoardRegistryLists& Registry() {
 
 void AttachRegistry(const DeviceTable& table, BoardSinks sinks) {
   State().table = table;
-  State().sinks = std::move(sinks);
+  (void)Swapped(State().sinks, std::move(sinks));
 }
 
 const DeviceTable& RegistryTable() {
@@ -81,10 +96,11 @@ std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint
 void LoadBoards() {
   RegistryState& state = State();
   const DeviceTable& api = state.table;
-  BoardRegistryLists& reg = state.lists;
+  // Built aside and put in place whole, so a callback never sees half a registry.
+  BoardRegistryLists reg;
 
   Call(state.sinks.clearBoardList);
-  reg = BoardRegistryLists{};
+  (void)Swapped(state.lists, BoardRegistryLists{});
   if (!api.Complete()) return;
 
   [&] {
@@ -136,8 +152,11 @@ void LoadBoards() {
     }
   }();
 
-  // The registry is complete here; from now on the callback may read it on any thread.
-  for (const CorvalaHandle h : reg.BoardHandles) {
+  // The registry is complete here; from now on the callback may read it on any thread. The
+  // lock is not held while the library is called: one that calls back at once must not wait
+  // for it.
+  (void)Swapped(state.lists, std::move(reg));
+  for (const CorvalaHandle h : state.lists.BoardHandles) {
     api.Switch_Enable_Callback(h, 1, SwitchCallback);
     api.LED_Enable(h, 1);
     api.SevenSegment_Enable(h, 1);
@@ -148,11 +167,13 @@ void LoadBoards() {
 
 bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
                                  std::int32_t direction) {
-  const RegistryState& state = State();
+  RegistryState& state = State();
   const BoardRegistryLists& reg = state.lists;
   // Runs on the library's thread: nothing may unwind into the library. A line that cannot be
-  // made for want of memory is lost.
+  // made for want of memory is lost. After ReleaseRegistry the lists are empty and the call
+  // does nothing.
   try {
+    std::lock_guard lock(state.callbackMutex);
     for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
       if (reg.BoardHandles[i] != board) continue;
       Call(state.sinks.appendLogLine,
@@ -165,7 +186,8 @@ bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
 
 void ReleaseRegistry() {
   RegistryState& state = State();
-  state.lists = BoardRegistryLists{};
+  // What goes is destroyed here, after the lock is let go.
+  BoardRegistryLists lists = Swapped(state.lists, BoardRegistryLists{});
+  BoardSinks sinks = Swapped(state.sinks, BoardSinks{});
   state.table = DeviceTable{};
-  state.sinks = BoardSinks{};
 }

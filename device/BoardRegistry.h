@@ -28,8 +28,8 @@ struct BoardRegistryLists {
   std::vector<TlistCards> CardList;
 };
 
-// Program-lifetime registry. Written only by LoadBoards; read by handlers and, without a
-// lock, by SwitchCallback on the library's thread.
+// Program-lifetime registry. Written only by LoadBoards and ReleaseRegistry on the UI thread;
+// read by handlers there and, under the registry's lock, by SwitchCallback on any thread.
 const BoardRegistryLists& Registry();
 
 // Chooses the library table and sinks that LoadBoards and SwitchCallback use. Call before
@@ -51,9 +51,11 @@ void LoadBoards();
 std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint32_t size);
 
 // Logs "<id>  SW:<n>  Dir:<d>" once per registry entry whose handle matches. Always true.
+// Any thread, at any time, also after ReleaseRegistry and while the process ends: then it
+// finds no entry and does nothing.
 bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
                                  std::int32_t direction);
 
-// Empties the lists and detaches table and sinks (program end, and between tests). The
-// library must be closed first, so no callback can be running.
+// Empties the lists and detaches table and sinks (program end, and between tests). A callback
+// running meanwhile finishes first; one that comes later finds nothing to do.
 void ReleaseRegistry();

@@ -211,7 +211,10 @@ bool DeviceLibrary::Resolve(const std::string& file) {
 }
 
 void DeviceLibrary::Unload() {
-  if (handle_ != nullptr) CloseLibrary(handle_);
+  // The library itself stays loaded until the process ends: a thread of its own may still be
+  // winding down in its code, and a Windows library whose DllMain waits for such a thread
+  // would hang an explicit FreeLibrary under the loader lock. Loading it again takes the
+  // same copy.
   handle_ = nullptr;
   table_ = DeviceTable{};
   file_.clear();

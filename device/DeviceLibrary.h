@@ -23,8 +23,9 @@ inline constexpr const char* kDeviceLibraryFile = "CorvalaAPI.dll";
 inline constexpr const char* kDeviceLibraryFile = "libCorvalaAPI.so";
 #endif
 
-// Owns one loaded device library. Either all sixteen operations resolve or the library is
-// released again and Table() stays empty.
+// Holds one loaded device library. Either all sixteen operations resolve or the library is
+// released again and Table() stays empty. A library whose operations resolved is never
+// unloaded: it stays in the process until the process ends.
 class DeviceLibrary {
  public:
   DeviceLibrary() = default;
@@ -41,7 +42,7 @@ class DeviceLibrary {
   bool Load();
   // The same for an explicit file name or path in UTF-8 (used by tests).
   bool LoadFile(const std::string& file);
-  // Releases the library; Table() becomes empty.
+  // Lets go of the library: Table() becomes empty, the library itself stays loaded.
   void Unload();
 
   bool Loaded() const { return handle_ != nullptr; }

@@ -130,12 +130,17 @@ class TForm1::View final : public FormView {
   void SetLedTimer(const TimerSettings& settings) override { form_.Timer3->Apply(settings); }
   void StartLogGathering(int ms) override { form_.logGathering_->start(ms); }
   void StopLogGathering() override { form_.logGathering_->stop(); }
-  void PostLogWake() override {
+  // Qt's event queue has no limit: a post always arrives.
+  bool PostLogWake() override {
     auto* wake = new QEvent(kLogWakeEvent);
     form_.wakesPosted_.fetch_add(1, std::memory_order_release);
     QCoreApplication::postEvent(&form_, wake);
+    return true;
   }
-  void PostLogDrain() override { QCoreApplication::postEvent(&form_, new QEvent(kDrainLogEvent)); }
+  bool PostLogDrain() override {
+    QCoreApplication::postEvent(&form_, new QEvent(kDrainLogEvent));
+    return true;
+  }
 
  private:
   TForm1& form_;
@@ -252,6 +257,10 @@ void TForm1::FormCreate() {
 
 void TForm1::FormClose() {
   core_->FormClose();
+}
+
+void TForm1::Shutdown() {
+  core_->Shutdown();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

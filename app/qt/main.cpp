@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "BoardRegistry.h"
 #include "CommandLine.h"
 #include "Unit1.h"
 
@@ -28,11 +27,10 @@ int main(int argc, char* argv[]) {
     form.FormCreate();
     form.show();
     exitCode = QApplication::exec();
-    // Closing the window has run FormClose already; an event loop ended any other way has
-    // not. Either way the boards are unbound and the library closed before the lists go,
-    // so no callback can read them.
-    form.FormClose();
-    ReleaseRegistry();
+    // Closing the window has run FormClose already; a loop ended any other way has not.
+    // Either way the boards are unbound and the library closed, then the lists go; a
+    // library still calling back from a thread of its own changes nothing after that.
+    form.Shutdown();
     Form1 = nullptr;
   }
   return exitCode;

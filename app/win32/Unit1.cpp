@@ -182,9 +182,13 @@ class TForm1::View final : public FormView {
     SetTimer(form_.hwnd_, kLogGatheringTimer, static_cast<UINT>(ms), nullptr);
   }
   void StopLogGathering() override { KillTimer(form_.hwnd_, kLogGatheringTimer); }
-  // The library's thread, under the queue's lock. The window outlives the open queue.
-  void PostLogWake() override { PostMessageW(form_.hwnd_, kLogWakeMessage, 0, 0); }
-  void PostLogDrain() override { PostMessageW(form_.hwnd_, kLogDrainMessage, 0, 0); }
+  // The library's thread, under the queue's lock. The queue is closed before the window's
+  // handle goes (WM_NCDESTROY), so the handle read here is always the live window's. A post
+  // fails when the thread's message queue is full (10,000 messages by default).
+  bool PostLogWake() override { return PostMessageW(form_.hwnd_, kLogWakeMessage, 0, 0) != FALSE; }
+  bool PostLogDrain() override {
+    return PostMessageW(form_.hwnd_, kLogDrainMessage, 0, 0) != FALSE;
+  }
 
  private:
   TForm1& form_;
@@ -358,6 +362,10 @@ void TForm1::FormClose() {
   core_->FormClose();
 }
 
+void TForm1::Shutdown() {
+  core_->Shutdown();
+}
+
 // --- the event log ------------------------------------------------------------------------
 
 void TForm1::AppendLogLine(const std::string& line) {
@@ -412,6 +420,9 @@ LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (form == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
+    // No line may wake a window that is gone: closing the queue waits for a wake on its way
+    // (it runs under the queue's lock), and none comes after.
+    if (form->core_) form->core_->LogQueue()->Close();
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     form->hwnd_ = nullptr;
     if (form->quitOnDestroy_) PostQuitMessage(0);

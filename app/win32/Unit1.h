@@ -89,9 +89,11 @@ class TForm1 {
   // when the report then failed).
   std::function<void(int)> onDetailsRebuilt;
 
-  // Creation and close, as TForm1Core::FormCreate and FormClose describe them.
+  // Creation, close and the program's end, as TForm1Core::FormCreate, FormClose and
+  // Shutdown describe them.
   void FormCreate();
   void FormClose();
+  void Shutdown();
   void ListBox1Click();
   void Button1Click();
   void Button2Click();

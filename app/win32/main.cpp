@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 
-#include "BoardRegistry.h"
 #include "Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
@@ -21,10 +20,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
     form.Show(show);
     exitCode = RunMessageLoop(form);
     // Closing the window has run FormClose already; a loop ended any other way has not.
-    // Either way the boards are unbound and the library closed before the lists go, so no
-    // callback can read them.
-    form.FormClose();
-    ReleaseRegistry();
+    // Either way the boards are unbound and the library closed, then the lists go; a
+    // library still calling back from a thread of its own changes nothing after that.
+    form.Shutdown();
     Form1 = nullptr;
   }
   return exitCode;

@@ -22,7 +22,7 @@ std::string Line(int i) {
 
 TEST(EventLogQueue, OneWakePerBatchAndAgainAfterTheQueueIsEmptied) {
   int wakes = 0;
-  EventLogQueue queue([&] { ++wakes; });
+  EventLogQueue queue([&] { return ++wakes > 0; });
   queue.Push("a");
   queue.Push("b");
   queue.Push("c");
@@ -41,7 +41,7 @@ TEST(EventLogQueue, OneWakePerBatchAndAgainAfterTheQueueIsEmptied) {
 }
 
 TEST(EventLogQueue, FullQueueDropsTheOldestAndSaysSoOnce) {
-  EventLogQueue queue([] {}, 3);
+  EventLogQueue queue([] { return true; }, 3);
   for (int i = 0; i < 5; ++i) queue.Push(Line(i));
   EXPECT_EQ(queue.Pending(), 3u);
   EXPECT_EQ(queue.Dropped(), 2u);
@@ -54,7 +54,7 @@ TEST(EventLogQueue, FullQueueDropsTheOldestAndSaysSoOnce) {
 
 TEST(EventLogQueue, ClosedQueueDropsAndNeverWakes) {
   int wakes = 0;
-  EventLogQueue queue([&] { ++wakes; });
+  EventLogQueue queue([&] { return ++wakes > 0; });
   queue.Push("kept until close");
   queue.Close();
   queue.Push("late");
@@ -63,11 +63,29 @@ TEST(EventLogQueue, ClosedQueueDropsAndNeverWakes) {
   EXPECT_TRUE(queue.Take(10).lines.empty());
 }
 
+TEST(EventLogQueue, AWakeThatCouldNotBeSentIsTriedAgainByTheNextLine) {
+  // The first post fails, as on a full message queue: the log must not wait for it for good.
+  int attempts = 0;
+  EventLogQueue queue([&] { return ++attempts > 1; });
+  queue.Push("lost wake");
+  queue.Push("woken");
+  EXPECT_EQ(attempts, 2);
+  queue.Push("already woken");
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(queue.Take(10).lines,
+            (std::vector<std::string>{"lost wake", "woken", "already woken"}));
+}
+
 TEST(EventLogQueue, ProducersOnManyThreadsKeepTheirOrderAndLoseNothing) {
   constexpr int kThreads = 4;
   constexpr int kLines = 20000;
   std::atomic<int> wakes{0};
-  EventLogQueue queue([&] { wakes.fetch_add(1, std::memory_order_relaxed); }, kThreads * kLines);
+  EventLogQueue queue(
+      [&] {
+        wakes.fetch_add(1, std::memory_order_relaxed);
+        return true;
+      },
+      kThreads * kLines);
   std::vector<std::thread> producers;
   for (int t = 0; t < kThreads; ++t)
     producers.emplace_back([&queue, t] {
@@ -159,6 +177,25 @@ TEST_F(FormLogDrain, ALongBacklogIsShownOneSliceATurnWhenTheBudgetIsSpent) {
   for (int i = 0; i < 1000 && ordered; ++i) ordered = lines[static_cast<std::size_t>(i)] == Line(i);
   EXPECT_TRUE(ordered);
   EXPECT_EQ(lines.back(), Line(999));
+}
+
+TEST_F(FormLogDrain, WhenTheNextTurnCannotBePostedTheDrainGoesOnNow) {
+  TForm1Options options;
+  options.logCoalesceMs = 0;
+  options.logSliceLines = 100;
+  options.logDrainBudgetMs = 0;  // one slice a turn, if a turn can be had
+  std::int64_t now = 0;
+  options.drainClockNs = [&now] { return now += 1000; };
+  TForm1Core& core = Make(std::move(options));
+  view_.drainPostsSucceed = false;
+  Push(core, 0, 1000);
+  core.LogWake();
+  // Nothing would ever come back for the rest: it is shown in this turn.
+  EXPECT_EQ(view_.LogLines().size(), 1000u);
+  EXPECT_EQ(core.LogQueue()->Pending(), 0u);
+  // And the next line wakes again.
+  Push(core, 1000, 1001);
+  EXPECT_EQ(view_.wakesPosted.load(), 2);
 }
 
 TEST_F(FormLogDrain, AnotherSliceOnlyWhenItIsLikelyToFitTheBudget) {

@@ -47,8 +47,14 @@ class RecordingView : public FormView {
   }
   void StartLogGathering(int ms) override { gatheringStarts.push_back(ms); }
   void StopLogGathering() override { ++gatheringStops; }
-  void PostLogWake() override { wakesPosted.fetch_add(1); }
-  void PostLogDrain() override { ++drainsPosted; }
+  bool PostLogWake() override {
+    wakesPosted.fetch_add(1);
+    return true;
+  }
+  bool PostLogDrain() override {
+    ++drainsPosted;
+    return drainPostsSucceed;
+  }
 
   // The event log's lines as Memo1 would hold them (without its trimming).
   std::vector<std::string> LogLines() const { return SplitLines(log); }
@@ -73,4 +79,5 @@ class RecordingView : public FormView {
   int gatheringStops = 0;
   std::atomic<int> wakesPosted{0};
   int drainsPosted = 0;
+  bool drainPostsSucceed = true;  // false: every PostLogDrain fails, as on a full queue
 };

@@ -66,6 +66,25 @@ TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
   EXPECT_EQ(Lines().back(), L"00A1B2  Analog Value:300 0");
 }
 
+TEST_F(WindowLog, ALineAfterTheWindowIsClosedPostsNothing) {
+  TForm1& form = Open();
+  PumpPending(&form);
+  // Nothing is waiting in the log: the next line would wake the window.
+  ASSERT_EQ(form.LogQueue()->Pending(), 0u);
+  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  ASSERT_EQ(form.Handle(), nullptr);
+  // A library thread with a message queue of its own delivers one more event.
+  bool posted = false;
+  std::thread late([&form, &posted] {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    form.AppendLogLine("late");
+    posted = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+  });
+  late.join();
+  EXPECT_FALSE(posted) << "the wake went to the library's thread";
+}
+
 TEST_F(WindowLog, LinesFromAnotherThreadAreShownInOrderNoneLost) {
   TForm1& form = Open();
   constexpr int kLines = 20000;
