@@ -221,6 +221,8 @@ class Endpoint final : public SimListener {
   Clock::time_point lastAnalog_{};
   std::size_t snapshotBytes_ = 0;  // size of the last full rack sent
   std::size_t eventsQueued_ = 0;   // switch events waiting for the console, as last seen
+  Clock::time_point acceptResumes_{};  // the socket is not watched before then
+  bool starved_ = false;               // accepting failed for want of descriptors
 };
 
 std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
@@ -297,9 +299,22 @@ void Endpoint::Publish(bool force) {
 }
 
 void Endpoint::Accept(Clock::time_point now) {
-  for (;;) {
+  for (std::size_t taken = 0; taken < kAcceptsPerRound; ++taken) {
     UniqueFd fd(accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!fd) return;
+    if (!fd) {
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+        // The connection stays queued and the socket readable: watched on, it would wake the
+        // thread at once, again and again, until a descriptor is free.
+        if (!starved_)
+          Warn(std::string("accept: ") + std::strerror(error) + "; trying again shortly");
+        starved_ = true;
+        acceptResumes_ = now + kAcceptBackoff;
+      }
+      return;
+    }
+    starved_ = false;
     ucred peer{};
     socklen_t length = sizeof peer;
     if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
@@ -307,11 +322,13 @@ void Endpoint::Accept(Clock::time_point now) {
       continue;
     }
     // A newer connection takes the place of the oldest one still silent: connections that
-    // never say Hello cannot hold the door shut.
+    // never say Hello cannot hold the door shut. Closed now, not at the end of the round, so a
+    // burst never holds more descriptors than the connections kept.
     if (Count(false) >= kMaxWaitingConnections) {
       for (Panel& p : panels_) {
         if (!p.greeted && !p.dropped) {
           p.dropped = true;
+          p.fd.Reset();
           break;
         }
       }
@@ -402,9 +419,16 @@ void Endpoint::Run() {
   while (!stopping_.load()) {
     fds.clear();
     fds.push_back({wakeFd_.Get(), POLLIN, 0});
-    fds.push_back({listenFd_.Get(), POLLIN, 0});
     // Work already read waits for no event; switch events drain without one.
     int timeout = static_cast<int>(kPublishInterval.count());
+    const Clock::time_point before = Clock::now();
+    if (before >= acceptResumes_) {
+      fds.push_back({listenFd_.Get(), POLLIN, 0});
+    } else {
+      fds.push_back({-1, 0, 0});  // backing off: poll skips it
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(acceptResumes_ - before);
+      timeout = std::min(timeout, static_cast<int>(left.count()));
+    }
     for (const Panel& p : panels_) {
       const bool held = Backpressured(p);
       short events = p.Unsent() > 0 ? POLLOUT : 0;
@@ -416,12 +440,8 @@ void Endpoint::Run() {
     if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
     if (stopping_.load()) break;
     const Clock::time_point now = Clock::now();
-    const std::size_t polled = panels_.size();
-    if (fds[1].revents & POLLIN) Accept(now);
-
     eventsQueued_ = QueuedSwitchEvents();
-    // Panels accepted just now have no pollfd yet; they are served from the next round.
-    for (std::size_t i = 0; i < polled; ++i) {
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
       Panel& p = panels_[i];
       if (p.dropped) continue;
       const short revents = fds[i + 2].revents;
@@ -432,6 +452,9 @@ void Endpoint::Run() {
         p.dropped = !Serve(p);
       }
     }
+    // After the service, so a Hello already read makes its panel safe from what is accepted
+    // now. Panels accepted now have no pollfd yet; they are served from the next round.
+    if (fds[1].revents & POLLIN) Accept(now);
     Publish(false);
     const std::size_t allowance = kPanelBacklogAllowance + snapshotBytes_;
     for (Panel& p : panels_) {

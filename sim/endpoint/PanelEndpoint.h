@@ -12,13 +12,16 @@
 //
 // Under load: a connection must say Hello within kHelloDeadline and finish a frame it started
 // within kFrameDeadline; connections that have not said Hello are at most
-// kMaxWaitingConnections, the oldest giving way to a newer one, so they cannot keep a panel
-// out. A panel's requests are not read while more than kPanelReplyBound of what it was sent is
-// unsent or more than kSwitchEventBound switch events wait for the console: a flooding panel
-// waits in its own socket, and no request is dropped once read. Each panel has at most
-// kRequestsPerRound requests served before the others' turn. A panel that does not read what
-// it is sent (more than its backlog allowance unsent) or sends anything malformed, oversized
-// or out of range is disconnected.
+// kMaxWaitingConnections, the oldest closed at once to make room for a newer one, so they
+// cannot keep a panel out. At most kAcceptsPerRound connections are taken from the socket's
+// backlog in one round, after the panels already connected are served: a burst holds few
+// descriptors, and cannot push out a panel whose Hello is already there. When accepting fails
+// for want of descriptors, the socket is left alone for kAcceptBackoff. A panel's requests are not
+// read while more than kPanelReplyBound of what it was sent is unsent or more than
+// kSwitchEventBound switch events wait for the console: a flooding panel waits in its own socket,
+// and no request is dropped once read. Each panel has at most kRequestsPerRound requests served
+// before the others' turn. A panel that does not read what it is sent (more than its backlog
+// allowance unsent) or sends anything malformed, oversized or out of range is disconnected.
 #pragma once
 
 #include <chrono>
@@ -35,6 +38,10 @@ inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;
 inline constexpr std::size_t kMaxPanels = 16;
 // Connections that have not said Hello yet.
 inline constexpr std::size_t kMaxWaitingConnections = 32;
+// Connections taken from the socket's backlog in one round.
+inline constexpr std::size_t kAcceptsPerRound = 8;
+// How long the socket goes unwatched after accepting failed for want of descriptors.
+inline constexpr std::chrono::milliseconds kAcceptBackoff{100};
 inline constexpr std::chrono::milliseconds kHelloDeadline{2000};
 inline constexpr std::chrono::milliseconds kFrameDeadline{2000};
 // Backpressure: unsent bytes of a panel, and switch events queued, above which no more of a
