@@ -40,7 +40,9 @@ void PanelClient::Disconnect() {
   hasRack_ = false;
   stateArrived_.clear();
   statesMissing_ = 0;
-  replies_.clear();
+  unsent_.clear();
+  awaited_.reset();
+  awaitedCode_.reset();
 }
 
 bool PanelClient::Fail(const std::string& why) {
@@ -57,7 +59,7 @@ bool PanelClient::Pump() {
     if (n == 0) return Fail("the console closed the endpoint");
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return Flush();
       return Fail(std::string("endpoint: ") + std::strerror(errno));
     }
     reader_.Feed(std::span(buffer, static_cast<std::size_t>(n)));
@@ -86,7 +88,9 @@ bool PanelClient::Pump() {
         hasRack_ = statesMissing_ == 0;
         if (hasRack_) ++changes_;
       } else if (auto* reply = std::get_if<PanelReply>(&*message)) {
-        replies_.push_back(*reply);
+        // The window's requests show their outcome in the state that follows; their replies
+        // are not kept.
+        if (reply->request == awaited_) awaitedCode_ = reply->code;
       }
     }
     if (reader_.Failed()) return Fail("the console sent an oversized or empty frame");
@@ -96,7 +100,8 @@ bool PanelClient::Pump() {
 bool PanelClient::WaitReadable(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0) return false;
-  pollfd p{fd_, POLLIN, 0};
+  // Room for the unsent requests also moves the wait on.
+  pollfd p{fd_, static_cast<short>(unsent_.empty() ? POLLIN : POLLIN | POLLOUT), 0};
   return poll(&p, 1, static_cast<int>(left.count())) > 0;
 }
 
@@ -132,10 +137,16 @@ bool PanelClient::Send(PanelRequest request) {
       },
       request);
   const std::vector<std::uint8_t> frame = EncodeRequest(request);
+  if (unsent_.size() + frame.size() > kMaxUnsent) return Fail("the console is not taking requests");
+  unsent_.insert(unsent_.end(), frame.begin(), frame.end());
+  return Flush();
+}
+
+bool PanelClient::Flush() {
   std::size_t sent = 0;
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  while (sent < frame.size()) {
-    const ssize_t n = send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+  while (sent < unsent_.size()) {
+    const ssize_t n =
+        send(fd_, unsent_.data() + sent, unsent_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {
       sent += static_cast<std::size_t>(n);
       continue;
@@ -144,26 +155,22 @@ bool PanelClient::Send(PanelRequest request) {
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       return Fail(std::string("endpoint: ") + std::strerror(errno));
     }
-    pollfd p{fd_, POLLOUT, 0};
-    if (Clock::now() >= deadline || poll(&p, 1, 100) < 0) return Fail("endpoint: send timed out");
+    break;
   }
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(sent));
   return true;
 }
 
 std::optional<std::int32_t> PanelClient::Call(PanelRequest request,
                                               std::chrono::milliseconds timeout) {
-  const std::uint32_t id = nextRequest_;
-  if (!Send(std::move(request))) return std::nullopt;
-  std::optional<std::int32_t> code;
-  const bool replied = WaitUntil(
-      [&](const PanelRack&) {
-        for (const PanelReply& r : replies_) {
-          if (r.request == id) code = r.code;
-        }
-        return code.has_value();
-      },
-      timeout);
-  std::erase_if(replies_, [id](const PanelReply& r) { return r.request == id; });
+  awaited_ = nextRequest_;
+  awaitedCode_.reset();
+  const bool replied =
+      Send(std::move(request)) &&
+      WaitUntil([this](const PanelRack&) { return awaitedCode_.has_value(); }, timeout);
+  const std::optional<std::int32_t> code = awaitedCode_;
+  awaited_.reset();
+  awaitedCode_.reset();
   if (!replied) {
     if (error_.empty()) error_ = "no reply from the console";
     return std::nullopt;

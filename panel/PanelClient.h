@@ -1,6 +1,8 @@
 // The panel's side of the panel protocol: one connection to a console's endpoint, the rack as
 // last reported, and requests with their replies. Plain C++; the window drives it from its
 // event loop (Pump when the socket is readable), scripts and tests through the waiting calls.
+// Nothing but the waiting calls ever waits: requests the socket cannot take at once are kept
+// and sent from Pump, and only the reply a Call waits for is kept.
 #pragma once
 
 #include <chrono>
@@ -43,14 +45,24 @@ class PanelClient {
   bool WaitUntil(const std::function<bool(const PanelRack&)>& done,
                  std::chrono::milliseconds timeout);
 
-  // Sends a request (its request number is filled in) without waiting.
+  // Unsent requests, in bytes, beyond which the console is taken for stuck.
+  static constexpr std::size_t kMaxUnsent = 64u * 1024u;
+  // Sends a request (its request number is filled in) without waiting; what the socket does
+  // not take now is kept and goes out from Pump. The console reads no requests while it is
+  // behind, and answers every one it reads, so the socket turns readable (and Pump runs)
+  // whenever there is room again. Returns false, disconnected, when the connection broke or
+  // more than kMaxUnsent would wait.
   bool Send(PanelRequest request);
   // Sends a request and waits for its reply: the library's result code, or nullopt with
   // Error() set when no reply came.
   std::optional<std::int32_t> Call(PanelRequest request, std::chrono::milliseconds timeout);
+  // Replies held: the one a Call waits for, once it has come; none for requests only sent.
+  std::size_t RepliesHeld() const { return awaitedCode_ ? 1 : 0; }
 
  private:
   bool Fail(const std::string& why);
+  // Writes what the socket takes of the unsent requests now.
+  bool Flush();
   bool WaitReadable(std::chrono::steady_clock::time_point deadline);
 
   int fd_ = -1;
@@ -63,6 +75,8 @@ class PanelClient {
   std::size_t statesMissing_ = 0;
   std::uint64_t changes_ = 0;
   std::uint32_t nextRequest_ = 1;
-  std::vector<PanelReply> replies_;
+  std::vector<std::uint8_t> unsent_;         // not yet taken by the socket; may start mid-frame
+  std::optional<std::uint32_t> awaited_;     // the request a Call waits for
+  std::optional<std::int32_t> awaitedCode_;  // its reply's code, once come
   std::string error_;
 };

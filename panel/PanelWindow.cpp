@@ -146,6 +146,6 @@ void PanelWindow::RebuildCards() {
 }
 
 void PanelWindow::SendRequest(PanelRequest request) {
-  // Replies are taken as they come; the state that follows shows the outcome.
+  // Not waited for (the client keeps no reply to it); the state that follows shows the outcome.
   if (!client_.Send(std::move(request))) Detached(QString::fromStdString(client_.Error()));
 }
