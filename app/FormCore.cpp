@@ -92,6 +92,8 @@ void TForm1Core::FormCreate() {
         ErrorBox(library_->Error());
         library_.reset();
       } else {
+        // Loaded once for the life of the process, as the board maker's library expects.
+        (void)library_->KeepLoaded();
         table_ = &library_->Table();
         if (options_.libraryLoaded) options_.libraryLoaded(library_->File());
       }

@@ -7,6 +7,12 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include "WideText.h"
 #else
 #include <dlfcn.h>
@@ -39,8 +45,18 @@ constexpr Entry kEntries[] = {
 static_assert(std::size(kEntries) * sizeof(void*) == sizeof(DeviceTable),
               "every operation of the table has its entry");
 
+// A file name (UTF-8) as the console's text: the ANSI code page on Windows, as is.
+std::string TextOfName(const std::string& file) {
+#if defined(_WIN32)
+  return ToAnsi(WideFromUtf8(file));
+#else
+  return file;
+#endif
+}
+
+// file is UTF-8; the text is the console's own (TextOfName).
 std::string LoadFailure(const std::string& file, const std::string& reason) {
-  return "Cannot load the device library " + file + ": " + reason;
+  return "Cannot load the device library " + TextOfName(file) + ": " + reason;
 }
 
 // Per platform: OpenByName(file, reason, opened) opens the library by its bare file name through
@@ -61,23 +77,126 @@ class QuietErrorMode {
   DWORD previous_ = 0;
 };
 
-// file is UTF-8; flags restrict the search (0: the system's rules for the name as given).
-void* OpenLibrary(const std::string& file, DWORD flags, std::string& reason) {
+// The directory of the running program, with a trailing separator; empty when unknown.
+std::wstring ProgramDirectory() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring SystemDirectory() {
+  wchar_t path[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::wstring() : std::wstring(path, n) + L"\\";
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The machine a Windows image was built for (IMAGE_FILE_MACHINE_*), read from its headers; 0
+// when the file is not an image or cannot be read.
+unsigned ImageMachine(const std::wstring& path) {
+  std::ifstream file(std::filesystem::path(path), std::ios::binary);
+  unsigned char dos[64] = {};
+  if (!file.read(reinterpret_cast<char*>(dos), sizeof dos) || dos[0] != 'M' || dos[1] != 'Z')
+    return 0;
+  const std::uint32_t peOffset =
+      dos[0x3C] | dos[0x3D] << 8 | dos[0x3E] << 16 | static_cast<std::uint32_t>(dos[0x3F]) << 24;
+  unsigned char pe[6] = {};
+  if (!file.seekg(peOffset) || !file.read(reinterpret_cast<char*>(pe), sizeof pe) ||
+      std::memcmp(pe, "PE\0\0", 4) != 0)
+    return 0;
+  return pe[4] | pe[5] << 8;
+}
+
+// How an operator tells the two consoles apart: the width and the zip it comes in.
+const char* MachineWidth(unsigned machine) {
+  switch (machine) {
+    case IMAGE_FILE_MACHINE_I386:
+      return "32-bit (x86)";
+    case IMAGE_FILE_MACHINE_AMD64:
+      return "64-bit (x64)";
+    case 0xAA64:  // IMAGE_FILE_MACHINE_ARM64
+      return "64-bit (ARM64)";
+    default:
+      return nullptr;
+  }
+}
+
+constexpr unsigned kOwnMachine =
+    sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+constexpr const char* kOtherZip = sizeof(void*) == 8 ? "windows-x86" : "windows-x64";
+
+// The loader's refusal of the image at path (the file it would have opened; empty when none
+// was found) in words that say what to do: a library of the other width, or one that is there
+// while a DLL it needs is not. Otherwise the system's own text about the file.
+std::string LoadRefusal(DWORD code, const std::wstring& path, const std::wstring& name) {
+  if (!path.empty()) {
+    if (code == ERROR_BAD_EXE_FORMAT) {
+      const unsigned machine = ImageMachine(path);
+      const char* width = MachineWidth(machine);
+      if (width != nullptr && machine != kOwnMachine)
+        return std::string("it is a ") + width + " library and this console is " +
+               MachineWidth(kOwnMachine) + ": use the console of the " + kOtherZip + " zip with it";
+    }
+    if (code == ERROR_MOD_NOT_FOUND)
+      return "the library is there, but a DLL it needs is missing (" + SystemErrorText(code, name) +
+             ")";
+  }
+  return SystemErrorText(code, name);
+}
+
+// file is UTF-8; search restricts where the library and the DLLs it needs are looked for, and
+// candidates are the files the search may open, in its order (for the words of a refusal).
+void* OpenLibrary(const std::string& file, DWORD search,
+                  const std::vector<std::wstring>& candidates, std::string& reason) {
   const QuietErrorMode quiet;
-  HMODULE module = LoadLibraryExW(WideFromUtf8(file).c_str(), nullptr, flags);
-  if (module == nullptr) reason = SystemErrorText(GetLastError());
+  const std::wstring wide = WideFromUtf8(file);
+  HMODULE module = LoadLibraryExW(wide.c_str(), nullptr, search);
+  if (module == nullptr) {
+    const DWORD code = GetLastError();
+    std::wstring found;
+    for (const std::wstring& candidate : candidates) {
+      if (FileExists(candidate)) {
+        found = candidate;
+        break;
+      }
+    }
+    reason = LoadRefusal(code, found, wide);
+  }
   return reinterpret_cast<void*>(module);
 }
 
 void* OpenByName(const std::string& file, std::string& reason, std::string& opened) {
-  // The application's directory and the system directories only.
+  // The application's directory and the system directories only, for the library and for
+  // every DLL it needs; never the current directory.
   opened = file;
+  const std::wstring name = WideFromUtf8(file);
   return OpenLibrary(file, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32,
-                     reason);
+                     {ProgramDirectory() + name, SystemDirectory() + name}, reason);
 }
 
 void* OpenByPath(const std::string& path, std::string& reason) {
-  return OpenLibrary(path, 0, reason);
+  // The DLLs it needs come from its own directory, the application's and the system's.
+  const std::wstring wide = WideFromUtf8(path);
+  const bool absolute =
+      wide.size() > 2 && (wide[1] == L':' || (wide[0] == L'\\' && wide[1] == L'\\'));
+  const DWORD search = absolute
+                           ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+                                 LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
+                           : 0;
+  return OpenLibrary(path, search, {wide}, reason);
 }
 
 void* FindSymbol(void* library, const char* name) {
@@ -86,6 +205,12 @@ void* FindSymbol(void* library, const char* name) {
 
 void CloseLibrary(void* library) {
   FreeLibrary(static_cast<HMODULE>(library));
+}
+
+bool PinLibrary(void* library) {
+  HMODULE pinned = nullptr;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            reinterpret_cast<LPCWSTR>(library), &pinned) != FALSE;
 }
 
 #else
@@ -155,6 +280,14 @@ void CloseLibrary(void* library) {
   dlclose(library);
 }
 
+bool PinLibrary(void* library) {
+  // The file the handle stands for, opened again without loading and marked never to go.
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+    return false;
+  return dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 #endif
 
 }  // namespace
@@ -197,7 +330,7 @@ bool DeviceLibrary::Resolve(const std::string& file) {
   for (const Entry& entry : kEntries) {
     void* address = FindSymbol(handle_, entry.name);
     if (address == nullptr) {
-      error_ = "The device library " + file + " lacks the operation " + entry.name;
+      error_ = "The device library " + TextOfName(file) + " lacks the operation " + entry.name;
       CloseLibrary(handle_);
       handle_ = nullptr;
       return false;
@@ -210,11 +343,12 @@ bool DeviceLibrary::Resolve(const std::string& file) {
   return true;
 }
 
+bool DeviceLibrary::KeepLoaded() {
+  return handle_ != nullptr && PinLibrary(handle_);
+}
+
 void DeviceLibrary::Unload() {
-  // The library itself stays loaded until the process ends: a thread of its own may still be
-  // winding down in its code, and a Windows library whose DllMain waits for such a thread
-  // would hang an explicit FreeLibrary under the loader lock. Loading it again takes the
-  // same copy.
+  if (handle_ != nullptr) CloseLibrary(handle_);
   handle_ = nullptr;
   table_ = DeviceTable{};
   file_.clear();

@@ -23,9 +23,8 @@ inline constexpr const char* kDeviceLibraryFile = "CorvalaAPI.dll";
 inline constexpr const char* kDeviceLibraryFile = "libCorvalaAPI.so";
 #endif
 
-// Holds one loaded device library. Either all sixteen operations resolve or the library is
-// released again and Table() stays empty. A library whose operations resolved is never
-// unloaded: it stays in the process until the process ends.
+// Owns one loaded device library. Either all sixteen operations resolve or the library is
+// released again and Table() stays empty.
 class DeviceLibrary {
  public:
   DeviceLibrary() = default;
@@ -36,17 +35,27 @@ class DeviceLibrary {
   // Opens kDeviceLibraryFile. Linux: the board maker's library by the loader's own search
   // (LD_LIBRARY_PATH, then the system's library directories), otherwise the simulated library
   // from our private directory (CORVALA_PRIVATE_LIBRARY_DIR, relative to the executable's
-  // directory) by absolute path. Windows: application and system directories. Never the
-  // current directory. On failure returns false and sets Error() to a text naming the library
-  // file and the loader's reason or the missing operation.
+  // directory) by absolute path. Windows: application and system directories, for the
+  // library and the DLLs it needs. Never the current directory. On failure returns false and
+  // sets Error() to a text naming the library file and the loader's reason or the missing
+  // operation; on Windows a library of the other width and one whose own DLLs are missing are
+  // said in so many words.
   bool Load();
-  // The same for an explicit file name or path in UTF-8 (used by tests).
+  // The same for an explicit file name or path in UTF-8 (used by tests). On Windows the DLLs
+  // an absolute path's library needs come from its own directory, the application's and the
+  // system's.
   bool LoadFile(const std::string& file);
-  // Lets go of the library: Table() becomes empty, the library itself stays loaded.
+  // Keeps the loaded library in the process until the process ends, whatever Unload does
+  // later: a thread of its own may still be winding down in its code after its close, and a
+  // Windows library whose DllMain waits for such a thread would hang an unloading FreeLibrary
+  // under the loader lock. False when none is loaded or the system refused.
+  bool KeepLoaded();
+  // Releases the library; Table() becomes empty.
   void Unload();
 
   bool Loaded() const { return handle_ != nullptr; }
   const DeviceTable& Table() const { return table_; }
+  // In the console's 8-bit text (the ANSI code page on Windows), ready for its error box.
   const std::string& Error() const { return error_; }
   // The file loaded: the path the loader found or was given; empty when none is loaded.
   const std::string& File() const { return file_; }

@@ -4,6 +4,27 @@
 
 #include <memory>
 
+std::wstring FromAnsi(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  return wide;
+}
+
+std::string ToAnsi(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  // No best fit: without it "\u221E" would reach a board as "8". UTF-8 as the ANSI code page
+  // takes no flags, and holds every character anyway.
+  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int n = WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
 std::wstring WideFromUtf8(const std::string& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
@@ -22,7 +43,7 @@ std::string Utf8FromWide(const std::wstring& text) {
   return narrow;
 }
 
-std::string SystemErrorText(unsigned long code) {
+std::string SystemErrorText(unsigned long code, const std::wstring& subject) {
   wchar_t* buffer = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -34,5 +55,9 @@ std::string SystemErrorText(unsigned long code) {
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }
-  return text.empty() ? "error " + std::to_string(code) : Utf8FromWide(text);
+  // Inserts are not filled in by FormatMessageW (their number is unknown); the subject the
+  // texts of the loader's errors speak of is.
+  if (const std::size_t insert = text.find(L"%1"); insert != std::wstring::npos)
+    text.replace(insert, 2, subject);
+  return text.empty() ? "error " + std::to_string(code) : ToAnsi(text);
 }

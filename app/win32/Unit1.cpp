@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "AnsiText.h"
 #include "Dpi.h"
 #include "EventLogQueue.h"
 #include "FormLayout.h"
 #include "FormView.h"
 #include "MemoControl.h"
 #include "UiTimer.h"
+#include "WideText.h"
 
 TForm1* Form1 = nullptr;
 

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "LoaderFacts.h"
 
@@ -127,5 +132,75 @@ TEST(DeviceLibrary, ALibraryInAFolderWithNonAsciiLettersLoads) {
   }
   fs::remove_all(dir);
 }
+
+#if defined(_WIN32)
+
+// A copy of the whole stand-in in a folder of its own, changed by edit before it is written.
+std::string CopyOfStub(const std::string& folder,
+                       const std::function<void(std::vector<char>&)>& edit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / folder;
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  fs::create_directories(dir);
+  std::ifstream in(CORVALA_STUB_FULL, std::ios::binary);
+  std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  edit(image);
+  const fs::path copy = dir / kDeviceLibraryFile;
+  std::ofstream(copy, std::ios::binary)
+      .write(image.data(), static_cast<std::streamsize>(image.size()));
+  return copy.string();
+}
+
+// The image's machine field (after "PE\0\0" at the offset the DOS header gives).
+void SetMachine(std::vector<char>& image, unsigned machine) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(image.at(i)); };
+  const std::size_t pe = at(0x3C) | at(0x3D) << 8 | at(0x3E) << 16 | std::size_t{at(0x3F)} << 24;
+  image.at(pe + 4) = static_cast<char>(machine & 0xFF);
+  image.at(pe + 5) = static_cast<char>(machine >> 8);
+}
+
+// What an operator who unpacked the wrong zip is told: the library's width, the console's,
+// and which console to use.
+TEST(DeviceLibrary, ALibraryOfTheOtherWidthIsNamedWithTheConsoleToUse) {
+  const bool wide = sizeof(void*) == 8;
+  const std::string path = CopyOfStub("corvala-other-width", [&](std::vector<char>& image) {
+    SetMachine(image, wide ? 0x014C : 0x8664);
+  });
+  DeviceLibrary lib;
+  EXPECT_FALSE(lib.LoadFile(path));
+  EXPECT_EQ(lib.Error(),
+            "Cannot load the device library " + path + ": " +
+                (wide ? "it is a 32-bit (x86) library and this console is 64-bit (x64): use the "
+                        "console of the windows-x86 zip with it"
+                      : "it is a 64-bit (x64) library and this console is 32-bit (x86): use the "
+                        "console of the windows-x64 zip with it"));
+}
+
+TEST(DeviceLibrary, AFileThatIsNoLibraryIsNamedInTheSystemsText) {
+  const std::string path =
+      CopyOfStub("corvala-no-image", [](std::vector<char>& image) { image.assign(512, 'x'); });
+  DeviceLibrary lib;
+  EXPECT_FALSE(lib.LoadFile(path));
+  const std::string head = "Cannot load the device library " + path + ": ";
+  ASSERT_EQ(lib.Error().rfind(head, 0), 0u) << lib.Error();
+  // The system's text names the file where it says "%1".
+  const std::string reason = lib.Error().substr(head.size());
+  EXPECT_EQ(reason.find("%1"), std::string::npos) << reason;
+  EXPECT_NE(reason.find(path), std::string::npos) << reason;
+}
+
+// The library is there; a DLL it imports is not, in any folder the search looks in.
+TEST(DeviceLibrary, ALibraryWhoseOwnDllIsMissingIsToldFromAMissingLibrary) {
+  DeviceLibrary lib;
+  EXPECT_FALSE(lib.LoadFile(CORVALA_STUB_NEEDY));
+  EXPECT_EQ(lib.Error().rfind(std::string("Cannot load the device library ") + CORVALA_STUB_NEEDY +
+                                  ": the library is there, but a DLL it needs is missing (",
+                              0),
+            0u)
+      << lib.Error();
+}
+
+#endif
 
 }  // namespace

@@ -1,14 +1,24 @@
 /*
  * A stand-in device library for the loader tests: every operation answers a fixed code and
  * touches nothing. Built once whole and once without Corvala_LED_Set_std
- * (CORVALA_STUB_OMIT_LED_SET).
+ * (CORVALA_STUB_OMIT_LED_SET); on Windows also once needing a DLL of its own
+ * (CORVALA_STUB_NEEDS_HELPER, StubHelper.c).
  */
 #define CORVALA_BUILDING_LIBRARY
 #include "CorvalaAPI.h"
 
+#if defined(CORVALA_STUB_NEEDS_HELPER)
+/* Imported from a DLL of its own, which the test keeps out of every searched folder. */
+__declspec(dllimport) int StubHelper_Answer(void);
+#endif
+
 /* Distinct answers, so a test can tell which operation a table entry reached. */
 CorvalaResult CORVALA_CALL Corvala_OpenControllers_std(void) {
+#if defined(CORVALA_STUB_NEEDS_HELPER)
+  return StubHelper_Answer();
+#else
   return 101;
+#endif
 }
 CorvalaResult CORVALA_CALL Corvala_GetDeviceList_std(char* buffer, uint32_t* size, void* reserved) {
   (void)buffer;

@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "AnsiText.h"
 #include "BoardRegistry.h"
+#include "WideText.h"
 
 namespace win32_test {
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DeviceLibrary.h"
 #include "FakeDevice.h"
 #include "SupportCaps.h"
 #include "UiTimer.h"
+#include "WideText.h"
 #include "Win32TestWindow.h"
 
 using namespace win32_test;
@@ -233,6 +235,25 @@ TEST_F(WindowRealBoxes, DefaultErrorReportHasAnErrorIconAndAFinalStop) {
   BoxPresser presser;
   TForm1::ShowDefaultErrorReport(form.Handle(), L"Done.");
   EXPECT_EQ(presser.Result().text, L"Done.");
+}
+
+// The loader's text reaches the box as the operator would have typed it: one encoding from
+// the path to the screen.
+TEST(WindowLoading, TheLoadingErrorShowsAPathWithLettersBeyondAscii) {
+  wchar_t letter = 0;
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC4", 1, &letter, 1), 1);
+  const std::wstring path =
+      L"C:\\nonexistent\\Bibliothek-" + std::wstring(1, letter) + L"\\" + Wide(kDeviceLibraryFile);
+  TForm1Options options;
+  options.libraryFile = Utf8FromWide(path);
+  TForm1 form(std::move(options));
+  BoxPresser presser;
+  form.FormCreate();
+  const SeenBox box = presser.Result();
+  ASSERT_TRUE(box.seen);
+  const std::wstring head = L"Cannot load the device library " + path + L": ";
+  EXPECT_EQ(box.text.substr(0, head.size()), head);
+  form.Shutdown();
 }
 
 }  // namespace
