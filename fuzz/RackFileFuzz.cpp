@@ -58,7 +58,7 @@ void CheckAccepted(const std::vector<corvala::sim::BoardConfig>& boards) {
   for (const corvala::sim::BoardConfig& config : boards) {
     channels += corvala::sim::ChannelsWithState(config.caps);
     if (channels > CORVALA_SIM_MAX_RACK_CHANNELS) Fail("more channels than a rack holds", "");
-    if (config.identifier.empty() || config.identifier.size() > 63) {
+    if (config.identifier.empty() || config.identifier.size() > CORVALA_SIM_MAX_IDENTIFIER) {
       Fail("identifier length", config.identifier);
     }
     if (!identifiers.insert(config.identifier).second) Fail("identifier twice", config.identifier);

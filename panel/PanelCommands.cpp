@@ -5,7 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "CorvalaSim.h"
+#include "CorvalaSimConstants.h"
 #include "CorvalaVersion.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"

@@ -180,7 +180,8 @@ PanelBoardState ReadState(Reader& r) {
 }
 
 bool IdentifierOk(const std::string& id) {
-  return !id.empty() && id.size() <= kPanelMaxIdentifier && id.find('\0') == std::string::npos;
+  return !id.empty() && id.size() <= CORVALA_SIM_MAX_IDENTIFIER &&
+         id.find('\0') == std::string::npos;
 }
 
 std::optional<PanelRack> DecodeSnapshot(Reader& r) {
@@ -296,8 +297,9 @@ std::vector<std::uint8_t> EncodeSnapshot(const PanelRack& rack) {
   w.U64(rack.stateVersion);
   w.U32(static_cast<std::uint32_t>(rack.boards.size()));
   for (const PanelBoardInfo& info : rack.boards) {
-    const std::size_t idLength =
-        info.identifier.size() > kPanelMaxIdentifier ? kPanelMaxIdentifier : info.identifier.size();
+    const std::size_t idLength = info.identifier.size() > CORVALA_SIM_MAX_IDENTIFIER
+                                     ? CORVALA_SIM_MAX_IDENTIFIER
+                                     : info.identifier.size();
     w.U8(static_cast<std::uint8_t>(idLength));
     w.Bytes(info.identifier.data(), idLength);
     w.U32(info.handle);

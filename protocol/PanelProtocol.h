@@ -19,6 +19,9 @@
 //   panel -> library  SetUnplugged u32 request, u32 board index, u8 unplugged (0 or 1)
 //   library -> panel  Reply        u32 request, i32 result code (0 or CORVALA_SIM_ERR_*)
 //
+// A message carries at most CORVALA_SIM_MAX_BOARDS boards, at most kMaxChannelsPerKind channels
+// of one kind on a board and identifiers of at most CORVALA_SIM_MAX_IDENTIFIER characters.
+//
 // Everything received is untrusted: decoding checks every length, count and value, and a
 // receiver that gets anything malformed, oversized or out of range closes the connection.
 #pragma once
@@ -32,7 +35,7 @@
 #include <vector>
 
 #include "CorvalaAPI.h"
-#include "CorvalaSim.h"
+#include "CorvalaSimConstants.h"
 #include "UnitBoardcaps.h"
 
 inline constexpr std::uint32_t kPanelProtocolVersion = 2;
@@ -47,10 +50,6 @@ inline constexpr std::size_t kMaxServerPayload = 16u * 1024u * 1024u;
 // An update holds boards up to this many payload bytes before the next frame starts (a single
 // board may take more).
 inline constexpr std::size_t kUpdateFramePayload = 1u << 20;
-// A message carries at most kMaxChannelsPerKind channels of one kind on a board and at most
-// CORVALA_SIM_MAX_BOARDS boards.
-// Longest board identifier carried.
-inline constexpr std::size_t kPanelMaxIdentifier = 63;
 
 enum class PanelMessageType : std::uint8_t {
   Hello = 1,

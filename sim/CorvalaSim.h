@@ -35,6 +35,7 @@
 #include <stdint.h>
 
 #include "CorvalaAPI.h"
+#include "CorvalaSimConstants.h"
 
 /* Export marker of the control functions: visible from the library, plain declarations elsewhere.
  */
@@ -44,36 +45,8 @@
 extern "C" {
 #endif
 
-/* Result codes the simulated library answers with. */
-#define CORVALA_SIM_ERR_NOT_OPEN 1         /* a call before Corvala_OpenControllers_std */
-#define CORVALA_SIM_ERR_UNKNOWN_BOARD 2    /* identifier or handle names no board */
-#define CORVALA_SIM_ERR_NOT_BOUND 3        /* the board is not bound */
-#define CORVALA_SIM_ERR_NULL_POINTER 4     /* a required pointer was null */
-#define CORVALA_SIM_ERR_BUFFER_TOO_SMALL 5 /* device list does not fit; size says what does */
-#define CORVALA_SIM_ERR_OUT_OF_RANGE 6     /* channel outside the board's First..Last */
-#define CORVALA_SIM_ERR_NOT_ENABLED 7      /* the feature was not enabled */
-#define CORVALA_SIM_ERR_NO_FEATURE 8       /* the board has no such channel kind */
-#define CORVALA_SIM_ERR_UNPLUGGED 9        /* the board's cable is pulled */
-#define CORVALA_SIM_ERR_RACK_FILE 10       /* the rack file could not be read or is invalid */
-#define CORVALA_SIM_ERR_BUSY 11            /* not allowed while the library is open */
-#define CORVALA_SIM_ERR_BAD_VALUE 12       /* a value outside what the board or rack accepts */
-
-/* The analog input's top value (a 10-bit converter). */
-#define CORVALA_SIM_ANALOG_MAX 1023
-
-/* The largest rack the library accepts, from a rack file or CorvalaSim_DefineRack: this many
- * boards, and this many channels with state (LEDs, switches, digits, data lines) on all of them
- * together, e.g. 256 boards of 65536 channels of each kind. A panel is shown every such rack. */
-#define CORVALA_SIM_MAX_BOARDS 4096
-#define CORVALA_SIM_MAX_RACK_CHANNELS 67108864
-
-/* Feature enables of a board as CorvalaSim_GetEnabled reports them, one bit each. */
-#define CORVALA_SIM_ENABLED_SWITCH_CALLBACK 1u
-#define CORVALA_SIM_ENABLED_LED 2u
-#define CORVALA_SIM_ENABLED_7SEGMENT 4u
-#define CORVALA_SIM_ENABLED_ANALOG 8u
-#define CORVALA_SIM_ENABLED_BRIGHTNESS 16u
-#define CORVALA_SIM_ENABLED_ALL 0x1Fu
+/* Result codes (CORVALA_SIM_ERR_*), rack limits (CORVALA_SIM_MAX_*, CORVALA_SIM_ANALOG_MAX)
+ * and feature-enable bits (CORVALA_SIM_ENABLED_*) are in CorvalaSimConstants.h. */
 
 /* The operations, for failure injection and the journal: CORVALA_SIM_OP_<TAG> in the order of
  * CORVALA_OPERATIONS, from 0. */

@@ -404,7 +404,7 @@ corvala::sim::BoardConfig ReadBoard(const Node& node, const std::string& what) {
 
   const Node* identifier = Find(members, "identifier");
   if (identifier == nullptr) throw Fault(node.at, what + " needs \"identifier\"");
-  config.identifier = Text(*identifier, what + ".identifier", 1, 63);
+  config.identifier = Text(*identifier, what + ".identifier", 1, CORVALA_SIM_MAX_IDENTIFIER);
   if (const Node* handle = Find(members, "handle")) {
     config.handle = static_cast<CorvalaHandle>(Integer(*handle, what + ".handle", 1, 0xFFFFFFFF));
   }
