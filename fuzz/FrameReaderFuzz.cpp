@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "PanelProtocol.h"
+#include "PanelFrameReader.h"
 
 namespace {
 
