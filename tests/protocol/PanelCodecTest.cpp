@@ -1,5 +1,5 @@
-// The panel protocol both ways, and what a receiver makes of hostile bytes.
-#include "PanelProtocol.h"
+// The panel protocol's codec both ways, and what a receiver makes of hostile bytes.
+#include "PanelCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -10,48 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "ProtocolSamples.h"
 #include "support/RowName.h"
-#include "support/SupportCaps.h"
 
 namespace {
 
-BOARDCAPS Caps(int leds, int switches, int digits, int datalines, bool analog = false) {
-  return CapsBuilder()
-      .With(ChannelKind::Led, leds, 1)
-      .With(ChannelKind::Switch, switches)
-      .With(ChannelKind::SevenSegment, digits)
-      .With(ChannelKind::Dataline, datalines)
-      .Type("3A1F0")  // full field, no terminator
-      .Date("20190412")
-      .Features(analog ? CORVALA_FEATURE_ANALOG : 0)
-      .UpdateLevel(7);
-}
-
-PanelRack SampleRack() {
-  PanelRack rack;
-  rack.processId = 4242;
-  rack.stateVersion = 0x1122334455667788ull;
-  rack.boards.push_back({"00A1B2", 1, Caps(13, 9, 3, 2, true)});
-  rack.boards.push_back({"00C3D4", 7, Caps(0, 4, 0, 0)});
-  for (const PanelBoardInfo& b : rack.boards) rack.states.push_back(PanelBlankState(b.caps));
-  PanelBoardState& s = rack.states[0];
-  s.leds[0] = 1;
-  s.leds[12] = 1;
-  s.switches[8] = 1;
-  s.digits[0] = {'-', false};
-  s.digits[2] = {'F', true};
-  s.datalines[1] = 1;
-  s.brightness = -3;
-  s.analog = CORVALA_SIM_ANALOG_MAX;
-  s.enabled = CORVALA_SIM_ENABLED_ALL;
-  s.bound = true;
-  rack.states[1].unplugged = true;
-  return rack;
-}
-
-std::vector<std::uint8_t> Payload(const std::vector<std::uint8_t>& frame) {
-  return {frame.begin() + 4, frame.end()};
-}
+using protocol_samples::Payload;
+using protocol_samples::PutU32;
+using protocol_samples::SampleRack;
 
 template <typename T>
 T ServerMessageAs(const std::vector<std::uint8_t>& frame) {
@@ -172,19 +138,6 @@ TEST(PanelProtocol, UpdateAndReplyRoundTrip) {
   EXPECT_EQ(reply.code, -9);
 }
 
-TEST(PanelProtocol, UpdateThatDoesNotFitItsRackChangesNothing) {
-  PanelRack rack = SampleRack();
-  const PanelRack before = rack;
-  PanelUpdate wrongIndex;
-  wrongIndex.boards.emplace_back(2, rack.states[0]);
-  EXPECT_FALSE(ApplyPanelUpdate(rack, wrongIndex));
-  PanelUpdate wrongShape;
-  wrongShape.boards.emplace_back(0, rack.states[0]);
-  wrongShape.boards.emplace_back(1, rack.states[0]);  // board 0's channels on board 1
-  EXPECT_FALSE(ApplyPanelUpdate(rack, wrongShape));
-  EXPECT_EQ(rack.states, before.states);
-}
-
 TEST(PanelProtocol, RequestsRoundTrip) {
   const std::vector<PanelRequest> requests = {
       PanelHello{},
@@ -269,48 +222,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    }}),
     RowName());
 
-// --- requests that decode but address what is not there --------------------------------
-
-struct RackCheck {
-  std::string name;
-  PanelRequest request;
-  bool fits;
-  friend void PrintTo(const RackCheck& row, std::ostream* os) { *os << row.name; }
-};
-
-class RequestsAgainstRack : public testing::TestWithParam<RackCheck> {};
-
-TEST_P(RequestsAgainstRack, AreCheckedAgainstTheBoards) {
-  EXPECT_EQ(PanelRequestFitsRack(GetParam().request, SampleRack().boards), GetParam().fits);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    PanelProtocol, RequestsAgainstRack,
-    testing::Values(RackCheck{"PressFirstSwitch", PanelPressSwitch{1, 0, 0, 1}, true},
-                    RackCheck{"ReleaseLastSwitch", PanelPressSwitch{1, 0, 8, 0}, true},
-                    RackCheck{"SwitchBelowFirst", PanelPressSwitch{1, 0, -1, 1}, false},
-                    RackCheck{"SwitchPastLast", PanelPressSwitch{1, 0, 9, 1}, false},
-                    RackCheck{"DirectionTwo", PanelPressSwitch{1, 0, 1, 2}, false},
-                    RackCheck{"DirectionMinusOne", PanelPressSwitch{1, 0, 1, -1}, false},
-                    RackCheck{"BoardPastRack", PanelPressSwitch{1, 2, 0, 1}, false},
-                    RackCheck{"BoardHuge", PanelSetUnplugged{1, 0xFFFFFFFFu, true}, false},
-                    RackCheck{"AnalogOnAnalogBoard", PanelSetAnalog{1, 0, 512}, true},
-                    RackCheck{"AnalogAtMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX}, true},
-                    RackCheck{"AnalogAboveMax", PanelSetAnalog{1, 0, CORVALA_SIM_ANALOG_MAX + 1},
-                              false},
-                    RackCheck{"AnalogNegative", PanelSetAnalog{1, 0, -1}, false},
-                    RackCheck{"AnalogOnBoardWithout", PanelSetAnalog{1, 1, 512}, false},
-                    RackCheck{"UnplugSecondBoard", PanelSetUnplugged{1, 1, true}, true},
-                    RackCheck{"HelloAgain", PanelHello{}, false}),
-    RowName());
-
-TEST(PanelProtocol, SwitchOfBoardWithZeroCountIsRefusedWhateverItsRange) {
-  std::vector<PanelBoardInfo> boards = {{"01", 1, Caps(0, 0, 0, 0)}};
-  boards[0].caps.nSwitchFirst = 0;
-  boards[0].caps.nSwitchLast = 10;  // a range, but Count 0 says there are no switches
-  EXPECT_FALSE(PanelRequestFitsRack(PanelPressSwitch{1, 0, 3, 1}, boards));
-}
-
 // --- hostile server messages (what the panel receives) ----------------------------------
 
 enum class Part { Snapshot, States };
@@ -340,11 +251,6 @@ constexpr std::size_t kCapsAt = kIdLengthAt + 1 + 6 + 4;
 constexpr std::size_t kFlagsAt = 1 + 8 + 4 + 4;
 constexpr std::size_t kEnabledAt = kFlagsAt + 1;
 constexpr std::size_t kLedCountAt = kEnabledAt + 4 + 4 + 4;
-
-void PutU32(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    p[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 INSTANTIATE_TEST_SUITE_P(
     PanelProtocol, HostileSnapshots,
@@ -381,74 +287,5 @@ INSTANTIATE_TEST_SUITE_P(
                       [](auto& p) { p[kLedCountAt + 4 + 1] |= 0x80; }},  // 13 LEDs: bits 13..15
         HostileServer{"TypeByteZero", Part::Snapshot, [](auto& p) { p[0] = 0; }}),
     RowName());
-
-// --- framing ---------------------------------------------------------------------------
-
-TEST(PanelFrameReader, CutsFramesFedByteByByteAndAllAtOnce) {
-  std::vector<std::uint8_t> stream;
-  const std::vector<PanelRequest> requests = {PanelHello{}, PanelPressSwitch{5, 0, 1, 1},
-                                              PanelSetAnalog{6, 0, 3}};
-  for (const auto& r : requests) {
-    const auto frame = EncodeRequest(r);
-    stream.insert(stream.end(), frame.begin(), frame.end());
-  }
-  for (const bool byteByByte : {true, false}) {
-    PanelFrameReader reader(kMaxRequestPayload);
-    std::vector<std::vector<std::uint8_t>> frames;
-    if (byteByByte) {
-      for (std::uint8_t b : stream) {
-        reader.Feed(std::span(&b, 1));
-        while (auto f = reader.Next()) frames.push_back(*f);
-      }
-    } else {
-      reader.Feed(stream);
-      while (auto f = reader.Next()) frames.push_back(*f);
-    }
-    ASSERT_EQ(frames.size(), requests.size());
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-      EXPECT_EQ(frames[i], Payload(EncodeRequest(requests[i])));
-    }
-    EXPECT_FALSE(reader.Failed());
-    EXPECT_EQ(reader.Buffered(), 0u);
-  }
-}
-
-struct BadLength {
-  std::string name;
-  std::uint32_t length;
-  friend void PrintTo(const BadLength& row, std::ostream* os) { *os << row.name; }
-};
-
-class BadFrameLengths : public testing::TestWithParam<BadLength> {};
-
-TEST_P(BadFrameLengths, BreakTheStreamBeforeAnyPayloadIsBuffered) {
-  PanelFrameReader reader(kMaxRequestPayload);
-  std::vector<std::uint8_t> header(4);
-  PutU32(header, 0, GetParam().length);
-  reader.Feed(header);
-  EXPECT_FALSE(reader.Next().has_value());
-  EXPECT_TRUE(reader.Failed());
-  const std::uint8_t more[8] = {};
-  reader.Feed(more);  // ignored once failed
-  EXPECT_FALSE(reader.Next().has_value());
-}
-
-INSTANTIATE_TEST_SUITE_P(PanelFrameReader, BadFrameLengths,
-                         testing::Values(BadLength{"Zero", 0},
-                                         BadLength{"OneOverLimit", kMaxRequestPayload + 1},
-                                         BadLength{"Huge", 0xFFFFFFFFu}),
-                         RowName());
-
-TEST(PanelFrameReader, WaitsForAPartialFrame) {
-  PanelFrameReader reader(kMaxServerPayload);
-  const auto frame = EncodeSnapshot(SampleRack());
-  reader.Feed(std::span(frame).first(frame.size() - 1));
-  EXPECT_FALSE(reader.Next().has_value());
-  EXPECT_FALSE(reader.Failed());
-  reader.Feed(std::span(frame).last(1));
-  const auto payload = reader.Next();
-  ASSERT_TRUE(payload.has_value());
-  EXPECT_EQ(*payload, Payload(frame));
-}
 
 }  // namespace
