@@ -156,6 +156,80 @@ TEST(PanelProtocol, RequestsRoundTrip) {
   }
 }
 
+// --- the bytes on the wire --------------------------------------------------------------
+
+struct WireBytes {
+  std::string name;
+  std::vector<std::uint8_t> frame;
+  std::string payload;  // hex, spaces between fields
+  friend void PrintTo(const WireBytes& row, std::ostream* os) { *os << row.name; }
+};
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (std::uint8_t b : bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+PanelUpdate SmallUpdate() {
+  PanelBoardState s;
+  s.bound = true;
+  s.enabled = CORVALA_SIM_ENABLED_SWITCH_CALLBACK | CORVALA_SIM_ENABLED_LED;
+  s.brightness = -1;
+  s.analog = CORVALA_SIM_ANALOG_MAX;
+  s.leds = {1, 0, 1};
+  s.digits = {{'8', true}, {' ', false}};
+  s.datalines = {1, 0, 0, 0, 0, 0, 0, 0, 1};
+  PanelUpdate update;
+  update.stateVersion = 0x0102030405060708ull;
+  update.boards.emplace_back(5, s);
+  return update;
+}
+
+PanelRack OneBoardRack() {
+  PanelRack rack;
+  rack.processId = 0x11223344;
+  rack.stateVersion = 2;
+  rack.boards.push_back({"AB", 7, BOARDCAPS{}});
+  return rack;
+}
+
+class WireLayout : public testing::TestWithParam<WireBytes> {};
+
+// Both ends of a connection may come from different builds: these bytes must never change.
+TEST_P(WireLayout, IsByteForByte) {
+  std::string payload = GetParam().payload;
+  std::erase(payload, ' ');
+  std::vector<std::uint8_t> length(4);
+  PutU32(length, 0, static_cast<std::uint32_t>(payload.size() / 2));
+  EXPECT_EQ(Hex(GetParam().frame), Hex(length) + payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PanelProtocol, WireLayout,
+    testing::Values(
+        WireBytes{"Hello", EncodeRequest(PanelHello{}), "01 4356504e 02000000"},
+        WireBytes{"PressSwitch", EncodeRequest(PanelPressSwitch{1, 2, -3, CORVALA_SWITCH_PRESSED}),
+                  "10 01000000 02000000 fdffffff 01000000"},
+        WireBytes{"SetAnalog", EncodeRequest(PanelSetAnalog{0x01020304, 9, 1023}),
+                  "11 04030201 09000000 ff030000"},
+        WireBytes{"SetUnplugged", EncodeRequest(PanelSetUnplugged{3, 0, true}),
+                  "12 03000000 00000000 01"},
+        WireBytes{"Reply", EncodeReply({77, CORVALA_SIM_ERR_UNPLUGGED}), "04 4d000000 09000000"},
+        // flags, enabled, brightness, analog, LEDs, switches, digits, data lines
+        WireBytes{"Update", EncodeUpdate(SmallUpdate()),
+                  "03 0807060504030201 01000000 05000000"
+                  " 01 03000000 ffffffff ff030000 03000000 05 00000000 02000000 3801 2000"
+                  " 09000000 0101"},
+        WireBytes{"Snapshot", EncodeSnapshot(OneBoardRack()),
+                  "02 44332211 0200000000000000 01000000 02 4142 07000000 " +
+                      std::string(2 * sizeof(BOARDCAPS), '0')}),
+    RowName());
+
 // --- hostile requests (what the library receives) -------------------------------------
 
 struct HostileRequest {
