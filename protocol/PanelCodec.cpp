@@ -19,7 +19,6 @@ namespace {
 class FieldWriter {
  public:
   void Type(PanelMessageType type) { bytes_.U8(static_cast<std::uint8_t>(type)); }
-  void U8(std::uint8_t v) { bytes_.U8(v); }
   void U32(std::uint32_t v) { bytes_.U32(v); }
   void I32(std::int32_t v) { bytes_.I32(v); }
   void U64(std::uint64_t v) { bytes_.U64(v); }
@@ -72,7 +71,6 @@ class FieldWriter {
 class FieldCounter {
  public:
   void Type(PanelMessageType) { bytes_ += 1; }
-  void U8(std::uint8_t) { bytes_ += 1; }
   void U32(std::uint32_t) { bytes_ += 4; }
   void I32(std::int32_t) { bytes_ += 4; }
   void U64(std::uint64_t) { bytes_ += 8; }
@@ -118,7 +116,6 @@ class FieldReader {
   explicit FieldReader(std::span<const std::uint8_t> payload) : bytes_(payload) {}
 
   void Type(PanelMessageType type) { Require(bytes_.U8() == static_cast<std::uint8_t>(type)); }
-  void U8(std::uint8_t& v) { v = bytes_.U8(); }
   void U32(std::uint32_t& v) { v = bytes_.U32(); }
   void I32(std::int32_t& v) { v = bytes_.I32(); }
   void U64(std::uint64_t& v) { v = bytes_.U64(); }

@@ -5,7 +5,7 @@
 // PanelFields(v, m) names m's fields in wire order; m is const when it is written. What a
 // visitor v offers, and the bytes each takes:
 //   Type(t)              the payload's first byte, the message type t
-//   U8, U32, I32, U64    integers, little-endian; i32 is two's complement
+//   U32, I32, U64        integers, little-endian; i32 is two's complement
 //   Flag(b)              a bool as a byte, 0 or 1
 //   FlagBits(b0, b1...)  bools as the bits of one byte from bit 0; the other bits clear
 //   Char(c)              a char as its byte
