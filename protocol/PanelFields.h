@@ -1,4 +1,4 @@
-// How every message is laid out in its payload: one field list per message (and per part a
+// How every message is laid out in its payload: one field list per message (and per record a
 // message repeats), written once and walked by the codec's writer, reader and size counter
 // (PanelCodec.cpp), so encoding and decoding cannot disagree.
 //
