@@ -1,6 +1,8 @@
 #include "MemoText.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory_resource>
 #include <vector>
 
 namespace {
@@ -129,53 +131,43 @@ void MemoText::Select(Position anchor, Position caret) {
 
 void MemoText::SelectAll() { Select(Position{}, End()); }
 
-void MemoText::Erase(Position from, Position to) {
-  if (from.line == to.line) {
-    lines_[from.line].erase(from.column, to.column - from.column);
-    length_ -= to.column - from.column;
-    return;
-  }
-  // What goes: the first line's tail, the lines between, the last line's head, the breaks.
-  std::size_t removed = lines_[from.line].size() - from.column + to.column;
-  for (std::size_t line = from.line + 1; line < to.line; ++line) removed += lines_[line].size();
-  removed += (to.line - from.line) * kBreak;
-  std::pmr::wstring& first = lines_[from.line];
-  first.erase(from.column);
-  first.append(lines_[to.line], to.column);
-  const auto begin = lines_.begin() + static_cast<std::ptrdiff_t>(from.line) + 1;
-  lines_.erase(begin, begin + static_cast<std::ptrdiff_t>(to.line - from.line));
-  length_ -= removed;
-}
+MemoText::Position MemoText::Replace(Position from, Position to, std::wstring_view text) {
+  // Every line that changes is built before the lines are touched: when memory runs out (a
+  // paste larger than it, say), the text stays as it was.
+  const std::vector<std::wstring_view> pieces = SplitLines(text);
+  std::pmr::wstring first(std::wstring_view(lines_[from.line]).substr(0, from.column), &pool_);
+  first += pieces.front();
+  std::pmr::vector<std::pmr::wstring> added(&pool_);
+  added.reserve(pieces.size() - 1);
+  for (std::size_t i = 1; i < pieces.size(); ++i) added.emplace_back(pieces[i]);
+  std::pmr::wstring& last = added.empty() ? first : added.back();
+  const Position after{from.line + added.size(), last.size()};
+  last += std::wstring_view(lines_[to.line]).substr(to.column);
 
-MemoText::Position MemoText::Insert(Position at, std::wstring_view text) {
-  std::vector<std::wstring_view> pieces = SplitLines(text);
-  std::pmr::wstring& line = lines_[at.line];
-  if (pieces.size() == 1) {
-    line.insert(at.column, pieces.front());
-    length_ += pieces.front().size();
-    return Position{at.line, at.column + pieces.front().size()};
+  // What goes: from's tail, the lines between, to's head and the breaks; what comes: the text.
+  std::size_t removed = (to.line - from.line) * kBreak + to.column;
+  for (std::size_t line = from.line; line < to.line; ++line) removed += lines_[line].size();
+  removed -= from.column;
+  std::size_t inserted = (pieces.size() - 1) * kBreak;
+  for (std::wstring_view piece : pieces) inserted += piece.size();
+
+  // The one step left that allocates; a deque it fails in is left as it was. The lines move
+  // within one pool, so nothing after it allocates. Not for no lines: the deque then moves
+  // lines onto themselves, which empties them.
+  if (!added.empty()) {
+    const auto afterTo = lines_.begin() + static_cast<std::ptrdiff_t>(to.line) + 1;
+    lines_.insert(afterTo, std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
   }
-  std::wstring tail(std::wstring_view(line).substr(at.column));
-  line.erase(at.column);
-  line.append(pieces.front());
-  length_ += pieces.front().size();
-  // The new lines go in after this one, the rest of this line after the last of them.
-  const std::size_t added = pieces.size() - 1;
-  const auto where = lines_.begin() + static_cast<std::ptrdiff_t>(at.line) + 1;
-  lines_.insert(where, added, std::pmr::wstring(&pool_));
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    lines_[at.line + i].assign(pieces[i]);
-    length_ += kBreak + pieces[i].size();
-  }
-  const Position after{at.line + added, pieces.back().size()};
-  lines_[at.line + added] += tail;
+  lines_[from.line].swap(first);
+  const auto between = lines_.begin() + static_cast<std::ptrdiff_t>(from.line) + 1;
+  lines_.erase(between, between + static_cast<std::ptrdiff_t>(to.line - from.line));
+  length_ = length_ - removed + inserted;
   return after;
 }
 
 void MemoText::ReplaceSelection(std::wstring_view text) {
-  const Position from = SelectionStart();
-  Erase(from, SelectionEnd());
-  caret_ = anchor_ = Insert(from, text);
+  caret_ = anchor_ = Replace(SelectionStart(), SelectionEnd(), text);
 }
 
 void MemoText::DeleteBackward() {

@@ -57,6 +57,7 @@ class MemoText {
 
   // --- editing at the caret ---
   // Replaces the selection (or inserts at the caret) with text; the caret ends after it.
+  // When memory runs out, the text, caret and selection stay as they were.
   void ReplaceSelection(std::wstring_view text);
   // Backspace and Delete: the selection if there is one, else the character before (after)
   // the caret, a line break included.
@@ -72,9 +73,9 @@ class MemoText {
   Position Clamped(Position position) const;
 
  private:
-  void Erase(Position from, Position to);
-  // Inserts text at position; returns the position after it.
-  Position Insert(Position at, std::wstring_view text);
+  // Replaces the text from one position to another with text; returns the position after it.
+  // Nothing changes when it throws.
+  Position Replace(Position from, Position to, std::wstring_view text);
 
   // The lines come from a pool of their own: a log's lines are many small strings, and
   // letting a hundred thousand of them go at once (a clear) costs the pool little and the

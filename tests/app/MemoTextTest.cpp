@@ -2,9 +2,12 @@
 // the caret as an operator types, and the character offsets an edit control's messages use.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CappedMemory.h"
 #include "MemoText.h"
 
 namespace {
@@ -133,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MemoTextEdit,
     testing::Values(
         EditRow{"TypeInTheMiddle", L"abcd", 2, 2, Edit::Type, L"X", L"abXcd", 3},
+        EditRow{"TypeOnTheFirstOfSeveralLines", L"ab\r\ncd\r\nef", 0, 0, Edit::Type, L"X",
+                L"Xab\r\ncd\r\nef", 1},
         EditRow{"TypeALineBreak", L"abcd", 2, 2, Edit::Type, L"\r\n", L"ab\r\ncd", 4},
         EditRow{"PasteLinesInTheMiddle", L"ab\r\ncd", 1, 1, Edit::Type, L"1\r\n2\r\n3",
                 L"a1\r\n2\r\n3b\r\ncd", 8},
@@ -154,6 +159,47 @@ INSTANTIATE_TEST_SUITE_P(
                 L"ab\r\ncd", 6},
         EditRow{"DeleteEverything", L"ab\r\ncd\r\n", 0, 8, Edit::Delete, nullptr, L"", 0}),
     [](const testing::TestParamInfo<EditRow>& p) { return std::string(p.param.name); });
+
+// An edit whose text the memory cannot hold (a paste of a huge clipboard, say) fails as a
+// whole: what the operator had, selection included, is all still there.
+struct OutOfMemoryRow {
+  const char* name;
+  std::size_t anchor;
+  std::size_t caret;
+  const wchar_t* before;  // the text put in: before, the huge line, after
+  const wchar_t* after;
+};
+
+class MemoTextOutOfMemory : public testing::TestWithParam<OutOfMemoryRow> {};
+
+TEST_P(MemoTextOutOfMemory, LeavesTheTextCaretAndSelectionAsTheyWere) {
+  const OutOfMemoryRow& row = GetParam();
+  constexpr std::size_t kCap = 1 << 20;
+  CappedMemory capped(kCap);
+  std::optional<MemoText> memo;
+  {
+    const DefaultMemory lines(&capped);
+    memo.emplace();
+  }
+  memo->SetText(L"one\r\ntwo\r\nthree");
+  memo->Select(memo->PositionOf(row.anchor), memo->PositionOf(row.caret));
+  const Position anchor = memo->Anchor();
+  const Position caret = memo->Caret();
+  const std::wstring typed = row.before + std::wstring(kCap, L'x') + row.after;
+  EXPECT_THROW(memo->ReplaceSelection(typed), std::bad_alloc);
+  EXPECT_EQ(TextOf(*memo), L"one\r\ntwo\r\nthree");
+  EXPECT_EQ(memo->LineCount(), 3u);
+  EXPECT_EQ(memo->Anchor(), anchor);
+  EXPECT_EQ(memo->Caret(), caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MemoTextOutOfMemory,
+    testing::Values(OutOfMemoryRow{"IntoALine", 5, 5, L"", L""},
+                    OutOfMemoryRow{"AsLinesInTheMiddleOfALine", 6, 6, L"a\r\n", L"\r\nb"},
+                    OutOfMemoryRow{"OverASelectionAcrossLines", 1, 12, L"", L""},
+                    OutOfMemoryRow{"AsLinesOverASelection", 12, 1, L"a\r\n", L"\r\nb"}),
+    [](const testing::TestParamInfo<OutOfMemoryRow>& p) { return std::string(p.param.name); });
 
 TEST(MemoTextEdit, SelectedTextSpansLinesWithTheirBreaks) {
   MemoText memo;
