@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ class Memo {
   explicit Memo(HWND hwnd) : hwnd_(hwnd) {}
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  std::size_t AppendLines(std::wstring_view text, std::size_t keepLines);
 
  private:
   bool ReadOnly() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) != 0; }
@@ -475,6 +477,21 @@ LRESULT Memo::CopyLine(std::size_t line, LPARAM buffer) const {
   return static_cast<LRESULT>(n);
 }
 
+std::size_t Memo::AppendLines(std::wstring_view text, std::size_t keepLines) {
+  std::size_t dropped = 0;
+  try {
+    dropped = text_.AppendLines(text, keepLines);
+  } catch (const std::bad_alloc&) {
+    // The lines appended before memory ran out stay, and are shown like any others.
+  }
+  top_ -= std::min(top_, dropped);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  goalX_ = -1;
+  KeepCaretVisible();
+  Notify(EN_CHANGE);
+  return dropped;
+}
+
 LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
@@ -612,16 +629,6 @@ LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       Delete();
       return 0;
-    case MEMO_APPENDLINES: {
-      const std::size_t dropped = text_.AppendLines(
-          lParam != 0 ? reinterpret_cast<const wchar_t*>(lParam) : L"", wParam);
-      top_ -= std::min(top_, dropped);
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      goalX_ = -1;
-      KeepCaretVisible();
-      Notify(EN_CHANGE);
-      return static_cast<LRESULT>(dropped);
-    }
     case EM_GETSEL: {
       const auto start = static_cast<DWORD>(text_.OffsetOf(text_.SelectionStart()));
       const auto end = static_cast<DWORD>(text_.OffsetOf(text_.SelectionEnd()));
@@ -719,8 +726,12 @@ LRESULT Memo::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+Memo* MemoOf(HWND hwnd) {
+  return reinterpret_cast<Memo*>(GetWindowLongPtrW(hwnd, 0));
+}
+
 LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* memo = reinterpret_cast<Memo*>(GetWindowLongPtrW(hwnd, 0));
+  Memo* memo = MemoOf(hwnd);
   if (message == WM_NCCREATE) {
     memo = new Memo(hwnd);
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(memo));
@@ -749,4 +760,14 @@ bool RegisterMemoControl(HINSTANCE instance) {
   memoClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
   memoClass.lpszClassName = kMemoControlClass;
   return RegisterClassExW(&memoClass) != 0;
+}
+
+std::size_t AppendMemoLines(HWND memo, std::wstring_view text, std::size_t keepLines) {
+  // This thread's window, so this process's, and one of this class, so its extra bytes hold a
+  // Memo (a subclass changes the window's procedure, not the class's).
+  if (GetWindowThreadProcessId(memo, nullptr) != GetCurrentThreadId()) return 0;
+  if (GetClassLongPtrW(memo, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&MemoProc)) return 0;
+  Memo* state = MemoOf(memo);
+  if (state == nullptr) return 0;
+  return state->AppendLines(text, keepLines);
 }

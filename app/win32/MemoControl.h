@@ -11,12 +11,18 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <string_view>
+
 // The window class; register it once per module before creating one.
 inline constexpr const wchar_t* kMemoControlClass = L"CorvalaMemo";
 bool RegisterMemoControl(HINSTANCE instance);
 
-// Appends lines at the end and keeps only the newest: wParam the lines to keep (0: all),
-// lParam the text (NUL-terminated, lines separated by "\r\n"), which starts a line of its own
-// unless the memo is empty. The caret goes to the end and into view. Returns the number of
-// lines dropped from the top.
-inline constexpr UINT MEMO_APPENDLINES = WM_USER + 0x100;
+// Appends lines at the end and keeps only the newest: keepLines the lines to keep (0: all),
+// text's lines separated by "\r\n", the first starting a line of its own unless the memo is
+// empty. The caret goes to the end and into view. A function rather than a message: any
+// process may send a window a message, and the text is a pointer into this one. Only for a
+// memo the calling thread made; for any other window it does nothing and returns 0. Returns
+// the number of lines dropped from the top. When memory runs out partway, the lines appended
+// until then stay.
+std::size_t AppendMemoLines(HWND memo, std::wstring_view text, std::size_t keepLines);

@@ -382,8 +382,7 @@ const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
 
 void TForm1::AppendToLog(const std::wstring& block) {
   // The log keeps its most recent lines: the oldest go as the new ones come.
-  const auto keep = static_cast<WPARAM>(core_->LogQueue()->capacity());
-  SendMessageW(Memo1, MEMO_APPENDLINES, keep, reinterpret_cast<LPARAM>(block.c_str()));
+  AppendMemoLines(Memo1, block, core_->LogQueue()->capacity());
 }
 
 // --- the keyboard -------------------------------------------------------------------------

@@ -83,21 +83,21 @@ void DefineBenchRack() {
   if (CorvalaSim_DefineRack(&board, 1) != 0) std::fprintf(stderr, "rack refused\n");
 }
 
-// Memo1's text changes, seen in the control itself: after each text the window puts in (it
-// appends at the end, so the last line of what it puts in is then Memo1's last line; taken
-// from the text itself, as asking the control for its last line costs the UI thread more
-// than the window's own append).
+// Memo1's text changes, seen as the memo reports them: after each text the window puts in
+// (it appends at the end, so the last line of what it puts in is then Memo1's last line), the
+// memo tells its parent EN_CHANGE, and the watch reads that line back (a memo keeps its
+// lines apart, so one line costs what its length costs).
 class MemoWatch {
  public:
-  explicit MemoWatch(HWND memo) : memo_(memo) {
-    SetPropW(memo_, kProp, this);
+  explicit MemoWatch(HWND memo) : memo_(memo), parent_(GetParent(memo)) {
+    SetPropW(parent_, kProp, this);
     original_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(memo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
   }
   ~MemoWatch() {
-    if (IsWindow(memo_)) {
-      SetWindowLongPtrW(memo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-      RemovePropW(memo_, kProp);
+    if (IsWindow(parent_)) {
+      SetWindowLongPtrW(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+      RemovePropW(parent_, kProp);
     }
   }
   MemoWatch(const MemoWatch&) = delete;
@@ -113,18 +113,30 @@ class MemoWatch {
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<MemoWatch*>(GetPropW(hwnd, kProp));
     const LRESULT result = CallWindowProcW(self->original_, hwnd, message, wParam, lParam);
-    if ((message == MEMO_APPENDLINES || message == WM_SETTEXT) && lParam != 0 && self->onAppended) {
-      const std::wstring_view text(reinterpret_cast<const wchar_t*>(lParam));
-      if (!text.empty()) {
-        const std::size_t cut = text.rfind(L"\r\n");
-        const std::wstring_view last = cut == std::wstring_view::npos ? text : text.substr(cut + 2);
-        self->onAppended(std::string(last.begin(), last.end()));
-      }
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
+        reinterpret_cast<HWND>(lParam) == self->memo_ && self->onAppended) {
+      const std::string last = self->LastLine();
+      if (!last.empty()) self->onAppended(last);
     }
     return result;
   }
 
+  std::string LastLine() const {
+    // After an append the caret is at the end: its line is the last (and asking by the caret
+    // spares the memo a walk over its lines to a character offset).
+    const LRESULT lines = SendMessageW(memo_, EM_GETLINECOUNT, 0, 0);
+    const LRESULT length = SendMessageW(memo_, EM_LINELENGTH, static_cast<WPARAM>(-1), 0);
+    // EM_GETLINE's buffer starts with its size in characters.
+    std::wstring line(static_cast<std::size_t>(std::max<LRESULT>(length, 1)), L'\0');
+    line[0] = static_cast<wchar_t>(length);
+    const LRESULT copied = SendMessageW(memo_, EM_GETLINE, static_cast<WPARAM>(lines - 1),
+                                        reinterpret_cast<LPARAM>(line.data()));
+    line.resize(static_cast<std::size_t>(copied));
+    return std::string(line.begin(), line.end());
+  }
+
   HWND memo_;
+  HWND parent_;
   WNDPROC original_ = nullptr;
 };
 
@@ -312,8 +324,7 @@ void BM_EventLogClearFull(benchmark::State& state) {
   double worstMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < 200; ++i)
-      SendMessageW(form->Memo1, MEMO_APPENDLINES, 100000, reinterpret_cast<LPARAM>(block.c_str()));
+    for (int i = 0; i < 200; ++i) AppendMemoLines(form->Memo1, block, 100000);
     state.ResumeTiming();
     const std::int64_t begin = NowNs();
     SetWindowTextW(form->Memo1, L"");

@@ -57,13 +57,13 @@ class WindowMemo : public RecordedWindow {
     PumpPending(form_.get());
   }
   // Lines "line 0" to "line n-1" appended as the log appends them.
-  LRESULT AppendLines(int n, WPARAM keep) {
+  std::size_t AppendLines(int n, std::size_t keep) {
     std::wstring text;
     for (int i = 0; i < n; ++i) {
       if (i != 0) text += L"\r\n";
       text += L"line " + std::to_wstring(i);
     }
-    return SendMessageW(memo_, MEMO_APPENDLINES, keep, reinterpret_cast<LPARAM>(text.c_str()));
+    return AppendMemoLines(memo_, text, keep);
   }
 
   FakeDevice fake_;
@@ -140,7 +140,7 @@ TEST_F(WindowMemo, TabEntersTheLogWithNothingSelectedAndGoesOnToTheNextControl) 
 }
 
 TEST_F(WindowMemo, TheLogKeepsItsNewestLinesWithTheLastInView) {
-  EXPECT_EQ(AppendLines(1000, 100), 900);
+  EXPECT_EQ(AppendLines(1000, 100), 900u);
   EXPECT_EQ(SendMessageW(memo_, EM_GETLINECOUNT, 0, 0), 100);
   std::vector<wchar_t> first(32);
   *reinterpret_cast<WORD*>(first.data()) = 32;
