@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "MemoText.h"
+#include "WindowProcGuard.h"
 
 namespace {
 
@@ -730,11 +732,14 @@ Memo* MemoOf(HWND hwnd) {
   return reinterpret_cast<Memo*>(GetWindowLongPtrW(hwnd, 0));
 }
 
-LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleMemoMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Memo* memo = MemoOf(hwnd);
   if (message == WM_NCCREATE) {
-    memo = new Memo(hwnd);
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(memo));
+    // Anyone may send a window WM_NCCREATE; only the creation's own makes the memo's state.
+    if (memo != nullptr) return FALSE;
+    auto made = std::make_unique<Memo>(hwnd);
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(made.get()));
+    memo = made.release();
   }
   if (memo == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
@@ -743,6 +748,11 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
   }
   return memo->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardedWindowProc(message == WM_NCCREATE ? FALSE : 0,
+                           [&] { return HandleMemoMessage(hwnd, message, wParam, lParam); });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "MemoControl.h"
 #include "UiTimer.h"
 #include "WideText.h"
+#include "WindowProcGuard.h"
 
 TForm1* Form1 = nullptr;
 
@@ -411,12 +412,19 @@ int RunMessageLoop(TForm1& form) {
 // --- the window procedure -----------------------------------------------------------------
 
 LRESULT CALLBACK TForm1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardedWindowProc(message == WM_NCCREATE ? FALSE : 0,
+                           [&] { return HandleFormMessage(hwnd, message, wParam, lParam); });
+}
+
+LRESULT TForm1::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    // Anyone may send a window WM_NCCREATE; only the creation's own ties it to its form.
+    if (form != nullptr) return FALSE;
+    form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
   }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (form == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     // No line may wake a window that is gone: closing the queue waits for a wake on its way
@@ -523,7 +531,7 @@ void TForm1::OnCommand(int id, int code) {
 
 LRESULT CALLBACK TForm1::ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  return form->HandleListBox(message, wParam, lParam);
+  return GuardedWindowProc(0, [&] { return form->HandleListBox(message, wParam, lParam); });
 }
 
 LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {

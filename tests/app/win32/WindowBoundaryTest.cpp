@@ -1,5 +1,6 @@
 // The window against what comes from outside its own code: a message another process sends
-// the event log. The window and its memo stay as they were.
+// the event log, a creation message sent again to a window that exists, and memory running
+// out in the middle of a message. Each time the window and its memo stay as they were.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CappedMemory.h"
 #include "FakeDevice.h"
 #include "MemoControl.h"
 #include "Win32TestWindow.h"
@@ -120,5 +122,109 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindowForeignAppend,
                          [](const testing::TestParamInfo<ForeignAppendRow>& p) {
                            return std::string(p.param.name);
                          });
+
+// --- a creation message sent again ----------------------------------------------------------
+
+TEST_F(WindowBoundary, ASecondCreationMessageIsRefusedAndTheMemoKeepsItsText) {
+  SetWindowTextW(memo_, L"one\r\ntwo");
+  SendMessageW(memo_, EM_SETSEL, 1, 6);
+  CREATESTRUCTW create{};
+  create.lpszName = L"replaced";
+  create.lpszClass = kMemoControlClass;
+  create.hwndParent = form_->Handle();
+
+  EXPECT_EQ(SendMessageW(memo_, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)), FALSE);
+
+  EXPECT_EQ(TextOf(memo_), L"one\r\ntwo");
+  EXPECT_EQ(Selection(memo_), (std::pair<DWORD, DWORD>{1, 6}));
+  Log("after");
+  EXPECT_EQ(LinesOf(memo_), (std::vector<std::wstring>{L"one", L"two", L"after"}));
+}
+
+TEST_F(WindowBoundary, ASecondCreationMessageIsRefusedAndTheWindowStaysWithItsForm) {
+  TForm1 other(Options());
+  HWND otherWindow = other.Handle();
+  CREATESTRUCTW create{};
+  create.lpCreateParams = &other;
+
+  EXPECT_EQ(SendMessageW(form_->Handle(), WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)),
+            FALSE);
+
+  EXPECT_EQ(other.Handle(), otherWindow);
+  Log("still this form's");
+  EXPECT_EQ(LinesOf(memo_), (std::vector<std::wstring>{L"still this form's"}));
+}
+
+// --- memory running out in a message --------------------------------------------------------
+
+struct PasteRow {
+  const char* name;
+  DWORD selectFrom;
+  DWORD selectTo;
+  const wchar_t* before;  // the clipboard text: before, a huge line, after
+  const wchar_t* after;
+};
+
+// A memo on its own whose lines come from memory that holds no single block over kCap, and
+// a clipboard text larger than that.
+class WindowHugePaste : public testing::TestWithParam<PasteRow> {
+ protected:
+  static constexpr std::size_t kCap = 1 << 20;
+
+  void SetUp() override {
+    ASSERT_TRUE(RegisterMemoControl(GetModuleHandleW(nullptr)));
+    const DefaultMemory lines(&capped_);
+    memo_ = CreateWindowExW(0, kMemoControlClass, L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100,
+                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(memo_, nullptr);
+  }
+  void TearDown() override {
+    if (memo_ != nullptr) DestroyWindow(memo_);
+  }
+  // Owned by the memo: a clipboard emptied with no owner takes no data.
+  void PutOnClipboard(const std::wstring& text) const {
+    ASSERT_TRUE(OpenClipboard(memo_));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    CloseClipboard();
+  }
+
+  CappedMemory capped_{kCap};
+  HWND memo_ = nullptr;
+};
+
+TEST_P(WindowHugePaste, LeavesTheMemoAsItWasAndStillPasting) {
+  const PasteRow& row = GetParam();
+  SetWindowTextW(memo_, L"one\r\ntwo\r\nthree");
+  SendMessageW(memo_, EM_SETSEL, row.selectFrom, row.selectTo);
+  DWORD from = 0;
+  DWORD to = 0;
+  SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  PutOnClipboard(row.before + std::wstring(kCap, L'x') + row.after);
+
+  EXPECT_NO_THROW(SendMessageW(memo_, WM_PASTE, 0, 0));
+
+  EXPECT_EQ(TextOf(memo_), L"one\r\ntwo\r\nthree");
+  DWORD fromAfter = 0;
+  DWORD toAfter = 0;
+  SendMessageW(memo_, EM_GETSEL, reinterpret_cast<WPARAM>(&fromAfter),
+               reinterpret_cast<LPARAM>(&toAfter));
+  EXPECT_EQ(fromAfter, from);
+  EXPECT_EQ(toAfter, to);
+  PutOnClipboard(L"+");
+  SendMessageW(memo_, EM_SETSEL, 0, 0);
+  SendMessageW(memo_, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(memo_), L"+one\r\ntwo\r\nthree");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WindowHugePaste,
+    testing::Values(PasteRow{"AtTheCaret", 5, 5, L"", L""},
+                    PasteRow{"AsLinesOverASelectionAcrossLines", 1, 12, L"a\r\n", L"\r\nb"}),
+    [](const testing::TestParamInfo<PasteRow>& p) { return std::string(p.param.name); });
 
 }  // namespace
