@@ -8,12 +8,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "CappedMemory.h"
 #include "FakeDevice.h"
 #include "MemoControl.h"
+#include "SupportCaps.h"
 #include "Win32TestWindow.h"
 #include "WinHandles.h"
 
@@ -153,6 +155,28 @@ TEST_F(WindowBoundary, ASecondCreationMessageIsRefusedAndTheWindowStaysWithItsFo
   EXPECT_EQ(other.Handle(), otherWindow);
   Log("still this form's");
   EXPECT_EQ(LinesOf(memo_), (std::vector<std::wstring>{L"still this form's"}));
+}
+
+// --- a handler that throws -----------------------------------------------------------------
+
+// The detail view's observer throws after each rebuild: from the board list's procedure on a
+// click, from the form's on a key (the list tells the form LBN_SELCHANGE).
+TEST_F(WindowBoundary, AHandlerThatThrowsEndsInItsWindowProcedureAndTheWindowGoesOn) {
+  CloseWindow();
+  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3)}, {"B", 2, MakeCaps(4, 5, 6)}};
+  OpenWindow(Options());
+  std::vector<int> rebuilt;
+  form_->onDetailsRebuilt = [&](int row) {
+    rebuilt.push_back(row);
+    throw std::runtime_error("from the observer");
+  };
+
+  EXPECT_NO_THROW(ClickListRow(*form_, form_->ListBox1, 0));
+  EXPECT_NO_THROW(PressKey(*form_, form_->ListBox1, VK_DOWN));
+
+  EXPECT_EQ(rebuilt, (std::vector<int>{0, 1}));
+  EXPECT_EQ(form_->SelectedIndex(), 1);
+  EXPECT_EQ(FocusName(*form_), "ListBox1");
 }
 
 // --- memory running out in a message --------------------------------------------------------
