@@ -188,11 +188,10 @@ void* OpenByName(const std::string& file, std::string& reason, std::string& open
 }
 
 void* OpenByPath(const std::string& path, std::string& reason) {
-  // The DLLs it needs come from its own directory, the application's and the system's.
+  // The DLLs it needs come from its own directory, the application's and the system's. That
+  // search takes only a fully qualified path; any other keeps the system's rules.
   const std::wstring wide = WideFromUtf8(path);
-  const bool absolute =
-      wide.size() > 2 && (wide[1] == L':' || (wide[0] == L'\\' && wide[1] == L'\\'));
-  const DWORD search = absolute
+  const DWORD search = std::filesystem::path(wide).is_absolute()
                            ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
                                  LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32
                            : 0;
