@@ -4,43 +4,47 @@
 
 #include <memory>
 
-std::wstring FromAnsi(const std::string& text) {
+namespace {
+
+// text in the code page to UTF-16.
+std::wstring Widened(UINT codePage, const std::string& text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  const int n = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), n);
   return wide;
+}
+
+// UTF-16 to the code page, with the conversion's flags.
+std::string Narrowed(UINT codePage, DWORD flags, const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n =
+      WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(codePage, flags, text.data(), size, narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+}  // namespace
+
+std::wstring FromAnsi(const std::string& text) {
+  return Widened(CP_ACP, text);
 }
 
 std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
   // No best fit: without it "\u221E" would reach a board as "8". UTF-8 as the ANSI code page
   // takes no flags, and holds every character anyway.
-  const DWORD flags = GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int n = WideCharToMultiByte(CP_ACP, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), n, nullptr, nullptr);
-  return narrow;
+  return Narrowed(CP_ACP, GetACP() == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS, text);
 }
 
 std::wstring WideFromUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-  return wide;
+  return Widened(CP_UTF8, text);
 }
 
 std::string Utf8FromWide(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
-  return narrow;
+  return Narrowed(CP_UTF8, 0, text);
 }
 
 std::string SystemErrorText(unsigned long code, const std::wstring& subject) {
