@@ -18,8 +18,9 @@ int main(int argc, char* argv[]) {
   {
     TForm1Options options;
     // The one line that says which device library the console runs on.
+    // Written whole in one write, so a reader of the stream never sees half of it.
     options.libraryLoaded = [](const std::string& file) {
-      std::cerr << "corvala-console: device library " << file << std::endl;
+      std::cerr << ("corvala-console: device library " + file + "\n") << std::flush;
     };
     TForm1 form(std::move(options));
     Form1 = &form;

@@ -69,7 +69,9 @@ TEST_P(ConsoleLibrary, IsNamedOnStandardError) {
                             {"QT_QPA_PLATFORM=offscreen",
                              "CORVALA_SIM_RACK=", "XDG_RUNTIME_DIR=" + runtime.Path().string(),
                              "LD_LIBRARY_PATH=" + GetParam().libraryPath}));
-  ASSERT_TRUE(console.WaitForErr([](const std::string& err) { return !err.empty(); }));
+  // The whole line: a reader may get the start of a line before its end.
+  ASSERT_TRUE(console.WaitForErr(
+      [](const std::string& err) { return err.find('\n') != std::string::npos; }));
   EXPECT_EQ(console.Err(), "corvala-console: device library " + GetParam().loaded + "\n");
   console.Stop();
 }
