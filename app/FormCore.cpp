@@ -31,11 +31,6 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string WithFinalStop(std::string message) {
-  if (message.empty() || message.back() != '.') message.push_back('.');
-  return message;
-}
-
 TForm1Core::TForm1Core(FormView& view, TForm1Options options)
     : view_(view), options_(std::move(options)) {
   // The wake runs on the library's thread under the queue's lock; posting is all it does, and

@@ -44,8 +44,16 @@ struct TForm1Options {
   std::function<std::int64_t()> drainClockNs;
 };
 
-// The default error report's text: the message with a final "." unless it has one.
-std::string WithFinalStop(std::string message);
+// The default error report's text: the message with a final "." unless it has one. For the
+// 8-bit text of the core and for a window's own text alike.
+template <class Text>
+Text WithFinalStop(Text message) {
+  if (message.size() == 0 || message.back() != '.') message.push_back('.');
+  return message;
+}
+inline std::string WithFinalStop(const char* message) {
+  return WithFinalStop(std::string(message));
+}
 
 // One per window. The window forwards each event with what the event needs from its controls
 // (the selected board-list line, -1 for none, and the edit texts as 8-bit text).

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "EventLogQueue.h"
+#include "FormCommands.h"
 #include "FormLayout.h"
 #include "FormView.h"
 #include "UiTimer.h"
@@ -89,6 +90,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
       break;
   }
   widget->setObjectName(QString::fromLatin1(design.name));
+  widget->setAccessibleName(QString::fromLatin1(AccessibleNameOf(design)));
   if (design.kind != ControlKind::Label)
     widget->setGeometry(design.left, design.top, design.width, design.height);
   if (design.fontHeight > 0) widget->setFont(DesignerFont(design.fontHeight));
@@ -110,17 +112,17 @@ class TForm1::View final : public FormView {
   explicit View(TForm1& form) : form_(form) {}
 
   void ReplaceBoardList(const std::vector<std::string>& lines) override {
-    form_.ListBox1->clear();
-    for (const std::string& line : lines) form_.ListBox1->addItem(FromLocal(line));
+    form_.boardList_->clear();
+    for (const std::string& line : lines) form_.boardList_->addItem(FromLocal(line));
   }
   void SetDetailsText(const std::string& text) override {
-    form_.memo2->clear();
-    if (!text.empty()) form_.memo2->appendPlainText(FromLocal(text));
+    form_.details_->clear();
+    if (!text.empty()) form_.details_->appendPlainText(FromLocal(text));
   }
   void AppendLogText(const std::string& block) override {
-    form_.Memo1->appendPlainText(FromLocal(block));
+    form_.log_->appendPlainText(FromLocal(block));
   }
-  void ClearLog() override { form_.Memo1->clear(); }
+  void ClearLog() override { form_.log_->clear(); }
   void ShowErrorBox(const std::string& text) override {
     TForm1::ShowErrorBox(&form_, FromLocal(text));
   }
@@ -171,40 +173,25 @@ void TForm1::BuildControls() {
   QWidget* previous = nullptr;
   for (const ControlDesign& design : Form1Controls()) {
     QWidget* widget = MakeControl(this, design);
+    controls_.push_back(widget);
     if (!TakesFocus(design.kind)) continue;
     if (previous != nullptr) setTabOrder(previous, widget);
     previous = widget;
   }
-  const auto control = [this]<class W>(W*& member, const char* name) {
-    member = findChild<W*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(member != nullptr);
+  // The controls the window treats apart: the board list, the event log and the details.
+  const auto only = [this](ControlRole role) {
+    const ControlDesign* design = OnlyControlOf(role);
+    Q_ASSERT(design != nullptr);
+    return Control(design->name);
   };
-  control(ListBox1, "ListBox1");
-  control(Memo1, "Memo1");
-  control(Edit1, "Edit1");
-  control(Button1, "Button1");
-  control(Edit2, "Edit2");
-  control(Edit3, "Edit3");
-  control(Button2, "Button2");
-  control(Button3, "Button3");
-  control(Button4, "Button4");
-  control(Edit4, "Edit4");
-  control(Button5, "Button5");
-  control(Edit5, "Edit5");
-  control(Button6, "Button6");
-  control(Button7, "Button7");
-  control(memo2, "memo2");
-  control(Button10, "Button10");
-  control(Edit6, "Edit6");
-  control(Label1, "Label1");
-  control(Label2, "Label2");
-  control(Label3, "Label3");
-  control(Label4, "Label4");
+  boardList_ = qobject_cast<QListWidget*>(only(ControlRole::BoardList));
+  log_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::EventLog));
+  details_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::Details));
 
-  Memo1->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
+  log_->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
   // The log is appended to for as long as the program runs: an undo history of every append
   // would grow without bound.
-  Memo1->setUndoRedoEnabled(false);
+  log_->setUndoRedoEnabled(false);
 
   logGathering_ = new QTimer(this);
   logGathering_->setSingleShot(true);
@@ -217,24 +204,28 @@ void TForm1::BuildControls() {
 
   // A mouse click changes the selection on the press and reports the click on the release;
   // the press is remembered so that one click rebuilds the details once.
-  ListBox1->viewport()->installEventFilter(this);
-  ListBox1->installEventFilter(this);
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm1::OnSelectionChanged);
-  connect(ListBox1, &QListWidget::itemClicked, this, &TForm1::OnItemClicked);
+  boardList_->viewport()->installEventFilter(this);
+  boardList_->installEventFilter(this);
+  connect(boardList_, &QListWidget::itemSelectionChanged, this, &TForm1::OnSelectionChanged);
+  connect(boardList_, &QListWidget::itemClicked, this, &TForm1::OnItemClicked);
 
-  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-  connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-  connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-  connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-  connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+  for (const FormCommand& command : Form1Commands()) {
+    auto* button = Control<QPushButton>(command.button);
+    Q_ASSERT(button != nullptr);
+    connect(button, &QPushButton::clicked, this, [this, &command] { RunCommand(command); });
+  }
+}
+
+QWidget* TForm1::Control(std::string_view name) const {
+  const std::span<const ControlDesign> designs = Form1Controls();
+  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i)
+    if (name == designs[i].name) return controls_[i];
+  return nullptr;
 }
 
 int TForm1::SelectedIndex() const {
-  const QListWidgetItem* item = ListBox1->currentItem();
-  return item != nullptr && item->isSelected() ? ListBox1->currentRow() : -1;
+  const QListWidgetItem* item = boardList_->currentItem();
+  return item != nullptr && item->isSelected() ? boardList_->currentRow() : -1;
 }
 
 // --- the modal boxes ----------------------------------------------------------------------
@@ -246,7 +237,7 @@ void TForm1::ShowErrorBox(QWidget* parent, const QString& text) {
 }
 
 void TForm1::ShowDefaultErrorReport(QWidget* parent, const QString& message) {
-  ShowReportBox(parent, FromLocal(WithFinalStop(ToLocal(message))));
+  ShowReportBox(parent, WithFinalStop(message));
 }
 
 // --- lifecycle ----------------------------------------------------------------------------
@@ -299,15 +290,15 @@ bool TForm1::event(QEvent* e) {
 // --- the board list -----------------------------------------------------------------------
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListBox1->viewport() && event->type() == QEvent::MouseButtonPress)
+  if (watched == boardList_->viewport() && event->type() == QEvent::MouseButtonPress)
     selectedAtPress_ = SelectedIndex();
   // Focus makes the first line current without selecting it, so a plain arrow key would move
   // on to the second line. With nothing selected, the first arrow key selects the first line.
-  if (watched == ListBox1 && event->type() == QEvent::KeyPress && SelectedIndex() < 0 &&
-      ListBox1->count() > 0) {
+  if (watched == boardList_ && event->type() == QEvent::KeyPress && SelectedIndex() < 0 &&
+      boardList_->count() > 0) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Down || key == Qt::Key_Up) {
-      ListBox1->setCurrentRow(0);
+      boardList_->setCurrentRow(0);
       return true;
     }
   }
@@ -321,9 +312,9 @@ void TForm1::OnSelectionChanged() {
   }
   // Once a line is selected the operator cannot clear the selection (Ctrl+click would): the
   // current line stays selected, and the click itself rebuilds the details.
-  const int row = ListBox1->currentRow();
-  if (QListWidgetItem* item = row >= 0 ? ListBox1->item(row) : nullptr) {
-    const QSignalBlocker blocker(ListBox1);
+  const int row = boardList_->currentRow();
+  if (QListWidgetItem* item = row >= 0 ? boardList_->item(row) : nullptr) {
+    const QSignalBlocker blocker(boardList_);
     item->setSelected(true);
   }
 }
@@ -342,36 +333,11 @@ void TForm1::ListBox1Click() {
 
 // --- commands -----------------------------------------------------------------------------
 
-void TForm1::Button1Click() {
-  core_->Button1Click(SelectedIndex(), ToLocal(Edit1->text()), ToLocal(Edit2->text()));
-}
-
-void TForm1::Button2Click() {
-  core_->Button2Click(SelectedIndex(), ToLocal(Edit3->text()));
-}
-
-void TForm1::Button3Click() {
-  core_->Button3Click(SelectedIndex(), ToLocal(Edit3->text()));
-}
-
-void TForm1::Button4Click() {
-  core_->Button4Click(SelectedIndex());
-}
-
-void TForm1::Button5Click() {
-  core_->Button5Click(SelectedIndex(), ToLocal(Edit4->text()));
-}
-
-void TForm1::Button6Click() {
-  core_->Button6Click(SelectedIndex(), ToLocal(Edit5->text()));
-}
-
-void TForm1::Button7Click() {
-  core_->Button7Click(SelectedIndex(), ToLocal(Edit5->text()));
-}
-
-void TForm1::Button10Click() {
-  core_->Button10Click(ToLocal(Edit6->text()));
+void TForm1::RunCommand(const FormCommand& command) {
+  RunFormCommand(command, *core_, SelectedIndex(), [this](const char* field) {
+    const auto* edit = Control<QLineEdit>(field);
+    return edit != nullptr ? ToLocal(edit->text()) : std::string();
+  });
 }
 
 void TForm1::Timer3Timer() {

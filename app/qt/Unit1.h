@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FormCore.h"
 
 class QCloseEvent;
 class QEvent;
-class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
-class QPushButton;
 class QTimer;
 class EventLogQueue;
+struct FormCommand;
 class UiTimer;
 
 class TForm1 : public QWidget {
@@ -26,28 +26,12 @@ class TForm1 : public QWidget {
   explicit TForm1(TForm1Options options = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Controls, named as the window's designer named them (also their object names).
-  QListWidget* ListBox1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QLineEdit* Edit2 = nullptr;
-  QLineEdit* Edit3 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* Button4 = nullptr;
-  QLineEdit* Edit4 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QLineEdit* Edit5 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QPushButton* Button7 = nullptr;
-  QPlainTextEdit* memo2 = nullptr;
-  QPushButton* Button10 = nullptr;
-  QLineEdit* Edit6 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
+  // The control of that designer name (also its object name); null for none.
+  QWidget* Control(std::string_view name) const;
+  template <class W>
+  W* Control(std::string_view name) const {
+    return qobject_cast<W*>(Control(name));
+  }
   UiTimer* Timer3 = nullptr;
 
   // The board list's selected line, -1 when none is selected.
@@ -78,14 +62,6 @@ class TForm1 : public QWidget {
   void FormClose();
   void Shutdown();
   void ListBox1Click();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button5Click();
-  void Button6Click();
-  void Button7Click();
-  void Button10Click();
   void Timer3Timer();
 
  protected:
@@ -97,9 +73,15 @@ class TForm1 : public QWidget {
   class View;
 
   void BuildControls();
+  // Runs the command of a button with its fields' texts and the selected line.
+  void RunCommand(const FormCommand& command);
   void OnSelectionChanged();
   void OnItemClicked();
 
+  std::vector<QWidget*> controls_;  // in the designer's table order
+  QListWidget* boardList_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
+  QPlainTextEdit* details_ = nullptr;
   std::unique_ptr<View> view_;
   std::unique_ptr<TForm1Core> core_;
   // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over

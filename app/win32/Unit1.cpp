@@ -5,8 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "DialogKeys.h"
 #include "Dpi.h"
 #include "EventLogQueue.h"
+#include "FormCommands.h"
+#include "FormControls.h"
 #include "FormLayout.h"
 #include "FormView.h"
 #include "MemoControl.h"
@@ -47,103 +50,12 @@ std::wstring WithCrLf(const std::wstring& text) {
   return out;
 }
 
-const wchar_t* ClassOf(const ControlDesign& design) {
-  // The event log takes lines faster than an edit can hold them: the memo made for it.
-  if (std::string_view(design.name) == "Memo1") return kMemoControlClass;
-  switch (design.kind) {
-    case ControlKind::List:
-      return L"LISTBOX";
-    case ControlKind::Memo:
-    case ControlKind::Edit:
-      return L"EDIT";
-    case ControlKind::Button:
-      return L"BUTTON";
-    case ControlKind::Label:
-      return L"STATIC";
-  }
-  return L"STATIC";
-}
-
-DWORD StyleOf(const ControlDesign& design) {
-  DWORD style = WS_CHILD | WS_VISIBLE;
-  switch (design.kind) {
-    case ControlKind::List:
-      // Exactly as high as laid out, not rounded to whole lines.
-      return style | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-    case ControlKind::Memo:
-      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
-      if (design.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL;
-      // A memo without scroll bars keeps its lines unwrapped, so that its lines are the
-      // event log's lines (the log is trimmed by them).
-      else
-        style |= ES_AUTOHSCROLL;
-      return style;
-    case ControlKind::Edit:
-      return style | WS_TABSTOP | ES_AUTOHSCROLL;
-    case ControlKind::Button:
-      return style | WS_TABSTOP | BS_PUSHBUTTON;
-    case ControlKind::Label:
-      return style | SS_LEFT | SS_NOPREFIX;
-  }
-  return style;
-}
-
-DWORD ExStyleOf(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::List:
-    case ControlKind::Memo:
-    case ControlKind::Edit:
-      return WS_EX_CLIENTEDGE;
-    case ControlKind::Button:
-    case ControlKind::Label:
-      return 0;
-  }
-  return 0;
-}
-
-HFONT DesignerFont(int designHeight, UINT dpi) {
-  return CreateFontW(-ScaleForDpi(designHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, FromAnsi(kForm1Design.fontFamily).c_str());
-}
-
-// The width of a one-line text in a font, in pixels.
-int TextWidth(HWND window, HFONT font, const std::wstring& text) {
-  HDC dc = GetDC(window);
-  if (dc == nullptr) return 0;
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(window, dc);
-  return size.cx;
-}
-
 std::wstring WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
   const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return text;
-}
-
-bool IsPushButton(HWND window) {
-  wchar_t name[16] = {};
-  if (GetClassNameW(window, name, 16) == 0) return false;
-  return lstrcmpiW(name, L"BUTTON") == 0 &&
-         (GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK) <= BS_DEFPUSHBUTTON;
-}
-
-// Moves the focus to the next (or previous) control of the tab order, as a dialog does.
-void MoveFocus(HWND form, bool previous) {
-  HWND focus = GetFocus();
-  HWND next = GetNextDlgTabItem(form, IsChild(form, focus) ? focus : nullptr, previous);
-  if (next == nullptr) return;
-  // An edit field is entered with its whole text selected, a memo is not.
-  if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0 &&
-      (GetWindowLongPtrW(next, GWL_STYLE) & ES_MULTILINE) == 0)
-    SendMessageW(next, EM_SETSEL, 0, -1);
-  SetFocus(next);
 }
 
 }  // namespace
@@ -154,22 +66,22 @@ class TForm1::View final : public FormView {
   explicit View(TForm1& form) : form_(form) {}
 
   void ReplaceBoardList(const std::vector<std::string>& lines) override {
-    SendMessageW(form_.ListBox1, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(form_.ListBox1, LB_RESETCONTENT, 0, 0);
+    SendMessageW(form_.boardList_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(form_.boardList_, LB_RESETCONTENT, 0, 0);
     for (const std::string& line : lines) {
       const std::wstring text = FromAnsi(line);
-      SendMessageW(form_.ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+      SendMessageW(form_.boardList_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    SendMessageW(form_.ListBox1, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(form_.ListBox1, nullptr, TRUE);
+    SendMessageW(form_.boardList_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(form_.boardList_, nullptr, TRUE);
   }
   void SetDetailsText(const std::string& text) override {
-    SetWindowTextW(form_.memo2, WithCrLf(FromAnsi(text)).c_str());
+    SetWindowTextW(form_.details_, WithCrLf(FromAnsi(text)).c_str());
   }
   void AppendLogText(const std::string& block) override {
     form_.AppendToLog(WithCrLf(FromAnsi(block)));
   }
-  void ClearLog() override { SetWindowTextW(form_.Memo1, L""); }
+  void ClearLog() override { SetWindowTextW(form_.log_, L""); }
   void ShowErrorBox(const std::string& text) override {
     TForm1::ShowErrorBox(form_.hwnd_, FromAnsi(text));
   }
@@ -217,7 +129,7 @@ TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
                   CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, nullptr, nullptr, instance,
                   this);
   dpi_ = WindowDpi(hwnd_);
-  MakeFonts();
+  fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
   CreateControls();
   LayOut();
   timer3_ = std::make_unique<UiTimer>(hwnd_, kTimer3TickMessage);
@@ -236,45 +148,26 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterMemoControl(instance);
+  RegisterMemoControl(GetModuleHandleW(nullptr));
   const std::span<const ControlDesign> designs = Form1Controls();
   // Made in table order: the Z order, which is the order Tab walks.
-  for (std::size_t i = 0; i < designs.size(); ++i) {
-    const ControlDesign& design = designs[i];
-    HWND control = CreateWindowExW(
-        ExStyleOf(design.kind), ClassOf(design), FromAnsi(design.text).c_str(),
-        StyleOf(design), 0, 0, 0, 0, hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
-    controls_.push_back(control);
-  }
-  ListBox1 = Control("ListBox1");
-  Memo1 = Control("Memo1");
-  Edit1 = Control("Edit1");
-  Button1 = Control("Button1");
-  Edit2 = Control("Edit2");
-  Edit3 = Control("Edit3");
-  Button2 = Control("Button2");
-  Button3 = Control("Button3");
-  Button4 = Control("Button4");
-  Edit4 = Control("Edit4");
-  Button5 = Control("Button5");
-  Edit5 = Control("Edit5");
-  Button6 = Control("Button6");
-  Button7 = Control("Button7");
-  memo2 = Control("memo2");
-  Button10 = Control("Button10");
-  Edit6 = Control("Edit6");
-  Label1 = Control("Label1");
-  Label2 = Control("Label2");
-  Label3 = Control("Label3");
-  Label4 = Control("Label4");
+  for (std::size_t i = 0; i < designs.size(); ++i)
+    controls_.push_back(
+        CreateFormControl(hwnd_, designs[i], kFirstControlId + static_cast<int>(i)));
+  // The controls the window treats apart: the board list, the event log and the details.
+  const auto only = [this](ControlRole role) {
+    const ControlDesign* design = OnlyControlOf(role);
+    return design != nullptr ? Control(design->name) : nullptr;
+  };
+  boardList_ = only(ControlRole::BoardList);
+  log_ = only(ControlRole::EventLog);
+  details_ = only(ControlRole::Details);
   // The memos hold as much as the log keeps, not the 32 K characters an edit starts with.
-  SendMessageW(Memo1, EM_SETLIMITTEXT, 0, 0);
-  SendMessageW(memo2, EM_SETLIMITTEXT, 0, 0);
-  SetWindowLongPtrW(ListBox1, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  listBoxProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(ListBox1, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::ListBoxProc)));
+  SendMessageW(log_, EM_SETLIMITTEXT, 0, 0);
+  SendMessageW(details_, EM_SETLIMITTEXT, 0, 0);
+  SetWindowLongPtrW(boardList_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  listBoxProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      boardList_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm1::ListBoxProc)));
 }
 
 HWND TForm1::Control(const std::string& name) const {
@@ -284,29 +177,11 @@ HWND TForm1::Control(const std::string& name) const {
   return nullptr;
 }
 
-void TForm1::MakeFonts() {
-  formFont_ = UniqueFont(DesignerFont(kForm1Design.fontHeight, dpi_));
-  const std::span<const ControlDesign> designs = Form1Controls();
-  const auto own = std::find_if(designs.begin(), designs.end(),
-                                [](const ControlDesign& s) { return s.fontHeight > 0; });
-  listFont_ = UniqueFont(own != designs.end() ? DesignerFont(own->fontHeight, dpi_) : nullptr);
-}
-
 void TForm1::LayOut() {
-  const std::span<const ControlDesign> designs = Form1Controls();
-  for (std::size_t i = 0; i < designs.size() && i < controls_.size(); ++i) {
-    const ControlDesign& design = designs[i];
-    HWND control = controls_[i];
-    HFONT font = design.fontHeight > 0 ? listFont_.Get() : formFont_.Get();
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    const int width = design.width > 0 ? ScaleForDpi(design.width, dpi_)
-                                       : TextWidth(control, font, FromAnsi(design.text));
-    SetWindowPos(control, nullptr, ScaleForDpi(design.left, dpi_), ScaleForDpi(design.top, dpi_),
-                 width, ScaleForDpi(design.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  // The event log's memo leaves the margins an edit leaves with the same font (memo2's).
-  SendMessageW(Memo1, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
-               SendMessageW(memo2, EM_GETMARGINS, 0, 0));
+  LayOutFormControls(Form1Controls(), controls_, *fonts_, dpi_);
+  // The event log's memo leaves the margins an edit leaves with the same font (the details').
+  SendMessageW(log_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+               SendMessageW(details_, EM_GETMARGINS, 0, 0));
   const SIZE frame = FrameSizeForClient(ScaleForDpi(kForm1Design.clientWidth, dpi_),
                                         ScaleForDpi(kForm1Design.clientHeight, dpi_), kFormStyle,
                                         kFormExStyle, dpi_);
@@ -320,7 +195,7 @@ void TForm1::Show(int command) {
 }
 
 int TForm1::SelectedIndex() const {
-  const LRESULT selected = SendMessageW(ListBox1, LB_GETCURSEL, 0, 0);
+  const LRESULT selected = SendMessageW(boardList_, LB_GETCURSEL, 0, 0);
   return selected == LB_ERR ? -1 : static_cast<int>(selected);
 }
 
@@ -348,9 +223,8 @@ void TForm1::ShowErrorBox(HWND owner, const std::wstring& text) {
 }
 
 void TForm1::ShowDefaultErrorReport(HWND owner, const std::wstring& message) {
-  std::wstring text = message;
-  if (text.empty() || text.back() != L'.') text.push_back(L'.');
-  MessageBoxW(owner, text.c_str(), ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxW(owner, WithFinalStop(message).c_str(), ApplicationTitle().c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 // --- lifecycle ----------------------------------------------------------------------------
@@ -383,20 +257,13 @@ const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
 
 void TForm1::AppendToLog(const std::wstring& block) {
   // The log keeps its most recent lines: the oldest go as the new ones come.
-  AppendMemoLines(Memo1, block, core_->LogQueue()->capacity());
+  AppendMemoLines(log_, block, core_->LogQueue()->capacity());
 }
 
 // --- the keyboard -------------------------------------------------------------------------
 
 bool TForm1::PreTranslateMessage(MSG& msg) {
-  if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
-  // Enter presses the focused button. A window that is not a dialog has no default button,
-  // so the dialog keys alone would send IDOK instead.
-  if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && IsPushButton(msg.hwnd)) {
-    SendMessageW(msg.hwnd, BM_CLICK, 0, 0);
-    return true;
-  }
-  return IsDialogMessageW(hwnd_, &msg) != FALSE;
+  return HandleDialogKey(hwnd_, msg);
 }
 
 int RunMessageLoop(TForm1& form) {
@@ -453,7 +320,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(lParam) != 0)
         SetFocus(reinterpret_cast<HWND>(wParam));
       else
-        MoveFocus(hwnd_, wParam != 0);
+        MoveDialogFocus(hwnd_, wParam != 0);
       return 0;
     case WM_ACTIVATE:
       // The focus comes back to the control that had it, as in a dialog.
@@ -464,7 +331,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(focusWhenInactive_);
         return 0;
       } else if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
-        SetFocus(ListBox1);
+        SetFocus(boardList_);
         return 0;
       }
       break;
@@ -474,7 +341,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (suggested != nullptr)
         SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      MakeFonts();
+      fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
       LayOut();
       return 0;
     }
@@ -504,27 +371,14 @@ void TForm1::OnCommand(int id, int code) {
   const int row = id - kFirstControlId;
   if (row < 0 || static_cast<std::size_t>(row) >= controls_.size()) return;
   HWND control = controls_[static_cast<std::size_t>(row)];
-  if (control == ListBox1) {
+  if (control == boardList_) {
     if (code == LBN_SELCHANGE) OnSelectionChanged();
     return;
   }
   if (code != BN_CLICKED) return;
-  if (control == Button1)
-    Button1Click();
-  else if (control == Button2)
-    Button2Click();
-  else if (control == Button3)
-    Button3Click();
-  else if (control == Button4)
-    Button4Click();
-  else if (control == Button5)
-    Button5Click();
-  else if (control == Button6)
-    Button6Click();
-  else if (control == Button7)
-    Button7Click();
-  else if (control == Button10)
-    Button10Click();
+  if (const FormCommand* command =
+          CommandOfButton(Form1Controls()[static_cast<std::size_t>(row)].name))
+    RunCommand(*command);
 }
 
 // --- the board list -----------------------------------------------------------------------
@@ -543,8 +397,8 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
       // move on to the second line. With nothing selected, the first arrow key selects the
       // first line.
       const bool arrow = wParam == VK_DOWN || wParam == VK_UP;
-      if (arrow && SelectedIndex() < 0 && SendMessageW(ListBox1, LB_GETCOUNT, 0, 0) > 0) {
-        SendMessageW(ListBox1, LB_SETCURSEL, 0, 0);
+      if (arrow && SelectedIndex() < 0 && SendMessageW(boardList_, LB_GETCOUNT, 0, 0) > 0) {
+        SendMessageW(boardList_, LB_SETCURSEL, 0, 0);
         ListBox1Click();
         return 0;
       }
@@ -555,12 +409,12 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
       // One click rebuilds the details once: whether the list reports a change on the press,
       // on the release, on both or (the same line again) on neither.
       inListClick_ = true;
-      const LRESULT hit = SendMessageW(ListBox1, LB_ITEMFROMPOINT, 0, lParam);
+      const LRESULT hit = SendMessageW(boardList_, LB_ITEMFROMPOINT, 0, lParam);
       pressOnLine_ = HIWORD(hit) == 0;
       break;
     }
     case WM_LBUTTONUP: {
-      const LRESULT result = CallWindowProcW(listBoxProc_, ListBox1, message, wParam, lParam);
+      const LRESULT result = CallWindowProcW(listBoxProc_, boardList_, message, wParam, lParam);
       if (inListClick_) {
         inListClick_ = false;
         if (pressOnLine_) ListBox1Click();
@@ -570,7 +424,7 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CallWindowProcW(listBoxProc_, ListBox1, message, wParam, lParam);
+  return CallWindowProcW(listBoxProc_, boardList_, message, wParam, lParam);
 }
 
 void TForm1::OnSelectionChanged() {
@@ -591,36 +445,11 @@ void TForm1::ListBox1Click() {
 
 // --- commands -----------------------------------------------------------------------------
 
-void TForm1::Button1Click() {
-  core_->Button1Click(SelectedIndex(), TextOf(Edit1), TextOf(Edit2));
-}
-
-void TForm1::Button2Click() {
-  core_->Button2Click(SelectedIndex(), TextOf(Edit3));
-}
-
-void TForm1::Button3Click() {
-  core_->Button3Click(SelectedIndex(), TextOf(Edit3));
-}
-
-void TForm1::Button4Click() {
-  core_->Button4Click(SelectedIndex());
-}
-
-void TForm1::Button5Click() {
-  core_->Button5Click(SelectedIndex(), TextOf(Edit4));
-}
-
-void TForm1::Button6Click() {
-  core_->Button6Click(SelectedIndex(), TextOf(Edit5));
-}
-
-void TForm1::Button7Click() {
-  core_->Button7Click(SelectedIndex(), TextOf(Edit5));
-}
-
-void TForm1::Button10Click() {
-  core_->Button10Click(TextOf(Edit6));
+void TForm1::RunCommand(const FormCommand& command) {
+  RunFormCommand(command, *core_, SelectedIndex(), [this](const char* field) {
+    HWND edit = Control(field);
+    return edit != nullptr ? TextOf(edit) : std::string();
+  });
 }
 
 void TForm1::Timer3Timer() {

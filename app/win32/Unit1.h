@@ -13,6 +13,8 @@
 #include "WinHandles.h"
 
 class EventLogQueue;
+class FormFonts;
+struct FormCommand;
 class UiTimer;
 
 class TForm1 {
@@ -28,28 +30,6 @@ class TForm1 {
   // The window; null once it has been destroyed (closed).
   HWND Handle() const { return hwnd_; }
 
-  // Controls, named as the window's designer named them.
-  HWND ListBox1 = nullptr;
-  HWND Memo1 = nullptr;
-  HWND Edit1 = nullptr;
-  HWND Button1 = nullptr;
-  HWND Edit2 = nullptr;
-  HWND Edit3 = nullptr;
-  HWND Button2 = nullptr;
-  HWND Button3 = nullptr;
-  HWND Button4 = nullptr;
-  HWND Edit4 = nullptr;
-  HWND Button5 = nullptr;
-  HWND Edit5 = nullptr;
-  HWND Button6 = nullptr;
-  HWND Button7 = nullptr;
-  HWND memo2 = nullptr;
-  HWND Button10 = nullptr;
-  HWND Edit6 = nullptr;
-  HWND Label1 = nullptr;
-  HWND Label2 = nullptr;
-  HWND Label3 = nullptr;
-  HWND Label4 = nullptr;
   UiTimer* Timer3 = nullptr;
 
   // The control of that designer name; null for none.
@@ -95,14 +75,6 @@ class TForm1 {
   void FormClose();
   void Shutdown();
   void ListBox1Click();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void Button5Click();
-  void Button6Click();
-  void Button7Click();
-  void Button10Click();
   void Timer3Timer();
 
  private:
@@ -116,8 +88,8 @@ class TForm1 {
   void OnCommand(int id, int code);
   void OnSelectionChanged();
   void CreateControls();
-  void MakeFonts();
   void LayOut();
+  void RunCommand(const FormCommand& command);
   void AppendToLog(const std::wstring& block);
   std::string TextOf(HWND control) const;
 
@@ -126,9 +98,11 @@ class TForm1 {
   std::unique_ptr<UiTimer> timer3_;
   HWND hwnd_ = nullptr;
   std::vector<HWND> controls_;  // in the designer's table order
+  HWND boardList_ = nullptr;
+  HWND log_ = nullptr;
+  HWND details_ = nullptr;
   UINT dpi_ = 96;
-  UniqueFont formFont_;
-  UniqueFont listFont_;
+  std::unique_ptr<FormFonts> fonts_;
   WNDPROC listBoxProc_ = nullptr;
   HWND focusWhenInactive_ = nullptr;
   bool quitOnDestroy_ = false;

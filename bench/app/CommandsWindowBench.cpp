@@ -73,15 +73,16 @@ void BM_ClickLatency(benchmark::State& state) {
     TForm1 form(options);
     form.FormCreate();
     form.show();
-    if (!QTest::qWaitForWindowExposed(&form) || form.ListBox1->count() != 1) {
+    if (!QTest::qWaitForWindowExposed(&form) ||
+        form.Control<QListWidget>("ListBox1")->count() != 1) {
       state.SkipWithError("window or board not ready");
       return;
     }
-    form.ListBox1->setCurrentRow(0);
-    form.Edit6->setText(QStringLiteral("1"));
+    form.Control<QListWidget>("ListBox1")->setCurrentRow(0);
+    form.Control<QLineEdit>("Edit6")->setText(QStringLiteral("1"));
     TickCounter counter;
     if (QTimer* qtimer = form.Timer3->findChild<QTimer*>()) qtimer->installEventFilter(&counter);
-    if (testRunning) form.Button10->click();
+    if (testRunning) form.Control<QPushButton>("Button10")->click();
     QTest::qWait(200);
 
     std::vector<double> samples;
@@ -93,9 +94,9 @@ void BM_ClickLatency(benchmark::State& state) {
       Clock::time_point handled;
       const Clock::time_point posted = Clock::now();
       QMetaObject::invokeMethod(
-          form.Button4,
+          form.Control<QPushButton>("Button4"),
           [&] {
-            form.Button4->click();
+            form.Control<QPushButton>("Button4")->click();
             handled = Clock::now();
             done = true;
           },
@@ -106,7 +107,7 @@ void BM_ClickLatency(benchmark::State& state) {
       samples.push_back(seconds * 1e3);
     }
     const double runSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
-    if (testRunning) form.Button10->click();
+    if (testRunning) form.Control<QPushButton>("Button10")->click();
     form.close();
 
     state.counters["median_ms"] = Percentile(samples, 0.5);

@@ -128,7 +128,7 @@ void BM_EventLogBurst(benchmark::State& state) {
   for (auto _ : state) {
     DefineBenchRack();
     std::unique_ptr<TForm1> form = OpenWindow();
-    QPlainTextEdit* log = form->Memo1;
+    QPlainTextEdit* log = form->Control<QPlainTextEdit>("Memo1");
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     const long idleKb = RssKb();
 
@@ -217,7 +217,7 @@ void BM_EventLogSustained(benchmark::State& state) {
     DefineBenchRack();
     // Argument: the log's coalescing time in ms (0: every wake-up drains at once).
     std::unique_ptr<TForm1> form = OpenWindow(static_cast<int>(state.range(0)));
-    QPlainTextEdit* log = form->Memo1;
+    QPlainTextEdit* log = form->Control<QPlainTextEdit>("Memo1");
 
     std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(kEvents));
     std::atomic<std::int64_t> emitted{0};

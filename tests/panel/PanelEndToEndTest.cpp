@@ -69,7 +69,7 @@ class PanelEndToEnd : public EndpointTest {
   }
 
   void SelectBoard(int row) {
-    QListWidget* list = form_->ListBox1;
+    QListWidget* list = form_->Control<QListWidget>("ListBox1");
     QListWidgetItem* item = list->item(row);
     ASSERT_NE(item, nullptr);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
@@ -84,7 +84,7 @@ class PanelEndToEnd : public EndpointTest {
 
   bool LogHas(const QString& line) const {
     form_->DrainLogNow();
-    return form_->Memo1->toPlainText().split('\n').contains(line);
+    return form_->Control<QPlainTextEdit>("Memo1")->toPlainText().split('\n').contains(line);
   }
 
   static bool LampLit(LampGrid* lamps, int index) {
@@ -109,8 +109,8 @@ TEST_F(PanelEndToEnd, OnInTheConsoleLightsTheLampInThePanel) {
   EXPECT_FALSE(LampLit(card->Leds(), 12));
 
   SelectBoard(0);
-  Type(form_->Edit3, QStringLiteral("12"));
-  QTest::mouseClick(form_->Button2, Qt::LeftButton);  // "ON"
+  Type(form_->Control<QLineEdit>("Edit3"), QStringLiteral("12"));
+  QTest::mouseClick(form_->Control<QPushButton>("Button2"), Qt::LeftButton);  // "ON"
   EXPECT_TRUE(Until([&] { return LampLit(card->Leds(), 12); }));
   EXPECT_FALSE(LampLit(card->Leds(), 11));
   EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Attached to console")));
@@ -138,9 +138,9 @@ TEST_F(PanelEndToEnd, AnUnpluggedBoardReadsWithACodeAndItsSwitchesSendNothing) {
   EXPECT_TRUE(card->Unplugged()->isChecked());
 
   SelectBoard(0);
-  QTest::mouseClick(form_->Button4, Qt::LeftButton);  // analog read
+  QTest::mouseClick(form_->Control<QPushButton>("Button4"), Qt::LeftButton);  // analog read
   form_->DrainLogNow();
-  const QStringList lines = form_->Memo1->toPlainText().split('\n');
+  const QStringList lines = form_->Control<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.last().startsWith(QStringLiteral("00A1B2  Analog Value:")))
       << lines.last().toStdString();
@@ -184,7 +184,7 @@ TEST_F(PanelEndToEnd, ABadRackFileGivesTheConnectErrorWithItsCode) {
   EXPECT_NE(said.find(path + ":1:56: boards[0].leds.count must be from 0 to 65536"),
             std::string::npos)
       << said;
-  EXPECT_EQ(form_->ListBox1->count(), 0);
+  EXPECT_EQ(form_->Control<QListWidget>("ListBox1")->count(), 0);
 }
 
 }  // namespace

@@ -63,18 +63,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QListWidget* list = form.ListBox1;
+  QListWidget* list = form.Control<QListWidget>("ListBox1");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualItemRect(list->item(0)).center());
   for (const char* led : {"0", "3", "5", "12", "13", "14", "40", "63"}) {
-    Type(form.Edit3, QString::fromLatin1(led));
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    Type(form.Control<QLineEdit>("Edit3"), QString::fromLatin1(led));
+    QTest::mouseClick(form.Control<QPushButton>("Button2"), Qt::LeftButton);
   }
-  Type(form.Edit1, QStringLiteral("12.34-AbCd"));
-  Type(form.Edit2, QStringLiteral("0"));
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
-  Type(form.Edit4, QStringLiteral("12"));
-  QTest::mouseClick(form.Button5, Qt::LeftButton);
+  Type(form.Control<QLineEdit>("Edit1"), QStringLiteral("12.34-AbCd"));
+  Type(form.Control<QLineEdit>("Edit2"), QStringLiteral("0"));
+  QTest::mouseClick(form.Control<QPushButton>("Button1"), Qt::LeftButton);
+  Type(form.Control<QLineEdit>("Edit4"), QStringLiteral("12"));
+  QTest::mouseClick(form.Control<QPushButton>("Button5"), Qt::LeftButton);
 
   SwitchPad* pad = panel.Cards()[0]->Switches();
   const QPoint switch17 = pad->CellRect(17).center();

@@ -103,14 +103,14 @@ void BM_ClickLatency(benchmark::State& state) {
     form.FormCreate();
     form.Show(SW_SHOWNORMAL);
     PumpFor(form, 100);
-    if (SendMessageW(form.ListBox1, LB_GETCOUNT, 0, 0) != 1) {
+    if (SendMessageW(form.Control("ListBox1"), LB_GETCOUNT, 0, 0) != 1) {
       state.SkipWithError("board not listed");
       return;
     }
-    SendMessageW(form.ListBox1, LB_SETCURSEL, 0, 0);
+    SendMessageW(form.Control("ListBox1"), LB_SETCURSEL, 0, 0);
     form.ListBox1Click();
-    SetWindowTextW(form.Edit6, L"1");
-    if (testRunning) SendMessageW(form.Button10, BM_CLICK, 0, 0);
+    SetWindowTextW(form.Control("Edit6"), L"1");
+    if (testRunning) SendMessageW(form.Control("Button10"), BM_CLICK, 0, 0);
     PumpFor(form, 200);
 
     std::vector<double> samples;
@@ -126,7 +126,7 @@ void BM_ClickLatency(benchmark::State& state) {
       Pump(
           form, [&] { return done; },
           [&] {
-            SendMessageW(form.Button4, BM_CLICK, 0, 0);
+            SendMessageW(form.Control("Button4"), BM_CLICK, 0, 0);
             handled = Clock::now();
             done = true;
           });
@@ -136,7 +136,7 @@ void BM_ClickLatency(benchmark::State& state) {
     }
     const double runSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();
     const std::int64_t ticks = g_ticks.load() - ticksBefore;
-    if (testRunning) SendMessageW(form.Button10, BM_CLICK, 0, 0);
+    if (testRunning) SendMessageW(form.Control("Button10"), BM_CLICK, 0, 0);
     SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
 
     state.counters["median_ms"] = Percentile(samples, 0.5);

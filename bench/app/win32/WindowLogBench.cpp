@@ -243,7 +243,7 @@ void BM_EventLogBurst(benchmark::State& state) {
   for (auto _ : state) {
     DefineBenchRack();
     std::unique_ptr<TForm1> form = OpenWindow();
-    HWND log = form->Memo1;
+    HWND log = form->Control("Memo1");
     const long idleKb = WorkingSetKb();
     long peakKb = idleKb;
 
@@ -324,10 +324,10 @@ void BM_EventLogClearFull(benchmark::State& state) {
   double worstMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    for (int i = 0; i < 200; ++i) AppendMemoLines(form->Memo1, block, 100000);
+    for (int i = 0; i < 200; ++i) AppendMemoLines(form->Control("Memo1"), block, 100000);
     state.ResumeTiming();
     const std::int64_t begin = NowNs();
-    SetWindowTextW(form->Memo1, L"");
+    SetWindowTextW(form->Control("Memo1"), L"");
     worstMs = std::max(worstMs, static_cast<double>(NowNs() - begin) / 1e6);
   }
   std::printf("clear of a full log (100,000 lines): worst %.2f ms\n", worstMs);
@@ -352,7 +352,7 @@ void BM_EventLogSustained(benchmark::State& state) {
     std::int64_t lastSeen = -1;
 
     // Each append: every event up to the one on the last line has just arrived.
-    MemoWatch watch(form->Memo1);
+    MemoWatch watch(form->Control("Memo1"));
     watch.onAppended = [&](const std::string& line) {
       const std::int64_t key = KeyOf(line);
       if (key < 0) return;

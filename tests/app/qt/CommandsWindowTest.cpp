@@ -36,9 +36,6 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace {
 
-using Field = QLineEdit* TForm1::*;
-using Button = QPushButton* TForm1::*;
-
 // A field or button of the window by its designer name.
 QLineEdit* FieldNamed(TForm1& form, const char* name) {
   auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -76,7 +73,7 @@ class CommandsWindowBase : public ::testing::Test {
     form_->FormCreate();
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    ASSERT_EQ(form_->ListBox1->count(), kRackSize);
+    ASSERT_EQ(form_->Control<QListWidget>("ListBox1")->count(), kRackSize);
     ASSERT_TRUE(boxes_.empty()) << boxes_.front();
     backend_->ClearCalls();
   }
@@ -90,13 +87,12 @@ class CommandsWindowBase : public ::testing::Test {
   }
 
   void ClickRow(int row) {
-    QListWidget* list = form_->ListBox1;
+    QListWidget* list = form_->Control<QListWidget>("ListBox1");
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     ASSERT_EQ(form_->SelectedIndex(), row);
   }
   // Replaces the field's text by typing, as the operator would.
-  void Type(Field field, const std::string& text) { Type(form_.get()->*field, text); }
   void Type(const char* name, const std::string& text) { Type(FieldNamed(*form_, name), text); }
   void Type(QLineEdit* edit, const std::string& text) {
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -105,13 +101,12 @@ class CommandsWindowBase : public ::testing::Test {
     QTest::keyClicks(edit, QString::fromStdString(text));
     ASSERT_EQ(edit->text().toStdString(), text);
   }
-  void Click(Button button) { QTest::mouseClick(form_.get()->*button, Qt::LeftButton); }
   void Click(const char* name) { QTest::mouseClick(ButtonNamed(*form_, name), Qt::LeftButton); }
 
   std::vector<std::string> Calls() { return backend_->Calls(); }
   std::vector<std::string> LogLines() {
     form_->DrainLogNow();
-    const QString text = form_->Memo1->toPlainText();
+    const QString text = form_->Control<QPlainTextEdit>("Memo1")->toPlainText();
     std::vector<std::string> lines;
     if (!text.isEmpty()) {
       for (const QString& l : text.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
@@ -171,16 +166,14 @@ class CommandsWindow : public CommandsWindowBase,
   void SetUp() override { Open(GetParam()); }
 };
 
-constexpr Field kAllFields[] = {&TForm1::Edit1, &TForm1::Edit2, &TForm1::Edit3, &TForm1::Edit4,
-                                &TForm1::Edit5};
-constexpr Button kCommandButtons[] = {&TForm1::Button1, &TForm1::Button2, &TForm1::Button3,
-                                      &TForm1::Button4, &TForm1::Button5, &TForm1::Button6,
-                                      &TForm1::Button7};
+constexpr const char* kAllFields[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+constexpr const char* kCommandButtons[] = {"Button1", "Button2", "Button3", "Button4",
+                                           "Button5", "Button6", "Button7"};
 
 TEST_P(CommandsWindow, WithoutASelectedBoardNoButtonDoesAnything) {
   ASSERT_EQ(form_->SelectedIndex(), -1);
-  for (const Field field : kAllFields) Type(field, "abc");
-  for (const Button button : kCommandButtons) Click(button);
+  for (const char* field : kAllFields) Type(field, "abc");
+  for (const char* button : kCommandButtons) Click(button);
   EXPECT_TRUE(Calls().empty());
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(LogLines().empty());
@@ -199,8 +192,8 @@ TEST_P(CommandsWindowBadText, ReportsTheMessageAndMakesNoCall) {
   EXPECT_EQ(reports_, std::vector<std::string>{row.report});
   EXPECT_TRUE(Calls().empty());
   // The window goes on: the next command works.
-  Type(&TForm1::Edit3, "4");
-  Click(&TForm1::Button2);
+  Type("Edit3", "4");
+  Click("Button2");
   EXPECT_EQ(Calls(), std::vector<std::string>{"LED_Set " + H(0) + " 4 1"});
 }
 
@@ -220,11 +213,11 @@ TEST_F(CommandsWindowBase, AnalogLinesFromTheFakeReachTheEventLog) {
   FakeDevice& fake = fake_->Fake();
   fake.analogValue = 512;
   ClickRow(kFullBoard);
-  Click(&TForm1::Button4);
+  Click("Button4");
   fake.analogWrites = false;
   fake.analogResult = 8;
   ClickRow(kSwitchBoard);
-  Click(&TForm1::Button4);
+  Click("Button4");
   EXPECT_EQ(LogLines(),
             (std::vector<std::string>{"00A1B2  Analog Value:512 0", "00C3D4  Analog Value:0 8"}));
 }
@@ -233,9 +226,9 @@ TEST_F(CommandsWindowBase, AnalogLinesFromTheSimulatorShowValueOrFailureCode) {
   Open(BackendKind::kSim);
   ASSERT_EQ(CorvalaSim_SetAnalog(kDigitBoard, 300), 0);
   ClickRow(kDigitBoard);
-  Click(&TForm1::Button4);
+  Click("Button4");
   ClickRow(kSwitchBoard);
-  Click(&TForm1::Button4);
+  Click("Button4");
   const std::vector<CorvalaSimCall> journal = SimJournal();
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_NE(journal[1].result, API_RESULT_OK);

@@ -23,22 +23,22 @@ TEST_F(WindowOnFake, BoardListShowsEachLineInTheLocalCodePage) {
                   {"\xC3\x84X9", 9, MakeCaps(0, 32, 0)},  // 8-bit identifier, local code page
                   {"0F0F0F", 11, MakeCaps(32, 16, 4)}};
   TForm1& form = Open();
-  EXPECT_EQ(ItemTexts(form.ListBox1),
+  EXPECT_EQ(ItemTexts(form.Control<QListWidget>("ListBox1")),
             (std::vector<std::string>{"00A1B2 64 LEDs/128 switches/16 7Seg",
                                       "\xC3\x84X9 0 LEDs/32 switches/0 7Seg",
                                       "0F0F0F 32 LEDs/16 switches/4 7Seg"}));
   // Nothing selected yet, nothing shown.
   EXPECT_EQ(form.SelectedIndex(), -1);
-  EXPECT_TRUE(form.memo2->toPlainText().isEmpty());
-  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Control<QPlainTextEdit>("memo2")->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
 }
 
 TEST_F(WindowOnFake, CloseWhileTheLedTestRunsStopsItsTicks) {
   fake_.boards = {{"00A1B2", 7, MakeCaps(4, 0, 0)}};
   TForm1& form = Open();
   ClickRow(0);
-  form.Edit6->setText(QStringLiteral("1"));
-  QTest::mouseClick(form.Button10, Qt::LeftButton);
+  form.Control<QLineEdit>("Edit6")->setText(QStringLiteral("1"));
+  QTest::mouseClick(form.Control<QPushButton>("Button10"), Qt::LeftButton);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !fake_.CallsStartingWith("LED_Set").empty(); }));
   form.close();
   const std::vector<std::string> calls = fake_.Calls();
@@ -95,7 +95,7 @@ TEST_F(WindowRealBoxes, LoadingErrorIsAModalBoxWithOk) {
   ASSERT_TRUE(box->seen);
   EXPECT_EQ(box->text, QStringLiteral("Error cannot connect to Nemvik cards: 42"));
   EXPECT_EQ(box->title, QGuiApplication::applicationDisplayName());
-  EXPECT_EQ(form.ListBox1->count(), 0);
+  EXPECT_EQ(form.Control<QListWidget>("ListBox1")->count(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -104,9 +104,9 @@ TEST_F(WindowRealBoxes, DefaultErrorReportHasAnErrorIconAndAFinalStop) {
   TForm1& form = OpenWithRealBoxes();
   ClickRow(0);
   fake_.ClearCalls();
-  form.Edit3->setText(QStringLiteral(" $"));
+  form.Control<QLineEdit>("Edit3")->setText(QStringLiteral(" $"));
   std::shared_ptr<SeenBox> box = PressOkOnNextBox();
-  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  QTest::mouseClick(form.Control<QPushButton>("Button3"), Qt::LeftButton);
   ASSERT_TRUE(box->seen);
   EXPECT_EQ(box->text, QStringLiteral("' $' is not a valid integer value."));
   EXPECT_EQ(box->icon, QMessageBox::Critical);

@@ -51,7 +51,7 @@ class WindowLayout : public ::testing::TestWithParam<ControlRow> {
   // The widgets in the order Tab visits them, starting from the first.
   static std::vector<QWidget*> TabChain() {
     std::vector<QWidget*> chain;
-    QWidget* first = form_->ListBox1;
+    QWidget* first = form_->Control<QListWidget>("ListBox1");
     QWidget* w = first;
     do {
       if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
@@ -136,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Designer, WindowLayout, ::testing::ValuesIn(kControls),
 TEST_F(WindowLayout, TabKeyWalksTheControlsInTableOrderAndWrapsAround) {
   EXPECT_EQ(TabChain().size(), static_cast<std::size_t>(kFocusableCount));
   form_->activateWindow();
-  form_->ListBox1->setFocus(Qt::OtherFocusReason);
-  ASSERT_TRUE(ProcessEventsUntil([] { return form_->ListBox1->hasFocus(); }));
+  form_->Control<QListWidget>("ListBox1")->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(
+      ProcessEventsUntil([] { return form_->Control<QListWidget>("ListBox1")->hasFocus(); }));
   std::vector<std::string> visited;
   for (int i = 0; i < kFocusableCount; ++i) {
     QWidget* focus = QApplication::focusWidget();
@@ -148,7 +149,7 @@ TEST_F(WindowLayout, TabKeyWalksTheControlsInTableOrderAndWrapsAround) {
   for (const ControlRow& row : kControls)
     if (row.tabIndex >= 0) expected.push_back(row.name);
   EXPECT_EQ(visited, expected);
-  EXPECT_EQ(QApplication::focusWidget(), form_->ListBox1);
+  EXPECT_EQ(QApplication::focusWidget(), form_->Control<QListWidget>("ListBox1"));
 }
 
 TEST_F(WindowLayout, WindowCaptionSizeColoursFontsAndTimer) {
@@ -158,13 +159,14 @@ TEST_F(WindowLayout, WindowCaptionSizeColoursFontsAndTimer) {
   EXPECT_EQ(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
   EXPECT_EQ(form_->font().family(), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(form_->font().pixelSize(), 11);
-  EXPECT_EQ(form_->Edit1->font().pixelSize(), 11);
-  EXPECT_EQ(form_->ListBox1->font().pixelSize(), 13);
-  EXPECT_EQ(form_->memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_TRUE(form_->memo2->verticalScrollBar()->isVisible());
-  EXPECT_FALSE(form_->Memo1->isReadOnly());
-  EXPECT_FALSE(form_->memo2->isReadOnly());
-  EXPECT_EQ(form_->Memo1->maximumBlockCount(), 100000);
+  EXPECT_EQ(form_->Control<QLineEdit>("Edit1")->font().pixelSize(), 11);
+  EXPECT_EQ(form_->Control<QListWidget>("ListBox1")->font().pixelSize(), 13);
+  EXPECT_EQ(form_->Control<QPlainTextEdit>("memo2")->verticalScrollBarPolicy(),
+            Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(form_->Control<QPlainTextEdit>("memo2")->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(form_->Control<QPlainTextEdit>("Memo1")->isReadOnly());
+  EXPECT_FALSE(form_->Control<QPlainTextEdit>("memo2")->isReadOnly());
+  EXPECT_EQ(form_->Control<QPlainTextEdit>("Memo1")->maximumBlockCount(), 100000);
   ASSERT_NE(form_->Timer3, nullptr);
   EXPECT_FALSE(form_->Timer3->Enabled());
 }

@@ -23,10 +23,12 @@ std::string Line(int i) {
 class WindowLog : public WindowOnSim {
  protected:
   int LogLines() const {
-    const QString text = form_->Memo1->toPlainText();
-    return text.isEmpty() ? 0 : form_->Memo1->document()->blockCount();
+    const QString text = form_->Control<QPlainTextEdit>("Memo1")->toPlainText();
+    return text.isEmpty() ? 0 : form_->Control<QPlainTextEdit>("Memo1")->document()->blockCount();
   }
-  QString LogLine(int i) const { return form_->Memo1->document()->findBlockByNumber(i).text(); }
+  QString LogLine(int i) const {
+    return form_->Control<QPlainTextEdit>("Memo1")->document()->findBlockByNumber(i).text();
+  }
 };
 
 TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
@@ -47,10 +49,10 @@ TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
   }
   // The analog line takes the same road: it follows every event already delivered.
   ASSERT_EQ(CorvalaSim_SetAnalog(0, 300), 0);
-  QListWidget* list = form.ListBox1;
+  QListWidget* list = form.Control<QListWidget>("ListBox1");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                     list->visualItemRect(list->item(0)).center());
-  QTest::mouseClick(form.Button4, Qt::LeftButton);
+  QTest::mouseClick(form.Control<QPushButton>("Button4"), Qt::LeftButton);
   ASSERT_TRUE(ProcessEventsUntil([&] { return LogLines() == kEvents + 1; }));
   EXPECT_EQ(LogLine(kEvents), QStringLiteral("00A1B2  Analog Value:300 0"));
 }

@@ -31,7 +31,7 @@ class WindowOnFake : public RecordedWindow {
 
   // Clicks line row of the board list with the mouse.
   void ClickRow(int row) {
-    QListWidget* list = form_->ListBox1;
+    QListWidget* list = form_->Control<QListWidget>("ListBox1");
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   }

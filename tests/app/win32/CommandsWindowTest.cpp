@@ -43,7 +43,7 @@ class CommandsWindowBase : public ::testing::Test {
     form_->FormCreate();
     form_->Show();
     PumpPending(form_.get());
-    ASSERT_EQ(SendMessageW(form_->ListBox1, LB_GETCOUNT, 0, 0), kRackSize);
+    ASSERT_EQ(SendMessageW(form_->Control("ListBox1"), LB_GETCOUNT, 0, 0), kRackSize);
     ASSERT_TRUE(boxes_.empty()) << boxes_.front();
     backend_->ClearCalls();
   }
@@ -58,7 +58,7 @@ class CommandsWindowBase : public ::testing::Test {
   }
 
   void ClickRow(int row) {
-    ClickListRow(*form_, form_->ListBox1, row);
+    ClickListRow(*form_, form_->Control("ListBox1"), row);
     ASSERT_EQ(form_->SelectedIndex(), row);
   }
   void Type(const char* field, const std::string& text) {
@@ -73,7 +73,7 @@ class CommandsWindowBase : public ::testing::Test {
   std::vector<std::string> LogLines() {
     form_->DrainLogNow();
     std::vector<std::string> lines;
-    for (const std::wstring& line : LinesOf(form_->Memo1)) lines.push_back(Narrow(line));
+    for (const std::wstring& line : LinesOf(form_->Control("Memo1"))) lines.push_back(Narrow(line));
     return lines;
   }
 

@@ -70,7 +70,7 @@ class WindowBoundary : public RecordedWindow {
  protected:
   void SetUp() override {
     OpenWindow(Options());
-    memo_ = form_->Memo1;
+    memo_ = form_->Control("Memo1");
   }
 
   static TForm1Options Options() {
@@ -171,8 +171,8 @@ TEST_F(WindowBoundary, AHandlerThatThrowsEndsInItsWindowProcedureAndTheWindowGoe
     throw std::runtime_error("from the observer");
   };
 
-  EXPECT_NO_THROW(ClickListRow(*form_, form_->ListBox1, 0));
-  EXPECT_NO_THROW(PressKey(*form_, form_->ListBox1, VK_DOWN));
+  EXPECT_NO_THROW(ClickListRow(*form_, form_->Control("ListBox1"), 0));
+  EXPECT_NO_THROW(PressKey(*form_, form_->Control("ListBox1"), VK_DOWN));
 
   EXPECT_EQ(rebuilt, (std::vector<int>{0, 1}));
   EXPECT_EQ(form_->SelectedIndex(), 1);

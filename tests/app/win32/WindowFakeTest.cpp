@@ -38,7 +38,7 @@ TEST_F(WindowOnFake, BoardListShowsEachLineFromTheAnsiCodePage) {
   TForm1& form = Open();
   wchar_t letter = 0;
   ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC4", 1, &letter, 1), 1);
-  EXPECT_EQ(ListLines(form.ListBox1),
+  EXPECT_EQ(ListLines(form.Control("ListBox1")),
             (std::vector<std::wstring>{L"00A1B2 64 LEDs/128 switches/16 7Seg",
                                        std::wstring(1, letter) + L"X9 0 LEDs/32 switches/0 7Seg",
                                        L"0F0F0F 32 LEDs/16 switches/4 7Seg"}));
@@ -47,20 +47,20 @@ TEST_F(WindowOnFake, BoardListShowsEachLineFromTheAnsiCodePage) {
   }
   // Nothing selected yet, nothing shown.
   EXPECT_EQ(form.SelectedIndex(), -1);
-  EXPECT_TRUE(TextOf(form.memo2).empty());
-  EXPECT_TRUE(TextOf(form.Memo1).empty());
+  EXPECT_TRUE(TextOf(form.Control("memo2")).empty());
+  EXPECT_TRUE(TextOf(form.Control("Memo1")).empty());
   EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(WindowOnFake, TypedTextReachesTheLibraryInTheAnsiCodePage) {
   fake_.boards = {{"00A1B2", 7, MakeCaps(0, 0, 16)}};
   TForm1& form = Open();
-  ClickListRow(form, form.ListBox1, 0);
+  ClickListRow(form, form.Control("ListBox1"), 0);
   wchar_t letter = 0;
   ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC4", 1, &letter, 1), 1);
-  TypeInto(form, form.Edit1, std::wstring(1, letter) + L"8");
+  TypeInto(form, form.Control("Edit1"), std::wstring(1, letter) + L"8");
   fake_.ClearCalls();
-  SendMessageW(form.Button1, BM_CLICK, 0, 0);
+  SendMessageW(form.Control("Button1"), BM_CLICK, 0, 0);
   PumpPending(&form);
   EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"7Segment_Display 7 \xC4"
                                                     "8 0"});
@@ -80,10 +80,10 @@ TEST_F(WindowOnFake, ACharacterTheCodePageLacksReachesTheLibraryAsItsDefaultChar
   ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
   fake_.boards = {{"00A1B2", 7, MakeCaps(0, 0, 16)}};
   TForm1& form = Open();
-  ClickListRow(form, form.ListBox1, 0);
-  TypeInto(form, form.Edit1, std::wstring(1, infinity) + L"1");
+  ClickListRow(form, form.Control("ListBox1"), 0);
+  TypeInto(form, form.Control("Edit1"), std::wstring(1, infinity) + L"1");
   fake_.ClearCalls();
-  SendMessageW(form.Button1, BM_CLICK, 0, 0);
+  SendMessageW(form.Control("Button1"), BM_CLICK, 0, 0);
   PumpPending(&form);
   // Not its best fit ("8" in code page 1252): that would light another digit.
   EXPECT_EQ(fake_.Calls(), std::vector<std::string>{
@@ -98,25 +98,25 @@ TEST_F(WindowOnFake, EachClickAndEachKeyboardMoveRebuildsTheDetailsOnce) {
   TForm1& form = Open();
   std::vector<int> rebuilt;
   form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
-  const auto shown = [&] { return LinesOf(form.memo2); };
+  const auto shown = [&] { return LinesOf(form.Control("memo2")); };
 
-  ClickListRow(form, form.ListBox1, 1);  // a new line
+  ClickListRow(form, form.Control("ListBox1"), 1);  // a new line
   EXPECT_EQ(rebuilt, std::vector<int>{1});
-  ClickListRow(form, form.ListBox1, 1);  // the same line again: rebuilt from scratch
+  ClickListRow(form, form.Control("ListBox1"), 1);  // the same line again: rebuilt from scratch
   EXPECT_EQ(rebuilt, (std::vector<int>{1, 1}));
   ASSERT_EQ(shown().size(), 18u);
   EXPECT_EQ(shown().at(0), L"type: 0777 777");
 
-  SetFocus(form.ListBox1);
-  PressKey(form, form.ListBox1, VK_DOWN);
+  SetFocus(form.Control("ListBox1"));
+  PressKey(form, form.Control("ListBox1"), VK_DOWN);
   EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
   ASSERT_EQ(shown().size(), 18u);
   EXPECT_EQ(shown().at(2), L"SW: ");
   EXPECT_EQ(shown().at(3), L"   -Count: 8");
-  PressKey(form, form.ListBox1, VK_DOWN);  // already on the last line: no change
+  PressKey(form, form.Control("ListBox1"), VK_DOWN);  // already on the last line: no change
   EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
-  PressKey(form, form.ListBox1, VK_UP);
-  ClickListRow(form, form.ListBox1, 0);
+  PressKey(form, form.Control("ListBox1"), VK_UP);
+  ClickListRow(form, form.Control("ListBox1"), 0);
   EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2, 1, 0}));
   EXPECT_EQ(shown().at(3), L"   -Count: 2");
   EXPECT_TRUE(reports_.empty());
@@ -127,11 +127,11 @@ TEST_F(WindowOnFake, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
   TForm1& form = Open();
   std::vector<int> rebuilt;
   form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
-  SetFocus(form.ListBox1);
-  PressKey(form, form.ListBox1, VK_DOWN);
+  SetFocus(form.Control("ListBox1"));
+  PressKey(form, form.Control("ListBox1"), VK_DOWN);
   EXPECT_EQ(rebuilt, std::vector<int>{0});
-  EXPECT_EQ(LinesOf(form.memo2).at(0), L"type: 5555 5555");
-  PressKey(form, form.ListBox1, VK_DOWN);
+  EXPECT_EQ(LinesOf(form.Control("memo2")).at(0), L"type: 5555 5555");
+  PressKey(form, form.Control("ListBox1"), VK_DOWN);
   EXPECT_EQ(rebuilt, (std::vector<int>{0, 1}));
 }
 
@@ -139,27 +139,27 @@ TEST_F(WindowOnFake, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
 TEST_F(WindowOnFake, SpaceAndEnterPressTheFocusedButton) {
   fake_.boards = {{"00A1B2", 7, MakeCaps(8, 0, 0)}};
   TForm1& form = Open();
-  ClickListRow(form, form.ListBox1, 0);
-  TypeInto(form, form.Edit3, L"5");
+  ClickListRow(form, form.Control("ListBox1"), 0);
+  TypeInto(form, form.Control("Edit3"), L"5");
   fake_.ClearCalls();
-  SetFocus(form.Button2);
-  PressKey(form, form.Button2, VK_SPACE);
+  SetFocus(form.Control("Button2"));
+  PressKey(form, form.Control("Button2"), VK_SPACE);
   EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"LED_Set 7 5 1"});
-  SetFocus(form.Button3);
-  PressKey(form, form.Button3, VK_RETURN);
+  SetFocus(form.Control("Button3"));
+  PressKey(form, form.Control("Button3"), VK_RETURN);
   EXPECT_EQ(fake_.Calls(), (std::vector<std::string>{"LED_Set 7 5 1", "LED_Set 7 5 0"}));
   // Enter in an edit field presses nothing.
-  SetFocus(form.Edit3);
-  PressKey(form, form.Edit3, VK_RETURN);
+  SetFocus(form.Control("Edit3"));
+  PressKey(form, form.Control("Edit3"), VK_RETURN);
   EXPECT_EQ(fake_.Calls().size(), 2u);
 }
 
 TEST_F(WindowOnFake, CloseWhileTheLedTestRunsStopsItsTicksAndClosesOnce) {
   fake_.boards = {{"00A1B2", 7, MakeCaps(4, 0, 0)}};
   TForm1& form = Open();
-  ClickListRow(form, form.ListBox1, 0);
-  TypeInto(form, form.Edit6, L"1");
-  SendMessageW(form.Button10, BM_CLICK, 0, 0);
+  ClickListRow(form, form.Control("ListBox1"), 0);
+  TypeInto(form, form.Control("Edit6"), L"1");
+  SendMessageW(form.Control("Button10"), BM_CLICK, 0, 0);
   ASSERT_TRUE(form.Timer3->Active());
   ASSERT_TRUE(PumpUntil(&form, [&] { return fake_.CallsStartingWith("LED_Set").size() >= 40; }));
   SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
@@ -179,9 +179,9 @@ TEST_F(WindowOnFake, AfterALoadingFailureCloseOnlyClosesTheLibrary) {
   fake_.openResult = 3;
   TForm1& form = Open();
   EXPECT_EQ(boxes_, std::vector<std::string>{"Error cannot connect to Nemvik cards: 3"});
-  EXPECT_EQ(SendMessageW(form.ListBox1, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(form.Control("ListBox1"), LB_GETCOUNT, 0, 0), 0);
   fake_.ClearCalls();
-  SendMessageW(form.Button4, BM_CLICK, 0, 0);
+  SendMessageW(form.Control("Button4"), BM_CLICK, 0, 0);
   SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
   EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"CloseControllers"});
 }
@@ -212,18 +212,18 @@ TEST_F(WindowRealBoxes, LoadingErrorIsAModalBoxWithOkAndNoIcon) {
   EXPECT_EQ(box.text, L"Error cannot connect to Nemvik cards: 42");
   EXPECT_EQ(box.title, TForm1::ApplicationTitle());
   EXPECT_FALSE(box.hasIcon);
-  EXPECT_EQ(SendMessageW(form.ListBox1, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(form.Control("ListBox1"), LB_GETCOUNT, 0, 0), 0);
 }
 
 TEST_F(WindowRealBoxes, DefaultErrorReportHasAnErrorIconAndAFinalStop) {
   fake_.boards = {{"00A1B2", 7, MakeCaps(8, 0, 0)}};
   TForm1& form = OpenWithRealBoxes();
-  ClickListRow(form, form.ListBox1, 0);
+  ClickListRow(form, form.Control("ListBox1"), 0);
   fake_.ClearCalls();
-  TypeInto(form, form.Edit3, L" $");
+  TypeInto(form, form.Control("Edit3"), L" $");
   {
     BoxPresser presser;
-    SendMessageW(form.Button3, BM_CLICK, 0, 0);
+    SendMessageW(form.Control("Button3"), BM_CLICK, 0, 0);
     const SeenBox box = presser.Result();
     ASSERT_TRUE(box.seen);
     EXPECT_EQ(box.text, L"' $' is not a valid integer value.");

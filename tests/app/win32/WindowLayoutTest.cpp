@@ -48,7 +48,7 @@ class WindowLayout : public ::testing::TestWithParam<ControlRow> {
   // The controls in the order Tab visits them, starting from the first.
   static std::vector<HWND> TabChain() {
     std::vector<HWND> chain;
-    HWND first = form_->ListBox1;
+    HWND first = form_->Control("ListBox1");
     HWND w = first;
     do {
       chain.push_back(w);
@@ -149,7 +149,7 @@ std::vector<std::string> TabNames() {
 
 TEST_F(WindowLayout, TabKeyWalksTheControlsInTableOrderAndWrapsAround) {
   EXPECT_EQ(TabChain().size(), static_cast<std::size_t>(kFocusableCount));
-  SetFocus(form_->ListBox1);
+  SetFocus(form_->Control("ListBox1"));
   ASSERT_EQ(FocusName(*form_), "ListBox1");
   std::vector<std::string> visited;
   for (int i = 0; i < kFocusableCount; ++i) {
@@ -161,7 +161,7 @@ TEST_F(WindowLayout, TabKeyWalksTheControlsInTableOrderAndWrapsAround) {
 }
 
 TEST_F(WindowLayout, ShiftTabWalksBackwards) {
-  SetFocus(form_->ListBox1);
+  SetFocus(form_->Control("ListBox1"));
   std::vector<std::string> visited;
   for (int i = 0; i < kFocusableCount; ++i) {
     PressKey(*form_, GetFocus(), VK_TAB, /*shift=*/true);
@@ -181,23 +181,23 @@ TEST_F(WindowLayout, WindowCaptionSizeFontsScrollBarsAndTimer) {
   EXPECT_EQ(GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
   EXPECT_EQ(GetClassLongPtrW(form_->Handle(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
   EXPECT_EQ(form_->Dpi(), 96u);
-  const LOGFONTW formFont = FontOf(form_->Edit1);
+  const LOGFONTW formFont = FontOf(form_->Control("Edit1"));
   EXPECT_STREQ(formFont.lfFaceName, L"MS Sans Serif");
   EXPECT_EQ(formFont.lfHeight, -11);
   EXPECT_EQ(formFont.lfCharSet, DEFAULT_CHARSET);
-  EXPECT_EQ(FontOf(form_->Button10).lfHeight, -11);
-  EXPECT_EQ(FontOf(form_->Label3).lfHeight, -11);
-  const LOGFONTW listFont = FontOf(form_->ListBox1);
+  EXPECT_EQ(FontOf(form_->Control("Button10")).lfHeight, -11);
+  EXPECT_EQ(FontOf(form_->Control("Label3")).lfHeight, -11);
+  const LOGFONTW listFont = FontOf(form_->Control("ListBox1"));
   EXPECT_STREQ(listFont.lfFaceName, L"MS Sans Serif");
   EXPECT_EQ(listFont.lfHeight, -13);
-  EXPECT_NE(GetWindowLongPtrW(form_->memo2, GWL_STYLE) & WS_VSCROLL, 0);
-  EXPECT_EQ(GetWindowLongPtrW(form_->Memo1, GWL_STYLE) & WS_VSCROLL, 0);
-  EXPECT_EQ(GetWindowLongPtrW(form_->Memo1, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_NE(GetWindowLongPtrW(form_->Control("memo2"), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(GetWindowLongPtrW(form_->Control("Memo1"), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(GetWindowLongPtrW(form_->Control("Memo1"), GWL_STYLE) & ES_READONLY, 0);
   // The event log's memo leaves the text margins an edit with its font leaves.
-  EXPECT_EQ(SendMessageW(form_->Memo1, EM_GETMARGINS, 0, 0),
-            SendMessageW(form_->memo2, EM_GETMARGINS, 0, 0));
-  EXPECT_NE(SendMessageW(form_->memo2, EM_GETMARGINS, 0, 0), 0);
-  EXPECT_EQ(GetWindowLongPtrW(form_->memo2, GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(SendMessageW(form_->Control("Memo1"), EM_GETMARGINS, 0, 0),
+            SendMessageW(form_->Control("memo2"), EM_GETMARGINS, 0, 0));
+  EXPECT_NE(SendMessageW(form_->Control("memo2"), EM_GETMARGINS, 0, 0), 0);
+  EXPECT_EQ(GetWindowLongPtrW(form_->Control("memo2"), GWL_STYLE) & ES_READONLY, 0);
   EXPECT_NE(GetClassLongPtrW(form_->Handle(), GCLP_HICON), 0);
   ASSERT_NE(form_->Timer3, nullptr);
   EXPECT_FALSE(form_->Timer3->Enabled());
@@ -227,15 +227,15 @@ TEST_F(WindowLayout, DpiChangeScalesGeometryAndFontsAndComesBackExact) {
   SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                reinterpret_cast<LPARAM>(&window));
   EXPECT_EQ(form_->Dpi(), 144u);
-  const RECT list = PlaceOf(form_->ListBox1);
+  const RECT list = PlaceOf(form_->Control("ListBox1"));
   EXPECT_EQ(list.left, 12);
   EXPECT_EQ(list.right - list.left, 552);
   EXPECT_EQ(list.bottom - list.top, 156);
-  const RECT edit6 = PlaceOf(form_->Edit6);
+  const RECT edit6 = PlaceOf(form_->Control("Edit6"));
   EXPECT_EQ(edit6.left, 861);
   EXPECT_EQ(edit6.top, 821);
-  EXPECT_EQ(FontOf(form_->Edit6).lfHeight, -17);
-  EXPECT_EQ(FontOf(form_->ListBox1).lfHeight, -20);
+  EXPECT_EQ(FontOf(form_->Control("Edit6")).lfHeight, -17);
+  EXPECT_EQ(FontOf(form_->Control("ListBox1")).lfHeight, -20);
   SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96),
                reinterpret_cast<LPARAM>(&window));
   for (const ControlRow& row : kControls) {
@@ -251,8 +251,8 @@ TEST_F(WindowLayout, DpiChangeScalesGeometryAndFontsAndComesBackExact) {
   GetClientRect(form_->Handle(), &client);
   EXPECT_EQ(client.right, 741);
   EXPECT_EQ(client.bottom, 600);
-  EXPECT_EQ(FontOf(form_->Edit6).lfHeight, -11);
-  EXPECT_EQ(FontOf(form_->ListBox1).lfHeight, -13);
+  EXPECT_EQ(FontOf(form_->Control("Edit6")).lfHeight, -11);
+  EXPECT_EQ(FontOf(form_->Control("ListBox1")).lfHeight, -13);
 }
 
 }  // namespace

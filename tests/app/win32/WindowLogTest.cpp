@@ -30,11 +30,11 @@ class WindowLog : public RecordedWindow {
   // The window loads the simulated DLL from beside the program, as the program does.
   TForm1& Open(TForm1Options options = {}) { return OpenWindow(std::move(options)); }
   int LogLines() const {
-    return TextOf(form_->Memo1).empty()
+    return TextOf(form_->Control("Memo1")).empty()
                ? 0
-               : static_cast<int>(SendMessageW(form_->Memo1, EM_GETLINECOUNT, 0, 0));
+               : static_cast<int>(SendMessageW(form_->Control("Memo1"), EM_GETLINECOUNT, 0, 0));
   }
-  std::vector<std::wstring> Lines() const { return LinesOf(form_->Memo1); }
+  std::vector<std::wstring> Lines() const { return LinesOf(form_->Control("Memo1")); }
 };
 
 TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
@@ -60,8 +60,8 @@ TEST_F(WindowLog, SwitchEventsFromTheLibraryThreadAppearInOrder) {
   EXPECT_EQ(mismatches, 0);
   // The analog line takes the same road: it follows every event already delivered.
   ASSERT_EQ(CorvalaSim_SetAnalog(0, 300), 0);
-  ClickListRow(form, form.ListBox1, 0);
-  SendMessageW(form.Button4, BM_CLICK, 0, 0);
+  ClickListRow(form, form.Control("ListBox1"), 0);
+  SendMessageW(form.Control("Button4"), BM_CLICK, 0, 0);
   ASSERT_TRUE(PumpUntil(&form, [&] { return LogLines() == kEvents + 1; }));
   EXPECT_EQ(Lines().back(), L"00A1B2  Analog Value:300 0");
 }

@@ -20,7 +20,7 @@ class WindowMemo : public RecordedWindow {
     TForm1Options options;
     options.table = &FakeDevice::Table();
     OpenWindow(std::move(options));
-    memo_ = form_->Memo1;
+    memo_ = form_->Control("Memo1");
   }
   void TearDown() override {
     RecordedWindow::TearDown();  // the window goes before the fake
@@ -127,14 +127,14 @@ TEST_F(WindowMemo, AClickPutsTheCaretOnTheLineClickedAndADragSelects) {
 
 TEST_F(WindowMemo, TabEntersTheLogWithNothingSelectedAndGoesOnToTheNextControl) {
   SetWindowTextW(memo_, L"kept as it is");
-  SetFocus(form_->ListBox1);
-  PressKey(*form_, form_->ListBox1, VK_TAB);
+  SetFocus(form_->Control("ListBox1"));
+  PressKey(*form_, form_->Control("ListBox1"), VK_TAB);
   EXPECT_EQ(FocusName(*form_), "Memo1");
   const auto [start, end] = Selection();
   EXPECT_EQ(start, end);
   PressKey(*form_, memo_, VK_TAB);
   EXPECT_EQ(FocusName(*form_), "Edit1");
-  PressKey(*form_, form_->Edit1, VK_TAB, /*shift=*/true);
+  PressKey(*form_, form_->Control("Edit1"), VK_TAB, /*shift=*/true);
   EXPECT_EQ(FocusName(*form_), "Memo1");
   EXPECT_EQ(TextOf(memo_), L"kept as it is");
 }
