@@ -8,22 +8,39 @@
 
 namespace {
 
-// Qt's own command-line options, which QApplication takes out of the arguments itself.
-constexpr const char* kQtOptionsWithValue[] = {"-platform",        "-platformpluginpath",
-                                               "-platformtheme",   "-plugin",
-                                               "-qwindowgeometry", "-qwindowicon",
-                                               "-qwindowtitle",    "-style",
-                                               "-stylesheet",      "-session",
-                                               "-display",         "-geometry"};
-constexpr const char* kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
-
 bool Contains(const auto& names, const std::string& name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 }  // namespace
 
-ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args) {
+const ConsoleDialect& QtConsoleDialect() {
+  static const ConsoleDialect dialect{
+      {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+       "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-display",
+       "-geometry"},
+      {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"},
+      "maker's libCorvalaAPI.so when the system's loader finds one (LD_LIBRARY_PATH, then\n"
+      "the system's library directories), otherwise the simulated one installed with the\n"
+      "console.",
+      "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to the window.\n"};
+  return dialect;
+}
+
+const ConsoleDialect& Win32ConsoleDialect() {
+  static const ConsoleDialect dialect{
+      {},
+      {},
+      "maker's CorvalaAPI.dll from the console's own folder (where the simulated one comes\n"
+      "with the console: replace it by the maker's), otherwise from the system folders.",
+      ""};
+  return dialect;
+}
+
+ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args,
+                                     const ConsoleDialect& dialect) {
+  const std::vector<std::string>& flags = dialect.toolkitFlags;
+  const std::vector<std::string>& withValue = dialect.toolkitOptionsWithValue;
   ConsoleCommand command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -31,14 +48,14 @@ ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args) {
       if (command.action == ConsoleAction::Window) command.action = ConsoleAction::Help;
     } else if (a == "--version") {
       if (command.action == ConsoleAction::Window) command.action = ConsoleAction::Version;
-    } else if (Contains(kQtFlags, a)) {
+    } else if (Contains(flags, a)) {
       continue;
-    } else if (Contains(kQtOptionsWithValue, a)) {
+    } else if (Contains(withValue, a)) {
       if (i + 1 == args.size()) return {ConsoleAction::Error, a + " needs an argument"};
       ++i;
     } else if (const auto eq = a.find('='); a.size() > 1 && a[0] == '-' && a[1] != '-' &&
                                             eq != std::string::npos &&
-                                            Contains(kQtOptionsWithValue, a.substr(0, eq))) {
+                                            Contains(withValue, a.substr(0, eq))) {
       continue;  // -style=NAME
     } else if (a.rfind("-", 0) == 0 && a != "-") {
       return {ConsoleAction::Error, "unknown option " + a};
@@ -49,16 +66,17 @@ ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args) {
   return command;
 }
 
-std::string ConsoleUsage() {
-  return "usage: corvala-console [--help | --version]\n"
-         "Without options, opens the console window over the device library: the board\n"
-         "maker's libCorvalaAPI.so when the system's loader finds one (LD_LIBRARY_PATH, then\n"
-         "the system's library directories), otherwise the simulated one installed with the\n"
-         "console. The library file loaded is named on standard error.\n"
-         "Options:\n"
-         "  -h, --help     print this text and exit\n"
-         "  --version      print the version and exit\n"
-         "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to the window.\n";
+std::string ConsoleUsage(const ConsoleDialect& dialect) {
+  std::string usage =
+      "usage: corvala-console [--help | --version]\n"
+      "Without options, opens the console window over the device library: the board\n" +
+      dialect.librarySearch +
+      " The library file loaded is named on standard error.\n"
+      "Options:\n"
+      "  -h, --help     print this text and exit\n"
+      "  --version      print the version and exit\n" +
+      dialect.toolkitUsage;
+  return usage;
 }
 
 std::string ConsoleVersionText() {
@@ -66,19 +84,19 @@ std::string ConsoleVersionText() {
 }
 
 std::optional<int> RunConsoleCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                                         std::ostream& err) {
-  const ConsoleCommand command = ParseConsoleArguments(args);
+                                         std::ostream& err, const ConsoleDialect& dialect) {
+  const ConsoleCommand command = ParseConsoleArguments(args, dialect);
   switch (command.action) {
     case ConsoleAction::Window:
       return std::nullopt;
     case ConsoleAction::Help:
-      out << ConsoleUsage();
+      out << ConsoleUsage(dialect);
       return 0;
     case ConsoleAction::Version:
       out << ConsoleVersionText();
       return 0;
     case ConsoleAction::Error:
-      err << "corvala-console: " << command.error << "\n" << ConsoleUsage();
+      err << "corvala-console: " << command.error << "\n" << ConsoleUsage(dialect);
       return 2;
   }
   return 2;

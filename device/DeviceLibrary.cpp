@@ -77,18 +77,23 @@ class QuietErrorMode {
   DWORD previous_ = 0;
 };
 
-// The directory of the running program, with a trailing separator; empty when unknown.
-std::wstring ProgramDirectory() {
+// The file a loaded module (null: the running program) was loaded from; empty when unknown.
+std::wstring ModuleFile(HMODULE module) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
       path.resize(n);
-      break;
+      return path;
     }
     path.resize(path.size() * 2);
   }
+}
+
+// The directory of the running program, with a trailing separator; empty when unknown.
+std::wstring ProgramDirectory() {
+  const std::wstring path = ModuleFile(nullptr);
   const std::size_t slash = path.find_last_of(L"\\/");
   return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
@@ -181,10 +186,14 @@ void* OpenLibrary(const std::string& file, DWORD search,
 void* OpenByName(const std::string& file, std::string& reason, std::string& opened) {
   // The application's directory and the system directories only, for the library and for
   // every DLL it needs; never the current directory.
-  opened = file;
   const std::wstring name = WideFromUtf8(file);
-  return OpenLibrary(file, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32,
-                     {ProgramDirectory() + name, SystemDirectory() + name}, reason);
+  void* library =
+      OpenLibrary(file, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32,
+                  {ProgramDirectory() + name, SystemDirectory() + name}, reason);
+  // The file the search found, as the operator would look for it.
+  const std::wstring found = library != nullptr ? ModuleFile(static_cast<HMODULE>(library)) : L"";
+  opened = found.empty() ? file : Utf8FromWide(found);
+  return library;
 }
 
 void* OpenByPath(const std::string& path, std::string& reason) {

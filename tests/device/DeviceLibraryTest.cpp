@@ -91,8 +91,8 @@ TEST(DeviceLibrary, LoadFindsTheSimulatedLibraryWhereThePlatformLooks) {
   EXPECT_TRUE(lib.Error().empty());
   const DeviceTable& t = lib.Table();
 #if defined(_WIN32)
-  // The application's directory is where Windows finds it.
-  EXPECT_EQ(lib.File(), kDeviceLibraryFile);
+  // The application's directory is where Windows finds it; the file found is named whole.
+  EXPECT_EQ(lib.File(), ExecutableDirectory() + PathSeparator() + kDeviceLibraryFile);
   EXPECT_EQ(FileOf(reinterpret_cast<void*>(t.OpenControllers)),
             ExecutableDirectory() + PathSeparator() + kDeviceLibraryFile);
 #else
