@@ -1,4 +1,5 @@
-// Owners of the few kinds of Windows object the window keeps: one small type per kind.
+// Owners of the few kinds of Windows object the window and its memo keep or borrow: one small
+// type per kind, so no exit path has to give one back by hand.
 #pragma once
 
 #include <windows.h>
@@ -52,4 +53,132 @@ class UniqueFont {
 
  private:
   HFONT font_ = nullptr;
+};
+
+// An object one function frees (a popup menu, a block of global memory), freed once unless it
+// was handed on: Release() gives it up to whoever takes it over (the clipboard takes a block).
+template <typename T, auto Free>
+class UniqueOwned {
+ public:
+  UniqueOwned() = default;
+  explicit UniqueOwned(T value) : value_(value) {}
+  ~UniqueOwned() { Reset(); }
+  UniqueOwned(const UniqueOwned&) = delete;
+  UniqueOwned& operator=(const UniqueOwned&) = delete;
+  T Get() const { return value_; }
+  explicit operator bool() const { return value_ != nullptr; }
+  T Release() { return std::exchange(value_, nullptr); }
+  void Reset() {
+    if (value_ != nullptr) Free(value_);
+    value_ = nullptr;
+  }
+
+ private:
+  T value_ = nullptr;
+};
+
+using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;
+using UniqueGlobal = UniqueOwned<HGLOBAL, &GlobalFree>;
+
+// A window's device context for measuring outside painting (GetDC); released once.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(hwnd_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// The device context of one WM_PAINT (BeginPaint), ended once.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND hwnd) : hwnd_(hwnd), dc_(BeginPaint(hwnd, &paint_)) {}
+  ~PaintDc() { EndPaint(hwnd_, &paint_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC Get() const { return dc_; }
+  // The part of the window to paint.
+  const RECT& Dirty() const { return paint_.rcPaint; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
+// A GDI object (a font, a brush) selected into a device context for a while: what was
+// selected before goes back when this ends, so the object is never deleted while selected.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
+  }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The clipboard, open for this window while this lives; closed once. Check Opened(): another
+// program may hold it.
+class ClipboardSession {
+ public:
+  explicit ClipboardSession(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+  ~ClipboardSession() {
+    if (open_) CloseClipboard();
+  }
+  ClipboardSession(const ClipboardSession&) = delete;
+  ClipboardSession& operator=(const ClipboardSession&) = delete;
+  bool Opened() const { return open_; }
+
+ private:
+  bool open_;
+};
+
+// A block of global memory locked for reading or writing; unlocked once. Get() is null when
+// the lock failed.
+template <typename T>
+class GlobalLocked {
+ public:
+  explicit GlobalLocked(HGLOBAL memory)
+      : memory_(memory), data_(static_cast<T*>(GlobalLock(memory))) {}
+  ~GlobalLocked() {
+    if (data_ != nullptr) GlobalUnlock(memory_);
+  }
+  GlobalLocked(const GlobalLocked&) = delete;
+  GlobalLocked& operator=(const GlobalLocked&) = delete;
+  T* Get() const { return data_; }
+
+ private:
+  HGLOBAL memory_;
+  T* data_;
+};
+
+// The thread's one caret, made for a window while it has the focus; destroyed once.
+class OwnedCaret {
+ public:
+  OwnedCaret() = default;
+  ~OwnedCaret() { Reset(); }
+  OwnedCaret(const OwnedCaret&) = delete;
+  OwnedCaret& operator=(const OwnedCaret&) = delete;
+  // A new caret, one pixel wide and hidden until ShowCaret; it replaces the thread's caret,
+  // whoever made it.
+  void Create(HWND hwnd, int height) { owned_ = CreateCaret(hwnd, nullptr, 1, height) != FALSE; }
+  void Reset() {
+    if (owned_) DestroyCaret();
+    owned_ = false;
+  }
+
+ private:
+  bool owned_ = false;
 };
