@@ -5,6 +5,8 @@
 #include <memory_resource>
 #include <vector>
 
+#include "LogPlace.h"
+
 namespace {
 
 constexpr std::size_t kBreak = 2;  // "\r\n"
@@ -65,7 +67,8 @@ void MemoText::SetText(std::wstring_view text) {
   caret_ = anchor_ = Position{};
 }
 
-std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines) {
+std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
+                                  AppendCaret caret) {
   std::vector<std::wstring_view> pieces = SplitLines(text);
   std::size_t first = 0;
   if (length_ == 0) {
@@ -90,7 +93,15 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines)
     lines_.pop_front();
     ++removed;
   }
-  caret_ = anchor_ = End();
+  if (caret == AppendCaret::ToEnd) {
+    caret_ = anchor_ = End();
+  } else {
+    // Lines never stored were dropped only when every old line went too: the count moves each
+    // old position past the top either way.
+    const LogPlace kept = LogPlaceAfterTrim(LogPlace{anchor_, caret_, 0}, removed + dropped);
+    anchor_ = kept.anchor;
+    caret_ = kept.caret;
+  }
   return removed + dropped;
 }
 

@@ -36,10 +36,16 @@ class MemoText {
   // Replaces the whole text; the caret goes to the start, nothing selected.
   void SetText(std::wstring_view text);
 
+  // What appending does with the caret and the selection.
+  enum class AppendCaret {
+    ToEnd,      // the caret goes to the end, nothing selected
+    KeptOnText  // both stay on the text they were on, as LogPlaceAfterTrim moves them
+  };
   // Appends text as lines of their own after the last line (into it when the memo is empty),
-  // then drops the oldest lines beyond keepLines (0: keep all). The caret goes to the end,
-  // nothing selected. Returns the number of lines dropped from the top.
-  std::size_t AppendLines(std::wstring_view text, std::size_t keepLines);
+  // then drops the oldest lines beyond keepLines (0: keep all). Returns the number of lines
+  // dropped from the top.
+  std::size_t AppendLines(std::wstring_view text, std::size_t keepLines,
+                          AppendCaret caret = AppendCaret::ToEnd);
 
   // --- caret and selection ---
   Position Caret() const { return caret_; }

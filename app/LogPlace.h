@@ -1,0 +1,28 @@
+// The operator's place in the event log, and what keeps it there as lines arrive. The log grows
+// at its end and loses its oldest lines at the top. While the operator reads it (something is
+// selected, or the view is scrolled up from the end) the selection, the caret and the first
+// line shown stay on the text they were on; otherwise the log follows its end, as a terminal
+// does. Both windows' logs apply this one rule.
+#pragma once
+
+#include <cstddef>
+
+#include "MemoText.h"
+
+struct LogPlace {
+  MemoText::Position anchor;
+  MemoText::Position caret;
+  std::size_t top = 0;  // the first line shown
+  friend bool operator==(const LogPlace&, const LogPlace&) = default;
+};
+
+// Whether lines arriving now take the caret and the view to the end: nothing is selected and
+// the last line is in view. top, rows (the rows the view shows whole) and lines (the rows of
+// the whole log) count in the view's rows: where a line wraps, each of its rows.
+bool LogFollowsEnd(bool hasSelection, std::size_t top, std::size_t rows, std::size_t lines);
+
+// The same text's place once its dropped oldest lines are gone: each line moves up by
+// dropped. A position on a dropped line goes to the start of what is left, so a selection
+// over dropped text is clipped to the rest of it, or left empty when all of it went, and never
+// covers other text; a first line shown that was dropped becomes the first line.
+LogPlace LogPlaceAfterTrim(const LogPlace& place, std::size_t dropped);
