@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "LogPlace.h"
 #include "MemoEditing.h"
 #include "MemoText.h"
 #include "MemoView.h"
@@ -270,16 +271,27 @@ void Memo::SetMargins(WPARAM which, LPARAM margins) {
 }
 
 std::size_t Memo::AppendLines(std::wstring_view text, std::size_t keepLines) {
+  const LogPlace before{text_.Anchor(), text_.Caret(), view_.Top()};
+  const bool follows = LogFollowsEnd(text_.HasSelection(), before.top,
+                                     static_cast<std::size_t>(view_.FullRows()), text_.LineCount());
   std::size_t dropped = 0;
   try {
-    dropped = text_.AppendLines(text, keepLines);
+    dropped = text_.AppendLines(
+        text, keepLines,
+        follows ? MemoText::AppendCaret::ToEnd : MemoText::AppendCaret::KeptOnText);
   } catch (const std::bad_alloc&) {
     // The lines appended before memory ran out stay, and are shown like any others.
   }
-  view_.LinesDroppedAbove(dropped);
   view_.Invalidate();
-  editor_.ForgetGoal();
-  view_.KeepCaretVisible();
+  if (follows) {
+    view_.LinesDroppedAbove(dropped);
+    editor_.ForgetGoal();
+    view_.KeepCaretVisible();
+  } else {
+    // The operator is reading: the text in view stays in view, wherever the caret is.
+    view_.ScrollTo(LogPlaceAfterTrim(before, dropped).top, view_.Left());
+    view_.PlaceCaret();
+  }
   NotifyMemoParent(hwnd_, EN_CHANGE);
   return dropped;
 }

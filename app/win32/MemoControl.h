@@ -20,7 +20,9 @@ bool RegisterMemoControl(HINSTANCE instance);
 
 // Appends lines at the end and keeps only the newest: keepLines the lines to keep (0: all),
 // text's lines separated by "\r\n", the first starting a line of its own unless the memo is
-// empty. The caret goes to the end and into view. A function rather than a message: any
+// empty. While the operator reads (something selected, or the view scrolled up from the last
+// line) the selection, the caret and the first line shown stay on their text (LogPlace.h);
+// otherwise the caret goes to the end and into view. A function rather than a message: any
 // process may send a window a message, and the text is a pointer into this one. Only for a
 // memo the calling thread made; for any other window it does nothing and returns 0. Returns
 // the number of lines dropped from the top. When memory runs out partway, the lines appended

@@ -66,6 +66,23 @@ class WindowMemo : public RecordedWindow {
     return AppendMemoLines(memo_, text, keep);
   }
 
+  // Lines "line from" to "line to" through the form's event log, shown at once.
+  void LogLines(int from, int to) {
+    for (int i = from; i <= to; ++i) form_->AppendLogLine("line " + std::to_string(i));
+    form_->DrainLogNow();
+  }
+  std::size_t FirstVisible() const {
+    return static_cast<std::size_t>(SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+  std::wstring SelectedText() const {
+    const auto [start, end] = Selection();
+    return TextOf(memo_).substr(start, end - start);
+  }
+  void Wheel(int notches) {
+    PostMessageW(memo_, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0);
+    PumpPending(form_.get());
+  }
+
   FakeDevice fake_;
   HWND memo_ = nullptr;
 };
@@ -148,12 +165,13 @@ TEST_F(WindowMemo, TheLogKeepsItsNewestLinesWithTheLastInView) {
   EXPECT_EQ(std::wstring(first.data(), static_cast<std::size_t>(copied)), L"line 900");
   const auto top = static_cast<int>(SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0));
   EXPECT_EQ(top, 100 - RowsInView());
-  // The wheel scrolls back three lines a notch, and the next lines bring the end into view.
+  // The wheel scrolls back three lines a notch. Scrolled up, the view stays on the text it
+  // shows as the next line comes and the oldest goes: one line higher.
   PostMessageW(memo_, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
   PumpPending(form_.get());
   EXPECT_EQ(SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0), top - 3);
   AppendLines(1, 100);
-  EXPECT_EQ(SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0), top);
+  EXPECT_EQ(SendMessageW(memo_, EM_GETFIRSTVISIBLELINE, 0, 0), top - 4);
 }
 
 TEST_F(WindowMemo, EditMessagesAnswerAsAnEditDoes) {
@@ -216,6 +234,66 @@ TEST_F(WindowMemo, SelectAllCopyAndPasteGoThroughTheClipboard) {
   Type(std::wstring(1, wchar_t{0x16}));  // Ctrl+V
   EXPECT_EQ(TextOf(memo_), L"> one\r\ntwo");
   EXPECT_EQ(SendMessageW(memo_, EM_GETLINECOUNT, 0, 0), 2);
+}
+
+// --- the operator's place while lines arrive ---------------------------------------------
+
+TEST_F(WindowMemo, ASelectionMadeWithShiftAndTheArrowsStaysWhileLinesArrive) {
+  LogLines(0, 99);
+  SetFocus(memo_);
+  PressKey(*form_, memo_, VK_UP, /*shift=*/true);
+  PressKey(*form_, memo_, VK_UP, /*shift=*/true);
+  const auto selection = Selection();
+  const std::size_t top = FirstVisible();
+  ASSERT_EQ(SendMessageW(memo_, EM_LINEFROMCHAR, selection.first, 0), 97);
+  ASSERT_EQ(top, 100u - static_cast<std::size_t>(RowsInView()));
+  LogLines(100, 119);
+  EXPECT_EQ(Selection(), selection);
+  EXPECT_EQ(FirstVisible(), top);
+  // Nothing selected and the end in view again: the log follows its end.
+  PressKey(*form_, memo_, VK_END, /*shift=*/false, /*control=*/true);
+  LogLines(120, 129);
+  const auto end = static_cast<DWORD>(TextOf(memo_).size());
+  EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{end, end}));
+  EXPECT_EQ(FirstVisible(), 130u - static_cast<std::size_t>(RowsInView()));
+}
+
+TEST_F(WindowMemo, ScrolledUpWithTheWheelTheViewAndTheCaretStayWhileLinesArrive) {
+  LogLines(0, 99);
+  SetFocus(memo_);
+  const std::size_t bottom = FirstVisible();
+  ASSERT_EQ(bottom, 100u - static_cast<std::size_t>(RowsInView()));
+  Wheel(1);
+  ASSERT_EQ(FirstVisible(), bottom - 3);
+  const auto caret = Selection();
+  LogLines(100, 109);
+  EXPECT_EQ(FirstVisible(), bottom - 3);
+  EXPECT_EQ(Selection(), caret);
+  // Back to the end (Ctrl+End): the next lines are followed.
+  PressKey(*form_, memo_, VK_END, /*shift=*/false, /*control=*/true);
+  ASSERT_EQ(FirstVisible(), 110u - static_cast<std::size_t>(RowsInView()));
+  LogLines(110, 119);
+  EXPECT_EQ(FirstVisible(), 120u - static_cast<std::size_t>(RowsInView()));
+  const auto end = static_cast<DWORD>(TextOf(memo_).size());
+  EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{end, end}));
+}
+
+TEST_F(WindowMemo, AKeptSelectionMovesWithItsTextAsOldLinesGoAndIsClippedWithThem) {
+  AppendLines(20, 20);
+  SetFocus(memo_);
+  PressKey(*form_, memo_, VK_HOME, /*shift=*/false, /*control=*/true);
+  for (int i = 0; i < 5; ++i) PressKey(*form_, memo_, VK_DOWN);
+  PressKey(*form_, memo_, VK_DOWN, /*shift=*/true);
+  PressKey(*form_, memo_, VK_DOWN, /*shift=*/true);
+  ASSERT_EQ(SelectedText(), L"line 5\r\nline 6\r\n");
+  EXPECT_EQ(AppendLines(3, 20), 3u);  // "line 0" to "line 2" go
+  EXPECT_EQ(SelectedText(), L"line 5\r\nline 6\r\n");
+  EXPECT_EQ(Selection().first, 2u * 8u);
+  EXPECT_EQ(AppendLines(3, 20), 3u);  // "line 3" to "line 5": the selection keeps "line 6"
+  EXPECT_EQ(SelectedText(), L"line 6\r\n");
+  EXPECT_EQ(Selection().first, 0u);
+  EXPECT_EQ(AppendLines(2, 20), 2u);  // the rest of it goes: nothing is left selected
+  EXPECT_EQ(Selection(), (std::pair<DWORD, DWORD>{0, 0}));
 }
 
 }  // namespace
