@@ -17,8 +17,8 @@ struct LogPlace {
 };
 
 // Whether lines arriving now take the caret and the view to the end: nothing is selected and
-// the last line is in view. top, rows (the rows the view shows whole) and lines (the rows of
-// the whole log) count in the view's rows: where a line wraps, each of its rows.
+// the last line is in view. top is the first line shown, rows the lines the view shows from
+// there, lines the lines of the log.
 bool LogFollowsEnd(bool hasSelection, std::size_t top, std::size_t rows, std::size_t lines);
 
 // The same text's place once its dropped oldest lines are gone: each line moves up by

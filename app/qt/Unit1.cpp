@@ -21,6 +21,7 @@
 #include "FormCommands.h"
 #include "FormLayout.h"
 #include "FormView.h"
+#include "LogAppend.h"
 #include "UiTimer.h"
 
 TForm1* Form1 = nullptr;
@@ -120,7 +121,7 @@ class TForm1::View final : public FormView {
     if (!text.empty()) form_.details_->appendPlainText(FromLocal(text));
   }
   void AppendLogText(const std::string& block) override {
-    form_.log_->appendPlainText(FromLocal(block));
+    AppendLogLines(*form_.log_, FromLocal(block));
   }
   void ClearLog() override { form_.log_->clear(); }
   void ShowErrorBox(const std::string& text) override {
