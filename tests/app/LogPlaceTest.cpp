@@ -1,16 +1,12 @@
 // The operator's place in the event log as lines arrive: when the log follows its end, and
-// where a kept selection, caret and view go as the oldest lines are dropped, alone and in the
-// memo's text.
+// where a kept selection, caret and view go as the oldest lines are dropped.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "LogPlace.h"
-#include "MemoText.h"
 
 namespace {
-
-using Position = MemoText::Position;
 
 // --- following the end ----------------------------------------------------------------------
 
@@ -79,50 +75,5 @@ INSTANTIATE_TEST_SUITE_P(
                 5,
                 {{4, 0}, {4, 0}, 0}}),
     [](const testing::TestParamInfo<TrimRow>& p) { return std::string(p.param.name); });
-
-// --- in the memo's text -----------------------------------------------------------------------
-
-std::wstring Lines(int from, int to) {
-  std::wstring text;
-  for (int i = from; i <= to; ++i) {
-    if (i != from) text += L"\r\n";
-    text += L"line " + std::to_wstring(i);
-  }
-  return text;
-}
-
-struct KeptRow {
-  const char* name;
-  Position anchor;  // in "line 1" to "line 5"
-  Position caret;
-  int appended;  // lines appended after "line 5"
-  std::size_t keep;
-  const wchar_t* selected;  // what is selected afterwards
-  Position caretAfter;
-};
-
-class MemoTextKept : public testing::TestWithParam<KeptRow> {};
-
-TEST_P(MemoTextKept, TheSelectionStaysOnItsTextOrWhatIsLeftOfIt) {
-  const KeptRow& row = GetParam();
-  MemoText memo;
-  memo.AppendLines(Lines(1, 5), 0);
-  memo.Select(row.anchor, row.caret);
-  memo.AppendLines(Lines(6, 5 + row.appended), row.keep, MemoText::AppendCaret::KeptOnText);
-  EXPECT_EQ(memo.SelectedText(), row.selected);
-  EXPECT_EQ(memo.Caret(), row.caretAfter);
-  EXPECT_EQ(memo.Text(), Lines(row.keep == 0 ? 1 : 6 + row.appended - static_cast<int>(row.keep),
-                               5 + row.appended));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rows, MemoTextKept,
-    testing::Values(KeptRow{"NothingDropped", {1, 0}, {2, 3}, 2, 0, L"line 2\r\nlin", {2, 3}},
-                    KeptRow{"TheCaretAloneStays", {2, 3}, {2, 3}, 2, 0, L"", {2, 3}},
-                    KeptRow{"MovedUpWithItsText", {3, 0}, {4, 2}, 2, 5, L"line 4\r\nli", {2, 2}},
-                    KeptRow{"ClippedToWhatIsLeft", {0, 2}, {2, 3}, 2, 5, L"lin", {0, 3}},
-                    KeptRow{"EmptiedWithItsText", {0, 1}, {1, 2}, 2, 5, L"", {0, 0}},
-                    KeptRow{"EmptiedByABlockLongerThanTheLog", {3, 0}, {4, 2}, 8, 5, L"", {0, 0}}),
-    [](const testing::TestParamInfo<KeptRow>& p) { return std::string(p.param.name); });
 
 }  // namespace

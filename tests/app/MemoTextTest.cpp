@@ -1,5 +1,6 @@
-// The event log memo's text: lines appended and trimmed at the end of a long log, editing at
-// the caret as an operator types, and the character offsets an edit control's messages use.
+// The event log memo's text: lines appended and trimmed at the end of a long log (the caret
+// sent to the end or kept on its text), editing at the caret as an operator types, and the
+// character offsets an edit control's messages use.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -79,6 +80,42 @@ TEST(MemoTextAppend, AppendingMovesAnOperatorsSelectionToTheEnd) {
   EXPECT_FALSE(memo.HasSelection());
   EXPECT_EQ(memo.Caret(), (Position{2, 4}));
 }
+
+// Kept on its text (the log while the operator reads it): the selection follows what it
+// covered as the oldest lines go.
+struct KeptRow {
+  const char* name;
+  Position anchor;  // in "line 1" to "line 5"
+  Position caret;
+  int appended;  // lines appended after "line 5"
+  std::size_t keep;
+  const wchar_t* selected;  // what is selected afterwards
+  Position caretAfter;
+};
+
+class MemoTextKept : public testing::TestWithParam<KeptRow> {};
+
+TEST_P(MemoTextKept, TheSelectionStaysOnItsTextOrWhatIsLeftOfIt) {
+  const KeptRow& row = GetParam();
+  MemoText memo;
+  memo.AppendLines(Lines(1, 5), 0);
+  memo.Select(row.anchor, row.caret);
+  memo.AppendLines(Lines(6, 5 + row.appended), row.keep, MemoText::AppendCaret::KeptOnText);
+  EXPECT_EQ(memo.SelectedText(), row.selected);
+  EXPECT_EQ(memo.Caret(), row.caretAfter);
+  EXPECT_EQ(memo.Text(), Lines(row.keep == 0 ? 1 : 6 + row.appended - static_cast<int>(row.keep),
+                               5 + row.appended));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MemoTextKept,
+    testing::Values(KeptRow{"NothingDropped", {1, 0}, {2, 3}, 2, 0, L"line 2\r\nlin", {2, 3}},
+                    KeptRow{"TheCaretAloneStays", {2, 3}, {2, 3}, 2, 0, L"", {2, 3}},
+                    KeptRow{"MovedUpWithItsText", {3, 0}, {4, 2}, 2, 5, L"line 4\r\nli", {2, 2}},
+                    KeptRow{"ClippedToWhatIsLeft", {0, 2}, {2, 3}, 2, 5, L"lin", {0, 3}},
+                    KeptRow{"EmptiedWithItsText", {0, 1}, {1, 2}, 2, 5, L"", {0, 0}},
+                    KeptRow{"EmptiedByABlockLongerThanTheLog", {3, 0}, {4, 2}, 8, 5, L"", {0, 0}}),
+    [](const testing::TestParamInfo<KeptRow>& p) { return std::string(p.param.name); });
 
 TEST(MemoTextAppend, AHundredThousandLinesKeptInOrderOverManyBlocks) {
   constexpr int kKeep = 100000;

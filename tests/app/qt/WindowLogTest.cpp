@@ -141,17 +141,23 @@ class WindowLogPlace : public WindowLog {
     const QTextCursor cursor = Memo()->textCursor();
     return {cursor.block().text().toStdString(), cursor.positionInBlock()};
   }
+  // The window with lines "line 0" to "line count-1", the log focused with the caret at its
+  // end (Ctrl+End).
+  QPlainTextEdit* OpenAtTheEndOf(int count) {
+    Open();
+    LogLines(0, count - 1);
+    QPlainTextEdit* memo = Memo();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    return memo;
+  }
   bool CaretAtTheEnd() const {
     return Memo()->textCursor().position() == Memo()->document()->characterCount() - 1;
   }
 };
 
 TEST_F(WindowLogPlace, ASelectionMadeWithShiftAndTheArrowsStaysWhileLinesArrive) {
-  Open();
-  LogLines(0, 199);
-  QPlainTextEdit* memo = Memo();
-  memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QPlainTextEdit* memo = OpenAtTheEndOf(200);
   QTest::keyClick(memo, Qt::Key_Up, Qt::ShiftModifier);
   QTest::keyClick(memo, Qt::Key_Up, Qt::ShiftModifier);
   ASSERT_TRUE(memo->textCursor().hasSelection());
@@ -175,11 +181,7 @@ TEST_F(WindowLogPlace, ASelectionMadeWithShiftAndTheArrowsStaysWhileLinesArrive)
 }
 
 TEST_F(WindowLogPlace, PagedUpTheViewAndTheCaretStayWhileLinesArrive) {
-  Open();
-  LogLines(0, 199);
-  QPlainTextEdit* memo = Memo();
-  memo->setFocus();
-  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  QPlainTextEdit* memo = OpenAtTheEndOf(200);
   QTest::keyClick(memo, Qt::Key_PageUp);
   ASSERT_LT(Bar()->value(), Bar()->maximum());
   ASSERT_FALSE(memo->textCursor().hasSelection());
@@ -191,10 +193,7 @@ TEST_F(WindowLogPlace, PagedUpTheViewAndTheCaretStayWhileLinesArrive) {
 }
 
 TEST_F(WindowLogPlace, AtTheEndWithNothingSelectedTheCaretFollowsFromWhereverItWas) {
-  Open();
-  LogLines(0, 199);
-  QPlainTextEdit* memo = Memo();
-  memo->setFocus();
+  QPlainTextEdit* memo = OpenAtTheEndOf(200);
   // A click on a line in view: the caret there, nothing selected, the end still in view.
   QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
   ASSERT_FALSE(CaretAtTheEnd());
@@ -205,9 +204,7 @@ TEST_F(WindowLogPlace, AtTheEndWithNothingSelectedTheCaretFollowsFromWhereverItW
 }
 
 TEST_F(WindowLogPlace, ScrolledUpWithTheWheelTheViewStaysOnItsTextAsTheOldestLinesGo) {
-  Open();
-  LogLines(0, 99999);  // the log is full
-  QPlainTextEdit* memo = Memo();
+  QPlainTextEdit* memo = OpenAtTheEndOf(100000);  // the log is full
   Wheel(2);
   ASSERT_LT(Bar()->value(), Bar()->maximum());
   const std::string shown = FirstLineShown();
