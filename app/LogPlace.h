@@ -13,7 +13,6 @@ struct LogPlace {
   MemoText::Position anchor;
   MemoText::Position caret;
   std::size_t top = 0;  // the first line shown
-  friend bool operator==(const LogPlace&, const LogPlace&) = default;
 };
 
 // Whether lines arriving now take the caret and the view to the end: nothing is selected and
