@@ -1,17 +1,10 @@
-// The manual commands driven through the real window: text typed into the edit fields, mouse
-// clicks on the buttons and the board list, over the recording fake and over the simulated
-// library that the window loads by name.
+// The manual commands driven through the real window: text typed into the edit fields, clicks
+// on the buttons and the board list, over the recording fake and over the simulated library
+// that the window loads by name. Written once over the window driver, so every case runs
+// against the Qt and the Win32 window.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-#include <algorithm>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,45 +13,22 @@
 #include "CommandBackends.h"
 #include "CommandRows.h"
 #include "LedSpeedTest.h"
-#include "QtTestApp.h"
-#include "UiTimer.h"
-#include "Unit1.h"
+#include "WindowDriver.h"
 
 using namespace commands_test;
-
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps a cache it never frees, for as long as the process lives; it is none of
-// ours and would fail every run under LeakSanitizer.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-#endif
+using namespace window_test;
 
 namespace {
-
-// A field or button of the window by its designer name.
-QLineEdit* FieldNamed(TForm1& form, const char* name) {
-  auto* edit = form.findChild<QLineEdit*>(QString::fromLatin1(name));
-  EXPECT_NE(edit, nullptr) << name;
-  return edit;
-}
-QPushButton* ButtonNamed(TForm1& form, const char* name) {
-  auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
-  EXPECT_NE(button, nullptr) << name;
-  return button;
-}
 
 class CommandsWindowBase : public ::testing::Test {
  protected:
   // Creates the window over the rack and runs FormCreate, as the program does.
-  void Open(BackendKind kind) {
-    QtTestApp();
+  void Open(BackendKind kind, bool realBoxes = false) {
     SetLedTestState(false);
-    kind_ = kind;
     TForm1Options options;
     options.errorBox = [this](const std::string& t) { boxes_.push_back(t); };
     options.errorReport = [this](const std::string& t) { reports_.push_back(t); };
-    if (kind_ == BackendKind::kFake) {
+    if (kind == BackendKind::kFake) {
       auto fake = std::make_unique<FakeBackend>();
       fake->Prepare();
       fake_ = fake.get();
@@ -69,64 +39,33 @@ class CommandsWindowBase : public ::testing::Test {
       DefineSimRack();
       backend_ = std::make_unique<SimBackend>();
     }
-    form_ = std::make_unique<TForm1>(std::move(options));
-    form_->FormCreate();
-    form_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-    ASSERT_EQ(form_->Control<QListWidget>("ListBox1")->count(), kRackSize);
+    window_->Open(std::move(options), realBoxes);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(window_->BoardLines().size(), static_cast<std::size_t>(kRackSize));
     ASSERT_TRUE(boxes_.empty()) << boxes_.front();
     backend_->ClearCalls();
   }
 
   void TearDown() override {
-    if (form_) form_->close();
-    form_.reset();
+    window_->Close();
     ReleaseRegistry();
     if (backend_) backend_->Finish();
     SetLedTestState(false);
   }
 
   void ClickRow(int row) {
-    QListWidget* list = form_->Control<QListWidget>("ListBox1");
-    const QRect rect = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    ASSERT_EQ(form_->SelectedIndex(), row);
+    window_->ClickBoard(row);
+    ASSERT_EQ(window_->SelectedBoard(), row);
   }
-  // Replaces the field's text by typing, as the operator would.
-  void Type(const char* name, const std::string& text) { Type(FieldNamed(*form_, name), text); }
-  void Type(QLineEdit* edit, const std::string& text) {
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, QString::fromStdString(text));
-    ASSERT_EQ(edit->text().toStdString(), text);
-  }
-  void Click(const char* name) { QTest::mouseClick(ButtonNamed(*form_, name), Qt::LeftButton); }
+  void Type(const char* field, const std::string& text) { window_->Type(field, text); }
+  void Click(const char* button) { window_->Click(button); }
 
   std::vector<std::string> Calls() { return backend_->Calls(); }
-  std::vector<std::string> LogLines() {
-    form_->DrainLogNow();
-    const QString text = form_->Control<QPlainTextEdit>("Memo1")->toPlainText();
-    std::vector<std::string> lines;
-    if (!text.isEmpty()) {
-      for (const QString& l : text.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
-    }
-    return lines;
-  }
-  // Runs the event loop until the device has seen at least n calls (bounded).
-  bool WaitForCalls(std::size_t n, int timeoutMs = 10000) {
-    return ProcessEventsUntil([&] { return Calls().size() >= n; }, timeoutMs);
-  }
-  void Spin(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    ProcessEventsUntil([&] { return clock.elapsed() >= milliseconds; }, milliseconds + 1000);
-  }
+  std::vector<std::string> LogLines() { return window_->LogLines(); }
 
-  BackendKind kind_ = BackendKind::kFake;
+  std::unique_ptr<WindowDriver> window_ = MakeWindowDriver();
   std::unique_ptr<Backend> backend_;
   FakeBackend* fake_ = nullptr;
-  std::unique_ptr<TForm1> form_;
   std::vector<std::string> boxes_;
   std::vector<std::string> reports_;
 };
@@ -160,25 +99,6 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowButtons,
                                   std::get<1>(p.param).name;
                          });
 
-class CommandsWindow : public CommandsWindowBase,
-                       public ::testing::WithParamInterface<BackendKind> {
- protected:
-  void SetUp() override { Open(GetParam()); }
-};
-
-constexpr const char* kAllFields[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
-constexpr const char* kCommandButtons[] = {"Button1", "Button2", "Button3", "Button4",
-                                           "Button5", "Button6", "Button7"};
-
-TEST_P(CommandsWindow, WithoutASelectedBoardNoButtonDoesAnything) {
-  ASSERT_EQ(form_->SelectedIndex(), -1);
-  for (const char* field : kAllFields) Type(field, "abc");
-  for (const char* button : kCommandButtons) Click(button);
-  EXPECT_TRUE(Calls().empty());
-  EXPECT_TRUE(reports_.empty());
-  EXPECT_TRUE(LogLines().empty());
-}
-
 class CommandsWindowBadText
     : public CommandsWindowBase,
       public ::testing::WithParamInterface<std::tuple<BackendKind, BadTextRow>> {};
@@ -205,6 +125,57 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowBadText,
                            return std::string(BackendName(std::get<0>(p.param))) + "_" +
                                   std::get<1>(p.param).name;
                          });
+
+class CommandsWindow : public CommandsWindowBase,
+                       public ::testing::WithParamInterface<BackendKind> {
+ protected:
+  void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(CommandsWindow, WithoutASelectedBoardNoButtonDoesAnything) {
+  ASSERT_EQ(window_->SelectedBoard(), -1);
+  for (const char* field : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"}) Type(field, "abc");
+  for (const char* button :
+       {"Button1", "Button2", "Button3", "Button4", "Button5", "Button6", "Button7"})
+    Click(button);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+// The LED test through the window: every tick on the UI thread, LEDs and digits in opposite
+// phase; a bad interval changes nothing; a second press stops it.
+TEST_P(CommandsWindow, LedTestBlinksTheSelectedBoardUntilPressedAgain) {
+  ClickRow(kSmallBoard);  // LEDs 0..2, digits 0..1
+  Type("Edit6", "x");
+  Click("Button10");
+  EXPECT_EQ(reports_, std::vector<std::string>{"'x' is not a valid integer value"});
+  EXPECT_FALSE(window_->LedTimerEnabled());
+  Type("Edit6", "1");
+  Click("Button10");
+  ASSERT_TRUE(window_->LedTimerActive());
+  EXPECT_EQ(window_->LedTimerInterval(), 1);
+  ASSERT_TRUE(window_->PumpUntil([&] { return Calls().size() >= 10; }));
+  Click("Button10");
+  EXPECT_FALSE(window_->LedTimerEnabled());
+  const std::vector<std::string> calls = Calls();
+  const std::string h = H(kSmallBoard);
+  const std::vector<std::string> firstTwoTicks = {
+      "LED_Set " + h + " 0 0",          "LED_Set " + h + " 1 0",
+      "LED_Set " + h + " 2 0",          "7Segment_Display " + h + " 1 0",
+      "7Segment_Display " + h + " 1 1", "LED_Set " + h + " 0 1",
+      "LED_Set " + h + " 1 1",          "LED_Set " + h + " 2 1",
+      "7Segment_Display " + h + " 0 0", "7Segment_Display " + h + " 0 1"};
+  ASSERT_GE(calls.size(), firstTwoTicks.size());
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 10), firstTwoTicks);
+  // Whole ticks only: five calls each.
+  EXPECT_EQ(calls.size() % 5, 0u);
+  window_->PumpFor(30);
+  EXPECT_EQ(Calls().size(), calls.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CommandsWindow,
+                         ::testing::Values(BackendKind::kFake, BackendKind::kSim), BackendTestName);
 
 // --- the analog line in the event log ---------------------------------------------------------
 
@@ -237,7 +208,26 @@ TEST_F(CommandsWindowBase, AnalogLinesFromTheSimulatorShowValueOrFailureCode) {
                             "00C3D4  Analog Value:0 " + std::to_string(journal[1].result)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, CommandsWindow,
-                         ::testing::Values(BackendKind::kFake, BackendKind::kSim), BackendTestName);
+// --- the real box -----------------------------------------------------------------------------
+
+// What the operator sees of a text that does not convert: the window's own modal box, and once
+// it is answered the window takes the next command.
+TEST_F(CommandsWindowBase, BadTextShowsTheRealReportBoxThenTheNextCommandWorks) {
+  Open(BackendKind::kSim, /*realBoxes=*/true);
+  ClickRow(kFullBoard);
+  Type("Edit4", "1.5");
+  std::unique_ptr<BoxAnswer> answer = window_->AnswerNextBox();
+  Click("Button5");
+  const SeenBox box = answer->Result();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text, "'1.5' is not a valid integer value.");
+  EXPECT_EQ(box.title, window_->BoxTitle());
+  EXPECT_TRUE(box.errorIcon);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_TRUE(reports_.empty());
+  Type("Edit4", "5");
+  Click("Button5");
+  EXPECT_EQ(Calls(), std::vector<std::string>{"Brightness_Set " + H(0) + " 5"});
+}
 
 }  // namespace
