@@ -1,0 +1,148 @@
+// The benchmark driver for the Qt window: the application's event loop, the widgets by their
+// object names (the designer names), Memo1's text changes seen through its textChanged signal.
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+#include "BenchWindow.h"
+#include "EventLogQueue.h"
+#include "Unit1.h"
+#include "WindowBench.h"
+
+namespace window_bench {
+namespace {
+
+class QtBenchWindow : public BenchWindow {
+ public:
+  ~QtBenchWindow() override { Close(); }
+
+  bool Open(TForm1Options options) override {
+    form_ = std::make_unique<TForm1>(std::move(options));
+    form_->FormCreate();
+    form_->show();
+    const bool exposed = QTest::qWaitForWindowExposed(form_.get());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    return exposed;
+  }
+
+  void Close() override {
+    WatchLog({});
+    if (form_) form_->close();
+    form_.reset();
+  }
+
+  int BoardCount() override { return Named<QListWidget>("ListBox1")->count(); }
+  void SelectBoard(int row) override { Named<QListWidget>("ListBox1")->setCurrentRow(row); }
+  void SetText(const std::string& control, const std::string& text) override {
+    Named<QLineEdit>(control)->setText(QString::fromStdString(text));
+  }
+  void Click(const std::string& button) override { Named<QPushButton>(button)->click(); }
+
+  double QueuedClickSeconds(const std::string& name) override {
+    QPushButton* button = Named<QPushButton>(name);
+    bool done = false;
+    std::chrono::steady_clock::time_point handled;
+    const auto posted = std::chrono::steady_clock::now();
+    QMetaObject::invokeMethod(
+        button,
+        [&] {
+          button->click();
+          handled = std::chrono::steady_clock::now();
+          done = true;
+        },
+        Qt::QueuedConnection);
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return std::chrono::duration<double>(handled - posted).count();
+  }
+
+  void RunFor(int ms) override { QTest::qWait(ms); }
+
+  void Run(const std::function<bool()>& done, std::int64_t timeoutMs) override {
+    Loop(done, timeoutMs, 10, {});
+  }
+  std::string RunNote() const override { return {}; }
+  // A heartbeat of 1 ms: the gap between two beats is how long the UI thread was away.
+  void RunTimingStalls(const std::function<bool()>& done, std::int64_t timeoutMs,
+                       const std::function<void()>& everyTurn) override {
+    Loop(done, timeoutMs, 1, everyTurn);
+  }
+  double LongestStallMs() const override { return static_cast<double>(maxGapNs_) / 1e6; }
+  std::string StallNote() const override { return {}; }
+
+  void WatchLog(std::function<void(const std::string&)> onAppended) override {
+    QObject::disconnect(watch_);
+    if (!onAppended || !form_) return;
+    QPlainTextEdit* memo = Memo();
+    watch_ = QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
+                              [memo, onAppended = std::move(onAppended)] {
+                                onAppended(memo->document()->lastBlock().text().toStdString());
+                              });
+  }
+
+  std::vector<std::string> LogLines() override {
+    std::vector<std::string> lines;
+    QTextDocument* document = Memo()->document();
+    if (document->isEmpty()) return lines;
+    lines.reserve(static_cast<std::size_t>(document->blockCount()));
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+      lines.push_back(block.text().toStdString());
+    return lines;
+  }
+
+  std::size_t DroppedLines() override { return form_->LogQueue()->Dropped(); }
+
+ private:
+  template <class Widget>
+  Widget* Named(const std::string& name) const {
+    return form_->findChild<Widget*>(QString::fromStdString(name));
+  }
+  QPlainTextEdit* Memo() const { return Named<QPlainTextEdit>("Memo1"); }
+
+  // The event loop until done(): checked on every beat of a timer of beatMs and after each text
+  // put into Memo1, so the loop ends with the line that completes it.
+  void Loop(const std::function<bool()>& done, std::int64_t timeoutMs, int beatMs,
+            const std::function<void()>& everyTurn) {
+    QEventLoop loop;
+    std::int64_t lastBeat = NowNs();
+    maxGapNs_ = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(beatMs);
+    QObject::connect(&heartbeat, &QTimer::timeout, &loop, [&] {
+      const std::int64_t now = NowNs();
+      maxGapNs_ = std::max(maxGapNs_, now - lastBeat);
+      lastBeat = now;
+      if (everyTurn) everyTurn();
+      if (done()) loop.quit();
+    });
+    QObject::connect(Memo(), &QPlainTextEdit::textChanged, &loop, [&] {
+      if (done()) loop.quit();
+    });
+    QTimer::singleShot(static_cast<int>(timeoutMs), &loop, &QEventLoop::quit);
+    heartbeat.start();
+    if (!done()) loop.exec();
+  }
+
+  std::unique_ptr<TForm1> form_;
+  QMetaObject::Connection watch_;
+  std::int64_t maxGapNs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BenchWindow> MakeBenchWindow() {
+  return std::make_unique<QtBenchWindow>();
+}
+
+}  // namespace window_bench

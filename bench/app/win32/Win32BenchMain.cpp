@@ -1,0 +1,4 @@
+// The Win32 window benchmarks' program.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();

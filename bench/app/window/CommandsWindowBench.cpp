@@ -1,0 +1,101 @@
+// How long the window takes to handle a click on another button while the LED speed test runs
+// at 1 ms on a board of 1,024 LEDs and 256 digits (simulated library), next to the same click
+// with the test stopped; and how many ticks a second the test then gets. A sample queues a
+// click on "Analog Get Value" behind what the UI thread has waiting and is timed from the
+// queueing until that click's handler has returned: the wait for the event loop plus the
+// handler itself. Written once over BenchWindow, so each window's program measures the same.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchWindow.h"
+#include "BoardRegistry.h"
+#include "CorvalaSim.h"
+#include "DeviceLibrary.h"
+#include "WindowBench.h"
+
+namespace window_bench {
+namespace {
+
+// Ticks of the LED test, counted where a tick ends: its call for the first digit. The device
+// table holds plain function pointers, so the count and the wrapped call live here.
+std::atomic<std::int64_t> g_ticks{0};
+Corvala_7Segment_Display_fn* g_display = nullptr;
+
+CorvalaResult CORVALA_CALL CountingDisplay(CorvalaHandle board, const char* text,
+                                           std::int32_t first) {
+  if (first == 0) g_ticks.fetch_add(1, std::memory_order_relaxed);
+  return g_display(board, text, first);
+}
+
+void BM_ClickLatency(benchmark::State& state) {
+  const bool testRunning = state.range(0) != 0;
+  DeviceLibrary library;
+  if (!DefineLedTestRack() || !library.Load()) {
+    state.SkipWithError("rack refused or library not loaded");
+    return;
+  }
+  CorvalaSim_SetJournaling(0);
+  // The simulated library's own table, its display call counted on the way.
+  DeviceTable table = library.Table();
+  g_display = table.SevenSegment_Display;
+  table.SevenSegment_Display = CountingDisplay;
+
+  int reports = 0;
+  TForm1Options options;
+  options.table = &table;
+  options.errorBox = [&reports](const std::string&) { ++reports; };
+  options.errorReport = [&reports](const std::string&) { ++reports; };
+  {
+    std::unique_ptr<BenchWindow> window = MakeBenchWindow();
+    if (!window->Open(options) || window->BoardCount() != 1) {
+      state.SkipWithError("window or board not ready");
+      return;
+    }
+    window->SelectBoard(0);
+    window->SetText("Edit6", "1");
+    if (testRunning) window->Click("Button10");
+    window->RunFor(200);
+
+    std::vector<double> samples;
+    samples.reserve(static_cast<std::size_t>(state.max_iterations));
+    const std::int64_t ticksBefore = g_ticks.load();
+    const auto runStart = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+      const double seconds = window->QueuedClickSeconds("Button4");
+      state.SetIterationTime(seconds);
+      samples.push_back(seconds * 1e3);
+    }
+    const double runSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+    const std::int64_t ticks = g_ticks.load() - ticksBefore;
+    if (testRunning) window->Click("Button10");
+    window->Close();
+
+    state.counters["median_ms"] = Percentile(samples, 0.5);
+    state.counters["p99_ms"] = Percentile(samples, 0.99);
+    state.counters["max_ms"] =
+        samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    state.counters["ticks_per_s"] = static_cast<double>(ticks) / runSeconds;
+    state.counters["reports"] = reports;
+  }
+  ReleaseRegistry();
+  library.Unload();
+  CorvalaSim_Reset();
+}
+BENCHMARK(BM_ClickLatency)
+    ->ArgName("led_test_running")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace window_bench

@@ -1,0 +1,202 @@
+// The live event log under load, with the window shown and the simulated library's delivery
+// thread calling the switch callback; written once over BenchWindow, so each window's program
+// prints the same figures:
+//  - Sustained: 20,000 switch events/s for 10 s; time from each event's emission to its line
+//    being in Memo1 (median, p99; aim: p99 <= 100 ms).
+//  - Burst: 1,000,000 events as fast as the library delivers them; the longest the UI thread
+//    stays away from its event loop (aim <= 50 ms), last event delivered to its line shown
+//    (aim <= 2 s), memory held above the idle window (aim <= 64 MB), and that the log then
+//    holds exactly the last 100,000 lines in order.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchWindow.h"
+#include "BoardRegistry.h"
+#include "CorvalaSim.h"
+#include "ProcessFigures.h"
+#include "WindowBench.h"
+
+namespace window_bench {
+namespace {
+
+// The window as the program opens it: loaded from the simulated library, shown.
+std::unique_ptr<BenchWindow> OpenWindow(int coalesceMs = TForm1Options{}.logCoalesceMs) {
+  TForm1Options options;
+  options.logCoalesceMs = coalesceMs;
+  options.errorBox = [](const std::string& text) {
+    std::fprintf(stderr, "error box: %s\n", text.c_str());
+  };
+  std::unique_ptr<BenchWindow> window = MakeBenchWindow();
+  if (!window->Open(std::move(options))) std::fprintf(stderr, "window not shown\n");
+  return window;
+}
+
+void CloseWindow(BenchWindow& window) {
+  window.Close();
+  ReleaseRegistry();
+  CorvalaSim_Reset();
+}
+
+void BM_EventLogBurst(benchmark::State& state) {
+  constexpr std::int64_t kEvents = 1'000'000;
+  for (auto _ : state) {
+    DefineLogRack();
+    std::unique_ptr<BenchWindow> window = OpenWindow();
+    const long idleKb = ResidentKb();
+    long peakKb = idleKb;
+
+    const std::string lastLine = BurstLine(kEvents - 1);
+    std::atomic<std::int64_t> deliveredNs{0};
+    std::int64_t shownNs = 0;
+    window->WatchLog([&](const std::string& line) {
+      if (shownNs == 0 && line == lastLine) shownNs = NowNs();
+    });
+    std::int64_t lastMemoryNs = 0;
+    const auto sampleMemory = [&] {
+      const std::int64_t now = NowNs();
+      if (now - lastMemoryNs < 20'000'000) return;
+      lastMemoryNs = now;
+      peakKb = std::max(peakKb, ResidentKb());
+    };
+
+    const std::int64_t startNs = NowNs();
+    std::thread waiter([&] {
+      CorvalaSim_EmitBurst(kLogBoard, kEvents);
+      CorvalaSim_WaitIdle();
+      deliveredNs.store(NowNs());
+    });
+    window->RunTimingStalls([&] { return shownNs != 0 && deliveredNs.load() != 0; }, 60000,
+                            sampleMemory);
+    waiter.join();
+    window->WatchLog({});
+    peakKb = std::max(peakKb, ResidentKb());
+
+    // Exactly the last 100,000 lines, in order.
+    const std::vector<std::string> lines = window->LogLines();
+    bool exact = lines.size() == 100000 && shownNs != 0;
+    for (std::int64_t k = kEvents - 100000, i = 0; exact && k < kEvents; ++k, ++i)
+      exact = lines[static_cast<std::size_t>(i)] == BurstLine(k);
+
+    const double deliverMs = static_cast<double>(deliveredNs.load() - startNs) / 1e6;
+    // The last line can be seen before the delivering thread has noted its end.
+    const double lastToShownMs =
+        shownNs != 0
+            ? static_cast<double>(std::max<std::int64_t>(0, shownNs - deliveredNs.load())) / 1e6
+            : -1;
+    const double stallMs = window->LongestStallMs();
+    const double aboveIdleMb = static_cast<double>(peakKb - idleKb) / 1024.0;
+    std::printf(
+        "burst: %lld events delivered in %.1f ms (%.0f events/s); dropped before shown %zu\n"
+        "burst: longest UI-thread stall %.1f ms (aim <= 50)%s\n"
+        "burst: last event delivered -> its line in Memo1 %.1f ms (aim <= 2000)\n"
+        "burst: memory above the idle window %.1f MB (peak %s %ld kB, idle %ld kB; aim <= 64)\n"
+        "burst: log holds %zu lines, exactly the last 100,000 in order: %s\n",
+        static_cast<long long>(kEvents), deliverMs, kEvents / (deliverMs / 1000.0),
+        window->DroppedLines(), stallMs, window->StallNote().c_str(), lastToShownMs, aboveIdleMb,
+        ResidentName(), peakKb, idleKb, lines.size(), exact ? "yes" : "NO");
+    std::fflush(stdout);
+    state.SetIterationTime(static_cast<double>(std::max(shownNs, deliveredNs.load()) - startNs) /
+                           1e9);
+    state.counters["stall_max_ms"] = stallMs;
+    state.counters["last_to_shown_ms"] = lastToShownMs;
+    state.counters["mem_above_idle_MB"] = aboveIdleMb;
+    state.counters["exact_last_100k"] = exact ? 1 : 0;
+    if (!exact) state.SkipWithError("the log does not hold exactly the last 100,000 lines");
+    CloseWindow(*window);
+  }
+}
+BENCHMARK(BM_EventLogBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EventLogSustained(benchmark::State& state) {
+  constexpr std::int64_t kRate = 20'000;
+  constexpr std::int64_t kSeconds = 10;
+  constexpr std::int64_t kEvents = kRate * kSeconds;
+  for (auto _ : state) {
+    DefineLogRack();
+    // Argument: the log's coalescing time in ms (0: every wake-up drains at once).
+    std::unique_ptr<BenchWindow> window = OpenWindow(static_cast<int>(state.range(0)));
+
+    std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(kEvents));
+    std::atomic<std::int64_t> emitted{0};
+    std::vector<double> latencyMs;
+    latencyMs.reserve(static_cast<std::size_t>(kEvents));
+    std::int64_t lastSeen = -1;
+
+    // Each append: every event up to the one on the last line has just arrived.
+    window->WatchLog([&](const std::string& line) {
+      const std::int64_t key = KeyOf(line);
+      if (key < 0) return;
+      const std::int64_t now = NowNs();
+      const std::int64_t top = emitted.load() - 1;
+      const std::int64_t seq = top - (((top - key) % kKeyPeriod) + kKeyPeriod) % kKeyPeriod;
+      for (std::int64_t s = lastSeen + 1; s <= seq; ++s)
+        latencyMs.push_back(
+            static_cast<double>(now - emittedNs[static_cast<std::size_t>(s)].load()) / 1e6);
+      lastSeen = std::max(lastSeen, seq);
+    });
+
+    // Paced emitter: events due by now are queued every 250 us.
+    std::thread emitter([&] {
+      const auto start = std::chrono::steady_clock::now();
+      for (std::int64_t seq = 0; seq < kEvents;) {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const std::int64_t due = std::min<std::int64_t>(
+            kEvents, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
+                         kRate / 1'000'000);
+        for (; seq < due; ++seq) {
+          emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
+          emitted.store(seq + 1);
+          CorvalaSim_EmitSwitch(kLogBoard, static_cast<std::int32_t>(seq % kSwitches),
+                                (seq / kSwitches) % 2 == 0 ? 1 : 0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+      }
+    });
+    const std::int64_t startNs = NowNs();
+    const double uiCpuStart = ThreadCpuMs();
+    window->Run([&] { return lastSeen == kEvents - 1; }, 60000);
+    const double uiCpuMs = ThreadCpuMs() - uiCpuStart;
+    emitter.join();
+    window->WatchLog({});
+    const double wallS = static_cast<double>(NowNs() - startNs) / 1e9;
+
+    const double median = Percentile(latencyMs, 0.5);
+    const double p99 = Percentile(latencyMs, 0.99);
+    const double worst =
+        latencyMs.empty() ? 0 : *std::max_element(latencyMs.begin(), latencyMs.end());
+    std::printf(
+        "sustained (coalescing %lld ms): %zu of %lld events seen in %.2f s at %lld events/s\n"
+        "sustained: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 100), "
+        "max %.2f ms\n"
+        "sustained: UI thread busy %.0f ms of %.0f ms (%.0f%%)%s\n",
+        static_cast<long long>(state.range(0)), latencyMs.size(), static_cast<long long>(kEvents),
+        wallS, static_cast<long long>(kRate), median, p99, worst, uiCpuMs, wallS * 1e3,
+        100.0 * uiCpuMs / (wallS * 1e3), window->RunNote().c_str());
+    std::fflush(stdout);
+    state.SetIterationTime(wallS);
+    state.counters["latency_median_ms"] = median;
+    state.counters["latency_p99_ms"] = p99;
+    state.counters["latency_max_ms"] = worst;
+    state.counters["ui_busy_pct"] = 100.0 * uiCpuMs / (wallS * 1e3);
+    if (latencyMs.size() != static_cast<std::size_t>(kEvents))
+      state.SkipWithError("not every event reached the log");
+    CloseWindow(*window);
+  }
+}
+BENCHMARK(BM_EventLogSustained)
+    ->Arg(0)
+    ->Arg(10)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace window_bench
