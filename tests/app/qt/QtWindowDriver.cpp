@@ -76,8 +76,6 @@ class QtWindowDriver : public WindowDriver {
     form_.reset();
   }
 
-  bool HasControl(const std::string& name) override { return Named<QWidget>(name) != nullptr; }
-
   void Click(const std::string& button) override {
     QWidget* widget = Named<QWidget>(button);
     ASSERT_NE(widget, nullptr) << button;

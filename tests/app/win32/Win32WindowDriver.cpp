@@ -57,8 +57,6 @@ class Win32WindowDriver : public WindowDriver {
     win32_test::PumpPending(nullptr);
   }
 
-  bool HasControl(const std::string& name) override { return form_->Control(name) != nullptr; }
-
   void Click(const std::string& button) override {
     HWND control = form_->Control(button);
     ASSERT_NE(control, nullptr) << button;

@@ -225,6 +225,8 @@ TEST_F(CommandsWindowBase, BadTextShowsTheRealReportBoxThenTheNextCommandWorks) 
   EXPECT_TRUE(box.errorIcon);
   EXPECT_TRUE(Calls().empty());
   EXPECT_TRUE(reports_.empty());
+  // The field keeps what was typed, for the operator to correct.
+  EXPECT_EQ(window_->TextOf("Edit4"), "1.5");
   Type("Edit4", "5");
   Click("Button5");
   EXPECT_EQ(Calls(), std::vector<std::string>{"Brightness_Set " + H(0) + " 5"});

@@ -40,8 +40,6 @@ class WindowDriver {
   // Closes the window as the operator would and destroys it; nothing when it is not open.
   virtual void Close() = 0;
 
-  // True when the window has a control of that name.
-  virtual bool HasControl(const std::string& name) = 0;
   // Clicks the button and runs what the click queued.
   virtual void Click(const std::string& button) = 0;
   // Replaces the edit field's text by typing it; a failure when the field does not then hold
