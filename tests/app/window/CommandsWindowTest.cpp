@@ -4,6 +4,7 @@
 // against the Qt and the Win32 window.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -74,11 +75,23 @@ std::string BackendTestName(const ::testing::TestParamInfo<BackendKind>& p) {
   return BackendName(p.param);
 }
 
+// Every row of a table on both libraries, named "<library>_<row>".
+template <class Row, std::size_t N>
+auto OnBothBackends(const Row (&rows)[N]) {
+  return ::testing::Combine(::testing::Values(BackendKind::kFake, BackendKind::kSim),
+                            ::testing::ValuesIn(rows));
+}
+template <class Row>
+class CommandsWindowRows : public CommandsWindowBase,
+                           public ::testing::WithParamInterface<std::tuple<BackendKind, Row>> {};
+template <class Row>
+std::string BackendRowName(const ::testing::TestParamInfo<std::tuple<BackendKind, Row>>& p) {
+  return std::string(BackendName(std::get<0>(p.param))) + "_" + std::get<1>(p.param).name;
+}
+
 // --- the seven buttons ------------------------------------------------------------------------
 
-class CommandsWindowButtons
-    : public CommandsWindowBase,
-      public ::testing::WithParamInterface<std::tuple<BackendKind, ButtonRow>> {};
+using CommandsWindowButtons = CommandsWindowRows<ButtonRow>;
 
 TEST_P(CommandsWindowButtons, TypedTextAndAClickMakeTheRowsCall) {
   const auto& [kind, row] = GetParam();
@@ -90,18 +103,10 @@ TEST_P(CommandsWindowButtons, TypedTextAndAClickMakeTheRowsCall) {
   EXPECT_TRUE(reports_.empty()) << reports_.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowButtons,
-                         ::testing::Combine(::testing::Values(BackendKind::kFake,
-                                                              BackendKind::kSim),
-                                            ::testing::ValuesIn(kButtonRows)),
-                         [](const auto& p) {
-                           return std::string(BackendName(std::get<0>(p.param))) + "_" +
-                                  std::get<1>(p.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowButtons, OnBothBackends(kButtonRows),
+                         BackendRowName<ButtonRow>);
 
-class CommandsWindowBadText
-    : public CommandsWindowBase,
-      public ::testing::WithParamInterface<std::tuple<BackendKind, BadTextRow>> {};
+using CommandsWindowBadText = CommandsWindowRows<BadTextRow>;
 
 TEST_P(CommandsWindowBadText, ReportsTheMessageAndMakesNoCall) {
   const auto& [kind, row] = GetParam();
@@ -117,14 +122,8 @@ TEST_P(CommandsWindowBadText, ReportsTheMessageAndMakesNoCall) {
   EXPECT_EQ(Calls(), std::vector<std::string>{"LED_Set " + H(0) + " 4 1"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowBadText,
-                         ::testing::Combine(::testing::Values(BackendKind::kFake,
-                                                              BackendKind::kSim),
-                                            ::testing::ValuesIn(kBadTextRows)),
-                         [](const auto& p) {
-                           return std::string(BackendName(std::get<0>(p.param))) + "_" +
-                                  std::get<1>(p.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CommandsWindowBadText, OnBothBackends(kBadTextRows),
+                         BackendRowName<BadTextRow>);
 
 class CommandsWindow : public CommandsWindowBase,
                        public ::testing::WithParamInterface<BackendKind> {
