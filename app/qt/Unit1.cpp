@@ -151,13 +151,13 @@ class TForm1::View final : public FormView {
 
 TForm1::TForm1(TForm1Options options, QWidget* parent)
     : QWidget(parent), view_(std::make_unique<View>(*this)) {
-  core_ = std::make_unique<TForm1Core>(*view_, std::move(options));
+  MakeCore(*view_, std::move(options));
   BuildControls();
 }
 
 TForm1::~TForm1() {
   // The core closes the log queue and the library it loaded while every control still exists.
-  core_.reset();
+  DestroyCore();
   if (Form1 == this) Form1 = nullptr;
 }
 
@@ -189,18 +189,18 @@ void TForm1::BuildControls() {
   log_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::EventLog));
   details_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::Details));
 
-  log_->setMaximumBlockCount(static_cast<int>(core_->LogQueue()->capacity()));
+  log_->setMaximumBlockCount(static_cast<int>(LogQueue()->capacity()));
   // The log is appended to for as long as the program runs: an undo history of every append
   // would grow without bound.
   log_->setUndoRedoEnabled(false);
 
   logGathering_ = new QTimer(this);
   logGathering_->setSingleShot(true);
-  connect(logGathering_, &QTimer::timeout, this, [this] { core_->LogGatheringDone(); });
+  connect(logGathering_, &QTimer::timeout, this, [this] { Core().LogGatheringDone(); });
 
   Timer3 = new UiTimer(this);
   Timer3->setObjectName(QStringLiteral("Timer3"));
-  Timer3->Apply(core_->Timer3Settings());
+  Timer3->Apply(Core().Timer3Settings());
   Timer3->SetOnTimer([this] { Timer3Timer(); });
 
   // A mouse click changes the selection on the press and reports the click on the release;
@@ -243,18 +243,6 @@ void TForm1::ShowDefaultErrorReport(QWidget* parent, const QString& message) {
 
 // --- lifecycle ----------------------------------------------------------------------------
 
-void TForm1::FormCreate() {
-  core_->FormCreate();
-}
-
-void TForm1::FormClose() {
-  core_->FormClose();
-}
-
-void TForm1::Shutdown() {
-  core_->Shutdown();
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
@@ -262,27 +250,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // --- the event log ------------------------------------------------------------------------
 
-void TForm1::AppendLogLine(const std::string& line) {
-  core_->AppendLogLine(line);
-}
-
-void TForm1::DrainLogNow() {
-  core_->DrainLogNow();
-}
-
-const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
-  return core_->LogQueue();
-}
-
 bool TForm1::event(QEvent* e) {
   // Pairs with the release in the wake: a wake event made on another thread is complete here.
   (void)wakesPosted_.load(std::memory_order_acquire);
   if (e->type() == kLogWakeEvent) {
-    core_->LogWake();
+    Core().LogWake();
     return true;
   }
   if (e->type() == kDrainLogEvent) {
-    core_->DrainLog();
+    Core().DrainLog();
     return true;
   }
   return QWidget::event(e);
@@ -325,22 +301,13 @@ void TForm1::OnItemClicked() {
   if (SelectedIndex() >= 0 && SelectedIndex() == selectedAtPress_) ListBox1Click();
 }
 
-void TForm1::ListBox1Click() {
-  const int s = SelectedIndex();
-  if (s < 0) return;
-  core_->ListBox1Click(s);
-  emit DetailsRebuilt(s);
+void TForm1::OnDetailsRebuilt(int index) {
+  emit DetailsRebuilt(index);
 }
 
 // --- commands -----------------------------------------------------------------------------
 
-void TForm1::RunCommand(const FormCommand& command) {
-  RunFormCommand(command, *core_, SelectedIndex(), [this](const char* field) {
-    const auto* edit = Control<QLineEdit>(field);
-    return edit != nullptr ? ToLocal(edit->text()) : std::string();
-  });
-}
-
-void TForm1::Timer3Timer() {
-  core_->Timer3Timer(SelectedIndex());
+std::string TForm1::FieldText(const char* name) const {
+  const auto* edit = Control<QLineEdit>(name);
+  return edit != nullptr ? ToLocal(edit->text()) : std::string();
 }

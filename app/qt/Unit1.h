@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FormCore.h"
+#include "FormFront.h"
 
 class QCloseEvent;
 class QEvent;
@@ -17,10 +17,9 @@ class QListWidget;
 class QPlainTextEdit;
 class QTimer;
 class EventLogQueue;
-struct FormCommand;
 class UiTimer;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public FormFront {
   Q_OBJECT
  public:
   explicit TForm1(TForm1Options options = {}, QWidget* parent = nullptr);
@@ -34,17 +33,7 @@ class TForm1 : public QWidget {
   }
   UiTimer* Timer3 = nullptr;
 
-  // The board list's selected line, -1 when none is selected.
-  int SelectedIndex() const;
-
-  // Appends a line to the event log through the same ordered queue as the switch events.
-  // Any thread.
-  void AppendLogLine(const std::string& line);
-  // Shows every event-log line queued so far (tests and benchmarks; the event loop does it
-  // by itself).
-  void DrainLogNow();
-  // The queue behind the event log (shared with the registry's sink).
-  const std::shared_ptr<EventLogQueue>& LogQueue() const;
+  int SelectedIndex() const override;
 
   // The two modal boxes as the real program shows them; the report adds the final ".".
   static void ShowErrorBox(QWidget* parent, const QString& text);
@@ -55,15 +44,6 @@ class TForm1 : public QWidget {
   // the report then failed).
   void DetailsRebuilt(int index);
 
- public slots:
-  // Creation, close and the program's end, as TForm1Core::FormCreate, FormClose and
-  // Shutdown describe them.
-  void FormCreate();
-  void FormClose();
-  void Shutdown();
-  void ListBox1Click();
-  void Timer3Timer();
-
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* event) override;
@@ -73,8 +53,8 @@ class TForm1 : public QWidget {
   class View;
 
   void BuildControls();
-  // Runs the command of a button with its fields' texts and the selected line.
-  void RunCommand(const FormCommand& command);
+  std::string FieldText(const char* name) const override;
+  void OnDetailsRebuilt(int index) override;
   void OnSelectionChanged();
   void OnItemClicked();
 
@@ -83,7 +63,6 @@ class TForm1 : public QWidget {
   QPlainTextEdit* log_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   std::unique_ptr<View> view_;
-  std::unique_ptr<TForm1Core> core_;
   // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over
   // with locks that thread checkers cannot see; this release/acquire pair states the same
   // order in our own code.

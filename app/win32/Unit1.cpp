@@ -108,7 +108,7 @@ class TForm1::View final : public FormView {
 };
 
 TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
-  core_ = std::make_unique<TForm1Core>(*view_, std::move(options));
+  MakeCore(*view_, std::move(options));
   HINSTANCE instance = GetModuleHandleW(nullptr);
   static const ATOM windowClass = [instance] {
     WNDCLASSEXW wc{};
@@ -134,13 +134,13 @@ TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
   LayOut();
   timer3_ = std::make_unique<UiTimer>(hwnd_, kTimer3TickMessage);
   Timer3 = timer3_.get();
-  Timer3->Apply(core_->Timer3Settings());
+  Timer3->Apply(Core().Timer3Settings());
   Timer3->SetOnTimer([this] { Timer3Timer(); });
 }
 
 TForm1::~TForm1() {
   // The core closes the log queue and the library it loaded while every control still exists.
-  core_.reset();
+  DestroyCore();
   Timer3 = nullptr;
   timer3_.reset();
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
@@ -227,37 +227,11 @@ void TForm1::ShowDefaultErrorReport(HWND owner, const std::wstring& message) {
               MB_OK | MB_ICONERROR);
 }
 
-// --- lifecycle ----------------------------------------------------------------------------
-
-void TForm1::FormCreate() {
-  core_->FormCreate();
-}
-
-void TForm1::FormClose() {
-  core_->FormClose();
-}
-
-void TForm1::Shutdown() {
-  core_->Shutdown();
-}
-
 // --- the event log ------------------------------------------------------------------------
-
-void TForm1::AppendLogLine(const std::string& line) {
-  core_->AppendLogLine(line);
-}
-
-void TForm1::DrainLogNow() {
-  core_->DrainLogNow();
-}
-
-const std::shared_ptr<EventLogQueue>& TForm1::LogQueue() const {
-  return core_->LogQueue();
-}
 
 void TForm1::AppendToLog(const std::wstring& block) {
   // The log keeps its most recent lines: the oldest go as the new ones come.
-  AppendMemoLines(log_, block, core_->LogQueue()->capacity());
+  AppendMemoLines(log_, block, LogQueue()->capacity());
 }
 
 // --- the keyboard -------------------------------------------------------------------------
@@ -296,7 +270,7 @@ LRESULT TForm1::HandleFormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   if (message == WM_NCDESTROY) {
     // No line may wake a window that is gone: closing the queue waits for a wake on its way
     // (it runs under the queue's lock), and none comes after.
-    if (form->core_) form->core_->LogQueue()->Close();
+    if (form->HasCore()) form->LogQueue()->Close();
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     form->hwnd_ = nullptr;
     if (form->quitOnDestroy_) PostQuitMessage(0);
@@ -348,15 +322,15 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kLogGatheringTimer) {
         KillTimer(hwnd_, kLogGatheringTimer);
-        if (core_) core_->LogGatheringDone();
+        if (HasCore()) Core().LogGatheringDone();
         return 0;
       }
       break;
     case kLogWakeMessage:
-      if (core_) core_->LogWake();
+      if (HasCore()) Core().LogWake();
       return 0;
     case kLogDrainMessage:
-      if (core_) core_->DrainLog();
+      if (HasCore()) Core().DrainLog();
       return 0;
     case kTimer3TickMessage:
       if (Timer3 != nullptr) Timer3->OnTickMessage(wParam);
@@ -436,22 +410,13 @@ void TForm1::OnSelectionChanged() {
   ListBox1Click();
 }
 
-void TForm1::ListBox1Click() {
-  const int s = SelectedIndex();
-  if (s < 0) return;
-  core_->ListBox1Click(s);
-  if (onDetailsRebuilt) onDetailsRebuilt(s);
+void TForm1::OnDetailsRebuilt(int index) {
+  if (onDetailsRebuilt) onDetailsRebuilt(index);
 }
 
 // --- commands -----------------------------------------------------------------------------
 
-void TForm1::RunCommand(const FormCommand& command) {
-  RunFormCommand(command, *core_, SelectedIndex(), [this](const char* field) {
-    HWND edit = Control(field);
-    return edit != nullptr ? TextOf(edit) : std::string();
-  });
-}
-
-void TForm1::Timer3Timer() {
-  core_->Timer3Timer(SelectedIndex());
+std::string TForm1::FieldText(const char* name) const {
+  HWND edit = Control(name);
+  return edit != nullptr ? TextOf(edit) : std::string();
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FormCore.h"
+#include "FormFront.h"
 #include "WinHandles.h"
 
 class EventLogQueue;
@@ -17,13 +17,13 @@ class FormFonts;
 struct FormCommand;
 class UiTimer;
 
-class TForm1 {
+class TForm1 final : public FormFront {
  public:
   // Creates the window and its controls, hidden. Nothing is loaded until FormCreate.
   explicit TForm1(TForm1Options options = {});
   // The core closes the log queue (and a library it loaded) first, then the timer's thread
   // ends, then the window goes.
-  ~TForm1();
+  ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -34,8 +34,7 @@ class TForm1 {
 
   // The control of that designer name; null for none.
   HWND Control(const std::string& name) const;
-  // The board list's selected line, -1 when none is selected.
-  int SelectedIndex() const;
+  int SelectedIndex() const override;
   // The pixels per inch the window is laid out for now.
   UINT Dpi() const { return dpi_; }
 
@@ -43,15 +42,6 @@ class TForm1 {
   void Show(int command = SW_SHOWNORMAL);
   // Once the window is destroyed, the thread's message loop ends (the program's window).
   void QuitOnDestroy() { quitOnDestroy_ = true; }
-
-  // Appends a line to the event log through the same ordered queue as the switch events.
-  // Any thread.
-  void AppendLogLine(const std::string& line);
-  // Shows every event-log line queued so far (tests and benchmarks; the message loop does it
-  // by itself).
-  void DrainLogNow();
-  // The queue behind the event log (shared with the registry's sink).
-  const std::shared_ptr<EventLogQueue>& LogQueue() const;
 
   // The keyboard of a dialog for a message taken from the queue: Tab and Shift+Tab walk the
   // tab order, Enter and Space press the focused button. True when the message was handled
@@ -69,14 +59,6 @@ class TForm1 {
   // when the report then failed).
   std::function<void(int)> onDetailsRebuilt;
 
-  // Creation, close and the program's end, as TForm1Core::FormCreate, FormClose and
-  // Shutdown describe them.
-  void FormCreate();
-  void FormClose();
-  void Shutdown();
-  void ListBox1Click();
-  void Timer3Timer();
-
  private:
   class View;
 
@@ -89,12 +71,12 @@ class TForm1 {
   void OnSelectionChanged();
   void CreateControls();
   void LayOut();
-  void RunCommand(const FormCommand& command);
+  std::string FieldText(const char* name) const override;
+  void OnDetailsRebuilt(int index) override;
   void AppendToLog(const std::wstring& block);
   std::string TextOf(HWND control) const;
 
   std::unique_ptr<View> view_;
-  std::unique_ptr<TForm1Core> core_;
   std::unique_ptr<UiTimer> timer3_;
   HWND hwnd_ = nullptr;
   std::vector<HWND> controls_;  // in the designer's table order

@@ -1,0 +1,64 @@
+// What every window of the form does alike over its core: the lifecycle and the event log
+// forwarded, the board list's click and Timer3's tick with the selected line, and each
+// button's command with the texts of the edits it reads. A window derives from it, answers
+// the two reads of its controls, and makes the core once its view exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "FormCore.h"
+
+class EventLogQueue;
+class FormView;
+struct FormCommand;
+
+class FormFront {
+ public:
+  FormFront(const FormFront&) = delete;
+  FormFront& operator=(const FormFront&) = delete;
+
+  // Creation, close and the program's end, as TForm1Core::FormCreate, FormClose and
+  // Shutdown describe them.
+  void FormCreate();
+  void FormClose();
+  void Shutdown();
+
+  // Appends a line to the event log through the same ordered queue as the switch events.
+  // Any thread.
+  void AppendLogLine(const std::string& line);
+  // Shows every event-log line queued so far (tests and benchmarks; the event loop does it
+  // by itself).
+  void DrainLogNow();
+  // The queue behind the event log (shared with the registry's sink).
+  const std::shared_ptr<EventLogQueue>& LogQueue() const;
+
+  // The board list's selected line, -1 when none is selected.
+  virtual int SelectedIndex() const = 0;
+  // Rebuilds the details of the selected board; nothing when none is selected.
+  void ListBox1Click();
+  void Timer3Timer();
+
+ protected:
+  FormFront() = default;
+  virtual ~FormFront();
+
+  // From the window's constructor, once view exists; view must outlive the core.
+  void MakeCore(FormView& view, TForm1Options options);
+  // From the window's destructor, while every control still exists: closes the log queue and
+  // a library the core loaded.
+  void DestroyCore();
+  bool HasCore() const { return core_ != nullptr; }
+  TForm1Core& Core() const { return *core_; }
+
+  // Runs the command with the selected line and the texts of its edits.
+  void RunCommand(const FormCommand& command);
+  // The 8-bit text of the edit of that designer name; "" for none.
+  virtual std::string FieldText(const char* name) const = 0;
+  // Told after the details were rebuilt for index (after they were cleared; also when the
+  // report then failed).
+  virtual void OnDetailsRebuilt(int index);
+
+ private:
+  std::unique_ptr<TForm1Core> core_;
+};
