@@ -1,10 +1,6 @@
-# CORVALA_BUILD_FUZZERS builds the libFuzzer targets under fuzz/. They need Clang. Only the
-# fuzz targets are instrumented: each compiles the sources it exercises into itself, so the
-# fuzzer sees their coverage while the libraries and tests of the same build stay plain.
-option(CORVALA_BUILD_FUZZERS "Build the libFuzzer targets (Clang only)" OFF)
-if(CORVALA_BUILD_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  message(FATAL_ERROR "CORVALA_BUILD_FUZZERS needs Clang (libFuzzer); use the clang preset")
-endif()
+# The libFuzzer targets under fuzz/ (CORVALA_BUILD_FUZZERS). Only the fuzz targets are
+# instrumented: each compiles the sources it exercises into itself, so the fuzzer sees their
+# coverage while the libraries and tests of the same build stay plain.
 
 # corvala_add_fuzzer(<name> SOURCES ... [HEADERS_OF ...] [LIBS ...]): one libFuzzer program.
 # SOURCES holds the harness and the sources under test; HEADERS_OF names the libraries whose

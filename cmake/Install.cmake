@@ -5,12 +5,6 @@
 include(GNUInstallDirs)
 
 set(CORVALA_PACKAGE_NAME corvala-console)
-set(CORVALA_HOMEPAGE "https://corvala.example.org" CACHE STRING
-    "The project's home page, named by the package and the AppStream metainfo")
-set(CORVALA_SCREENSHOT_URL "${CORVALA_HOMEPAGE}/docs" CACHE STRING
-    "Where the AppStream metainfo finds console.png and panel-screenshot.png")
-set(CORVALA_MAINTAINER "The Corvala developers <maintainers@corvala.example.org>" CACHE STRING
-    "The package's maintainer, as Debian writes it: name <address>")
 set(CORVALA_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/${CORVALA_PACKAGE_NAME}")
 
 set(data_dir "${PROJECT_SOURCE_DIR}/data")

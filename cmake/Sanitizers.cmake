@@ -1,5 +1,4 @@
 # CORVALA_SANITIZE selects a sanitizer build for the whole tree: "address,undefined" or "thread".
-set(CORVALA_SANITIZE "" CACHE STRING "Sanitizers to build with (address,undefined | thread)")
 if(CORVALA_SANITIZE)
   add_compile_options(-fsanitize=${CORVALA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${CORVALA_SANITIZE})

@@ -9,9 +9,6 @@
 # it would a program. OWN_PROCESS keeps a program of its own there, for tests about the
 # process itself: which device library its loader finds from the program's own folder, or one
 # that no other test has loaded yet.
-set(CORVALA_WINE_TIME_LIMIT 240 CACHE STRING "Seconds a test program may run under Wine")
-set(CORVALA_WINE_SUITE_TIME_LIMIT 1500 CACHE STRING
-    "Seconds the Windows build's shared test program may run under Wine")
 function(corvala_add_test name)
   cmake_parse_arguments(ARG "THREADS;OWN_PROCESS" "" "SOURCES;LIBS" ${ARGN})
   set(labels unit)

@@ -1,6 +1,5 @@
 # Project-wide warning policy as interface targets: every target of ours links one of them.
 # CORVALA_WARNINGS_AS_ERRORS turns every warning into an error; the presets and CI set it.
-option(CORVALA_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 add_library(corvala_warnings INTERFACE)
 target_compile_options(corvala_warnings INTERFACE

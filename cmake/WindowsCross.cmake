@@ -17,7 +17,6 @@ set(nlohmann_json_DIR "${corvala_deps}/share/cmake/nlohmann_json" CACHE PATH "" 
 # Debian's googletest package installs; its own CMake files name the targets as its package
 # would (GTest::gtest, GTest::gmock, ...).
 macro(corvala_windows_gtest)
-  set(CORVALA_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
   if(NOT EXISTS "${CORVALA_GTEST_SOURCE}/CMakeLists.txt")
     message(FATAL_ERROR "No GoogleTest sources in ${CORVALA_GTEST_SOURCE} (scripts/setup installs them)")
   endif()
