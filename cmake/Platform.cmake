@@ -3,6 +3,7 @@
 # the tests run under Wine. The folders that only one platform has are named by the lists
 # below; the top CMakeLists.txt, app/, tests/ and bench/ add what they hold, in this order.
 #   CORVALA_PLATFORM_DIRS         beside app/, device/ ... (panel)
+#   CORVALA_WINDOW_DIRS           the console's window under app/ and tests/app/ (qt, win32)
 #   CORVALA_PLATFORM_TEST_DIRS    under tests/ (panel, package)
 #   CORVALA_PLATFORM_BENCH_DIRS   under bench/ (panel)
 #   CORVALA_DISTRIBUTION_MODULES  what the built programs are shipped in: the install rules and
@@ -22,14 +23,19 @@ if(WIN32)
 endif()
 
 set(CORVALA_PLATFORM_DIRS)
+set(CORVALA_WINDOW_DIRS)
 set(CORVALA_PLATFORM_TEST_DIRS)
 set(CORVALA_PLATFORM_BENCH_DIRS)
 set(CORVALA_DISTRIBUTION_MODULES)
 if(CORVALA_BUILD_QT)
   list(APPEND CORVALA_PLATFORM_DIRS panel)
+  list(APPEND CORVALA_WINDOW_DIRS qt)
   list(APPEND CORVALA_PLATFORM_TEST_DIRS panel)
   list(APPEND CORVALA_PLATFORM_BENCH_DIRS panel)
   list(APPEND CORVALA_DISTRIBUTION_MODULES Install Packaging)
+endif()
+if(WIN32)
+  list(APPEND CORVALA_WINDOW_DIRS win32)
 endif()
 # The package's tests: the Debian package with the Qt programs, or the zip.
 if(CORVALA_BUILD_QT OR CORVALA_WINDOWS_CROSS)
