@@ -5,5 +5,5 @@ function(corvala_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${CORVALA_BENCHMARK_LIBRARY} corvala_warnings
-                                        Threads::Threads)
+                                        corvala_sanitizers Threads::Threads)
 endfunction()
