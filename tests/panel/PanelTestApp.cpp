@@ -19,8 +19,3 @@ extern "C" __attribute__((visibility("default"))) const char* __tsan_default_sup
          // own locking is invisible, so memory it hands between Qt's threads looks raced.
          "race:libglib-2.0.so.0\n";
 }
-
-// fontconfig keeps caches it never frees for as long as the process lives; not ours to fix.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
