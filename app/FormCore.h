@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 
 class DeviceLibrary;
 class EventLogQueue;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LedSpeedTest.h"
+#include "TimerSettings.h"
 
 // Implemented by each window. Every text is 8-bit, as the device library speaks it; the window
 // converts it for its controls. Every member runs on the UI thread except PostLogWake.

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <functional>
 
-#include "LedSpeedTest.h"
+#include "TimerSettings.h"
 
 class QTimer;
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "LedSpeedTest.h"
+#include "TimerSettings.h"
 #include "WinHandles.h"
 
 // Enabled and Interval are kept as set, and an enabled timer whose interval is 0 or below stays

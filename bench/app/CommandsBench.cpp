@@ -9,7 +9,7 @@
 #include "BoardRegistry.h"
 #include "CorvalaSim.h"
 #include "DeviceLibrary.h"
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 
 namespace {
 

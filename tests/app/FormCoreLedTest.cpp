@@ -10,7 +10,7 @@
 
 #include "CommandBackends.h"
 #include "FormCore.h"
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 #include "RecordingView.h"
 
 using namespace commands_test;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FormView.h"
-#include "LedSpeedTest.h"
+#include "TimerSettings.h"
 
 // The lines of a text joined by '\n'; none for an empty text.
 inline std::vector<std::string> SplitLines(const std::string& text) {

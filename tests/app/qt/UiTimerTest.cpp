@@ -9,6 +9,8 @@
 #include <climits>
 #include <memory>
 
+#include "LedBlink.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {

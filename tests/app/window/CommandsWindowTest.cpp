@@ -13,7 +13,7 @@
 
 #include "CommandBackends.h"
 #include "CommandRows.h"
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 #include "WindowDriver.h"
 
 using namespace commands_test;

@@ -1,4 +1,4 @@
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,6 @@
-// The LED speed test: the blink phase, one tick, and the start/stop press.
+// The settings of a window's timer: the LED speed test sets them (LedBlink.h), each window's
+// UiTimer runs by them.
 #pragma once
-
-#include <string>
-
-// The blink phase: false at program start, never reset by the console.
-bool LedTestState();
-// Sets the phase (tests only: the console never resets it).
-void SetLedTestState(bool state);
-
-// One tick on the selected board (-1 for none): LEDs First..Last get the phase, the phase
-// inverts, then digits First..Last show "1" (phase now true) or "0".
-void LedSpeedTick(int selected);
 
 // Enabled flag and interval of a timer as the original platform kept them: an enabled timer
 // with an interval of 0 or below never ticks.
@@ -36,7 +26,3 @@ struct TimerSettings {
     return true;
   }
 };
-
-// "Test LED Speed": converts intervalText (ConvertError leaves timer unchanged), stores it as
-// the interval, then toggles enabled.
-void TestLedSpeedPress(TimerSettings& timer, const std::string& intervalText);
