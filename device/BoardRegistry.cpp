@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "BoardLines.h"
 #include "IntText.h"
 
 namespace {
@@ -45,12 +46,6 @@ void Call(const std::function<void()>& sink) {
 
 void Call(const std::function<void(const std::string&)>& sink, const std::string& line) {
   if (sink) sink(line);
-}
-
-// The board list line: identifier, blank, LED, switch and digit counts.
-std::string BoardLine(const std::string& id, const BOARDCAPS& caps) {
-  return id + " " + IntToStr(caps.nLEDCount) + " LEDs/" + IntToStr(caps.nSwitchCount) +
-         " switches/" + IntToStr(caps.n7SegmentCount) + " 7Seg";
 }
 
 struct FreeDeleter {
@@ -176,8 +171,7 @@ bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
     std::lock_guard lock(state.callbackMutex);
     for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
       if (reg.BoardHandles[i] != board) continue;
-      Call(state.sinks.appendLogLine,
-           reg.BoardIds[i] + "  SW:" + IntToStr(switchNumber) + "  Dir:" + IntToStr(direction));
+      Call(state.sinks.appendLogLine, SwitchEventLine(reg.BoardIds[i], switchNumber, direction));
     }
   } catch (const std::exception&) {
   }

@@ -50,7 +50,7 @@ void LoadBoards();
 // gives no identifiers.
 std::vector<std::string> ParseDeviceList(std::span<const char> buffer, std::uint32_t size);
 
-// Logs "<id>  SW:<n>  Dir:<d>" once per registry entry whose handle matches. Always true.
+// Logs SwitchEventLine (BoardLines.h) once per registry entry whose handle matches. Always true.
 // Any thread, at any time, also after ReleaseRegistry and while the process ends: then it
 // finds no entry and does nothing.
 bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
