@@ -1,10 +1,9 @@
-// Constants of the console: the success code and the catalogue of known board types.
+// The catalogue of known board types. (The success code, API_RESULT_OK, is the library
+// contract's: CorvalaAPI.h.)
 #pragma once
 
 #include <array>
 #include <cstdint>
-
-#include "CorvalaAPI.h"
 
 struct BoardTypeRow {
   const char* Name;    // board model name
