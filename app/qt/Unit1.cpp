@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "DesignerFont.h"
 #include "EventLogQueue.h"
 #include "FormCommands.h"
 #include "FormLayout.h"
@@ -40,15 +40,6 @@ QString FromLocal(const std::string& text) {
 // The 8-bit text the device library speaks, converted here and nowhere else.
 std::string ToLocal(const QString& text) {
   return text.toLocal8Bit().toStdString();
-}
-
-// The designer's font: "MS Sans Serif" at the given pixel height, a sans-serif where the
-// platform has no such font.
-QFont DesignerFont(int pixelSize) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixelSize);
-  return font;
 }
 
 // A one-line label as wide as its text.
