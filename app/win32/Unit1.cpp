@@ -13,6 +13,7 @@
 #include "FormLayout.h"
 #include "FormView.h"
 #include "MemoControl.h"
+#include "ScreenReaderNames.h"
 #include "UiTimer.h"
 #include "WideText.h"
 #include "WindowProcGuard.h"
@@ -143,6 +144,8 @@ TForm1::~TForm1() {
   DestroyCore();
   Timer3 = nullptr;
   timer3_.reset();
+  // The names are taken back while their controls exist.
+  names_.reset();
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
   if (Form1 == this) Form1 = nullptr;
 }
@@ -154,6 +157,10 @@ void TForm1::CreateControls() {
   for (std::size_t i = 0; i < designs.size(); ++i)
     controls_.push_back(
         CreateFormControl(hwnd_, designs[i], kFirstControlId + static_cast<int>(i)));
+  // Without a screen reader's name a control is still usable: a failed annotation is let be.
+  names_ = std::make_unique<ScreenReaderNames>();
+  for (std::size_t i = 0; i < designs.size(); ++i)
+    (void)names_->Name(controls_[i], FromAnsi(AccessibleNameOf(designs[i])));
   // The controls the window treats apart: the board list, the event log and the details.
   const auto only = [this](ControlRole role) {
     const ControlDesign* design = OnlyControlOf(role);

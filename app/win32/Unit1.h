@@ -14,6 +14,7 @@
 
 class EventLogQueue;
 class FormFonts;
+class ScreenReaderNames;
 struct FormCommand;
 class UiTimer;
 
@@ -85,6 +86,7 @@ class TForm1 final : public FormFront {
   HWND details_ = nullptr;
   UINT dpi_ = 96;
   std::unique_ptr<FormFonts> fonts_;
+  std::unique_ptr<ScreenReaderNames> names_;
   WNDPROC listBoxProc_ = nullptr;
   HWND focusWhenInactive_ = nullptr;
   bool quitOnDestroy_ = false;
