@@ -1,0 +1,128 @@
+// The window as a screen reader on Linux reads it: the console started as its own process on
+// an X server with Qt's accessibility bridge on, and its tree walked over AT-SPI. Run by
+// atspi-session.sh, which gives it the X server and the session bus.
+#include <gtest/gtest.h>
+
+#include <atspi/atspi.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AccessibleNames.h"
+
+extern char** environ;
+
+namespace {
+
+using accessible::NameRow;
+using designer::Kind;
+
+const char* AtspiRoleOf(Kind kind) {
+  switch (kind) {
+    case Kind::List:
+      return "list";
+    case Kind::Memo:
+    case Kind::Edit:
+      return "text";
+    case Kind::Button:
+      return "push button";
+    case Kind::Label:
+      return "label";
+  }
+  return "";
+}
+
+// One reference to an accessible object, given back when it goes.
+class Node {
+ public:
+  explicit Node(AtspiAccessible* object) : object_(object) {}
+  ~Node() {
+    if (object_ != nullptr) g_object_unref(object_);
+  }
+  Node(Node&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  Node& operator=(Node&&) = delete;
+
+  explicit operator bool() const { return object_ != nullptr; }
+  int ChildCount() const { return atspi_accessible_get_child_count(object_, nullptr); }
+  Node Child(int i) const { return Node(atspi_accessible_get_child_at_index(object_, i, nullptr)); }
+  std::string Name() const { return Owned(atspi_accessible_get_name(object_, nullptr)); }
+  std::string Role() const { return Owned(atspi_accessible_get_role_name(object_, nullptr)); }
+
+ private:
+  static std::string Owned(gchar* text) {
+    std::string s = text != nullptr ? text : "";
+    g_free(text);
+    return s;
+  }
+  AtspiAccessible* object_;
+};
+
+// The console, started on the simulated boards with the accessibility bridge on, and ended
+// with the test.
+class ConsoleProcess {
+ public:
+  ConsoleProcess() {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    char* argv[] = {const_cast<char*>(CORVALA_CONSOLE), nullptr};
+    if (posix_spawn(&pid_, CORVALA_CONSOLE, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~ConsoleProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  ConsoleProcess(const ConsoleProcess&) = delete;
+  ConsoleProcess& operator=(const ConsoleProcess&) = delete;
+  bool Started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The console's window once the registry lists it with all its controls; empty on time-out.
+Node ConsoleWindow(std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Node desktop(atspi_get_desktop(0));
+    for (int i = 0; desktop && i < desktop.ChildCount(); ++i) {
+      Node app = desktop.Child(i);
+      if (!app || app.Name() != "corvala-console" || app.ChildCount() < 1) continue;
+      Node window = app.Child(0);
+      if (window && window.ChildCount() >= static_cast<int>(std::size(accessible::kNames)))
+        return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return Node(nullptr);
+}
+
+TEST(AtspiTree, WindowsControlsHaveTheirRolesAndNamesInTableOrder) {
+  ASSERT_NE(getenv("DISPLAY"), nullptr) << "run by atspi-session.sh";
+  ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run by atspi-session.sh";
+  ASSERT_EQ(atspi_init(), 0);
+  ConsoleProcess console;
+  ASSERT_TRUE(console.Started());
+  Node window = ConsoleWindow(std::chrono::seconds(30));
+  ASSERT_TRUE(window) << "the console's window never appeared on the accessibility bus";
+  EXPECT_EQ(window.Name(), "Nemvik Corvala Test");
+
+  std::vector<std::string> seen, expected;
+  for (int i = 0; i < window.ChildCount(); ++i) {
+    Node child = window.Child(i);
+    seen.push_back(child ? child.Role() + ": " + child.Name() : "(gone)");
+  }
+  for (const NameRow& row : accessible::kNames)
+    expected.push_back(std::string(AtspiRoleOf(row.kind)) + ": " + row.name);
+  EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
