@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "FakeDevice.h"
 #include "UnderWine.h"
 #include "Win32TestWindow.h"
+#include "WindowWithoutBoards.h"
 #include "app/AccessibleNames.h"
 
 using namespace win32_test;
@@ -75,15 +75,8 @@ std::string WhatWineLacks() {
   return lack.empty() ? lack : "Wine " + wine + ": " + lack;
 }
 
-class WindowAccessibility : public RecordedWindow, public ::testing::WithParamInterface<NameRow> {
- protected:
-  TForm1& Open() {
-    TForm1Options options;
-    options.table = &FakeDevice::Table();
-    return OpenWindow(std::move(options));
-  }
-  FakeDevice fake_;  // outlives the window (RecordedWindow's TearDown closes it)
-};
+class WindowAccessibility : public WindowWithoutBoards,
+                            public ::testing::WithParamInterface<NameRow> {};
 
 TEST_P(WindowAccessibility, ClientObjectOfTheControlHasItsName) {
   const NameRow& row = GetParam();

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "FakeDevice.h"
 #include "FormLayout.h"
 #include "UnderWine.h"
 #include "Win32TestWindow.h"
+#include "WindowWithoutBoards.h"
 #include "app/DesignerControls.h"
 
 using namespace win32_test;
@@ -52,15 +52,8 @@ int ButtonTextWidth(HWND button) {
   return client.right - 2 * (GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER));
 }
 
-class WindowCaptions : public RecordedWindow, public ::testing::WithParamInterface<ControlRow> {
- protected:
-  TForm1& Open() {
-    TForm1Options options;
-    options.table = &FakeDevice::Table();
-    return OpenWindow(std::move(options));
-  }
-  FakeDevice fake_;  // outlives the window (RecordedWindow's TearDown closes it)
-};
+class WindowCaptions : public WindowWithoutBoards,
+                       public ::testing::WithParamInterface<ControlRow> {};
 
 TEST_P(WindowCaptions, CaptionFitsItsControl) {
   const ControlRow& row = GetParam();
