@@ -4,16 +4,20 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 #include <utility>
 
+#include "EventLogQueue.h"
 #include "QtTestApp.h"
 #include "UiTimer.h"
 #include "Unit1.h"
@@ -111,24 +115,120 @@ class QtWindowDriver : public WindowDriver {
     return lines;
   }
 
-  void ClickBoard(int row) override {
+  void ClickBoard(int row, Modifiers modifiers) override {
     QListWidget* list = List();
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->item(row), nullptr) << row;
     const QRect rect = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, QtModifiers(modifiers), rect.center());
   }
 
   int SelectedBoard() override { return form_->SelectedIndex(); }
 
-  std::vector<std::string> LogLines() override {
-    form_->DrainLogNow();
-    const QString text = QString::fromStdString(TextOf("Memo1"));
+  void OnDetailsRebuilt(std::function<void(int)> observer) override {
+    QObject::connect(form_.get(), &TForm1::DetailsRebuilt, form_.get(), std::move(observer));
+  }
+
+  std::vector<std::string> LinesOf(const std::string& memo) override {
+    const QString text = QString::fromStdString(TextOf(memo));
     std::vector<std::string> lines;
     if (!text.isEmpty()) {
       for (const QString& l : text.split(QLatin1Char('\n'))) lines.push_back(l.toStdString());
     }
     return lines;
+  }
+
+  std::vector<std::string> LogLines() override {
+    form_->DrainLogNow();
+    return LinesOf("Memo1");
+  }
+  int ShownLogLineCount() override {
+    auto* log = Named<QPlainTextEdit>("Memo1");
+    if (log == nullptr || log->document()->isEmpty()) return 0;
+    return log->document()->blockCount();
+  }
+  void AppendLogLine(const std::string& line) override { form_->AppendLogLine(line); }
+  void DrainLog() override { form_->DrainLogNow(); }
+  std::size_t LogPending() override { return form_->LogQueue()->Pending(); }
+  // Qt delivers only the events posted before the call: the wake, not the drains it posts.
+  void DeliverLogWake() override { QCoreApplication::sendPostedEvents(form_.get()); }
+
+  std::optional<designer::Kind> KindOf(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    if (qobject_cast<QListWidget*>(w) != nullptr) return designer::Kind::List;
+    if (qobject_cast<QPlainTextEdit*>(w) != nullptr) return designer::Kind::Memo;
+    if (qobject_cast<QLineEdit*>(w) != nullptr) return designer::Kind::Edit;
+    if (qobject_cast<QPushButton*>(w) != nullptr) return designer::Kind::Button;
+    if (qobject_cast<QLabel*>(w) != nullptr) return designer::Kind::Label;
+    return std::nullopt;
+  }
+  bool OnTheForm(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    return w != nullptr && w->parentWidget() == form_.get();
+  }
+  Place PlaceOf(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    if (w == nullptr) return {};
+    return {w->x(), w->y(), w->width(), w->height()};
+  }
+  int TextWidth(const std::string& control, const std::string& text) override {
+    QWidget* w = Named<QWidget>(control);
+    return w != nullptr ? w->fontMetrics().horizontalAdvance(QString::fromStdString(text)) : 0;
+  }
+  Font FontOf(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    if (w == nullptr) return {};
+    return {w->font().family().toStdString(), w->font().pixelSize()};
+  }
+  bool IsShown(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    return w != nullptr && w->isVisible();
+  }
+  bool AlwaysShowsVerticalScrollBar(const std::string& memo) override {
+    auto* m = Named<QPlainTextEdit>(memo);
+    return m != nullptr && m->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
+           m->verticalScrollBar()->isVisible();
+  }
+  bool IsReadOnly(const std::string& memo) override {
+    auto* m = Named<QPlainTextEdit>(memo);
+    return m != nullptr && m->isReadOnly();
+  }
+  std::string Caption() override { return form_->windowTitle().toStdString(); }
+  Place ClientArea() override { return {0, 0, form_->width(), form_->height()}; }
+  bool Resizable() override { return form_->minimumSize() != form_->maximumSize(); }
+  bool BackgroundIsButtonFace() override {
+    return form_->palette().color(QPalette::Window) == form_->palette().color(QPalette::Button);
+  }
+
+  std::vector<std::string> TabChain() override {
+    std::vector<std::string> chain;
+    QWidget* first = List();
+    QWidget* w = first;
+    do {
+      if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w->objectName().toStdString());
+      w = w->nextInFocusChain();
+    } while (w != first && chain.size() < 64);
+    return chain;
+  }
+  bool TakesFocus(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    return w != nullptr && w->focusPolicy() != Qt::NoFocus;
+  }
+  void Focus(const std::string& control) override {
+    QWidget* w = Named<QWidget>(control);
+    ASSERT_NE(w, nullptr) << control;
+    form_->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+    ProcessEventsUntil([w] { return w->hasFocus(); });
+  }
+  std::string FocusName() override {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !form_->isAncestorOf(focus)) return "(none)";
+    return focus->objectName().toStdString();
+  }
+  void PressKey(Key key, Modifiers modifiers) override {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form_.get(), QtKey(key), QtModifiers(modifiers));
   }
 
   std::unique_ptr<BoxAnswer> AnswerNextBox() override { return std::make_unique<QtBoxAnswer>(); }
@@ -150,6 +250,24 @@ class QtWindowDriver : public WindowDriver {
   }
 
  private:
+  static Qt::KeyboardModifiers QtModifiers(Modifiers modifiers) {
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+    if (modifiers.shift) held |= Qt::ShiftModifier;
+    if (modifiers.control) held |= Qt::ControlModifier;
+    return held;
+  }
+  static Qt::Key QtKey(Key key) {
+    switch (key) {
+      case Key::kTab:
+        return Qt::Key_Tab;
+      case Key::kUp:
+        return Qt::Key_Up;
+      case Key::kDown:
+        return Qt::Key_Down;
+    }
+    return Qt::Key_unknown;
+  }
+
   template <class Widget>
   Widget* Named(const std::string& name) const {
     return form_->findChild<Widget*>(QString::fromStdString(name));

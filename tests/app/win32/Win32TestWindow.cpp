@@ -36,22 +36,41 @@ void PumpFor(TForm1* form, int ms) {
       form, [end] { return GetTickCount64() >= end; }, ms + 1000);
 }
 
+namespace {
+
+// Posted input leaves the keyboard state alone; Shift and Ctrl are set in it for the dialog
+// keys and the controls while the input is handled, and put back afterwards.
+class HeldModifiers {
+ public:
+  HeldModifiers(bool shift, bool control) {
+    GetKeyboardState(keys_);
+    shiftBefore_ = keys_[VK_SHIFT];
+    controlBefore_ = keys_[VK_CONTROL];
+    keys_[VK_SHIFT] = shift ? 0x80 : 0;
+    keys_[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys_);
+  }
+  ~HeldModifiers() {
+    keys_[VK_SHIFT] = shiftBefore_;
+    keys_[VK_CONTROL] = controlBefore_;
+    SetKeyboardState(keys_);
+  }
+  HeldModifiers(const HeldModifiers&) = delete;
+  HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+ private:
+  BYTE keys_[256] = {};
+  BYTE shiftBefore_ = 0;
+  BYTE controlBefore_ = 0;
+};
+
+}  // namespace
+
 void PressKey(TForm1& form, HWND target, UINT vk, bool shift, bool control) {
-  // Posted keys leave the keyboard state alone; Shift and Ctrl are set in it for the dialog
-  // keys and the controls.
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  const BYTE shiftBefore = keys[VK_SHIFT];
-  const BYTE controlBefore = keys[VK_CONTROL];
-  keys[VK_SHIFT] = shift ? 0x80 : 0;
-  keys[VK_CONTROL] = control ? 0x80 : 0;
-  SetKeyboardState(keys);
+  const HeldModifiers held(shift, control);
   PostMessageW(target, WM_KEYDOWN, vk, 1);
   PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   PumpPending(&form);
-  keys[VK_SHIFT] = shiftBefore;
-  keys[VK_CONTROL] = controlBefore;
-  SetKeyboardState(keys);
 }
 
 void TypeInto(TForm1& form, HWND edit, const std::wstring& text) {
@@ -63,14 +82,16 @@ void TypeInto(TForm1& form, HWND edit, const std::wstring& text) {
   EXPECT_EQ(TextOf(edit), text);
 }
 
-void ClickListRow(TForm1& form, HWND list, int row) {
+void ClickListRow(TForm1& form, HWND list, int row, bool control) {
   RECT item{};
   ASSERT_NE(
       SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)),
       LB_ERR);
   const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  const WPARAM keys = control ? MK_CONTROL : 0;
+  const HeldModifiers held(false, control);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+  PostMessageW(list, WM_LBUTTONUP, keys, at);
   PumpPending(&form);
 }
 

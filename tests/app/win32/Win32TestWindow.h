@@ -29,8 +29,8 @@ void PressKey(TForm1& form, HWND target, UINT vk, bool shift = false, bool contr
 // Replaces the text of an edit field by typing: all of it selected, then WM_CHAR for each
 // character (a backspace when the new text is empty).
 void TypeInto(TForm1& form, HWND edit, const std::wstring& text);
-// A left mouse click on line row of a list box.
-void ClickListRow(TForm1& form, HWND list, int row);
+// A left mouse click on line row of a list box, Ctrl held down when asked.
+void ClickListRow(TForm1& form, HWND list, int row, bool control = false);
 // The control's text (WM_GETTEXT).
 std::wstring TextOf(HWND control);
 // The lines of a multi-line edit (split at CR LF); none for an empty one.

@@ -3,9 +3,11 @@
 // box answered from another thread.
 #include <windows.h>
 
+#include <cwctype>
 #include <memory>
 #include <utility>
 
+#include "EventLogQueue.h"
 #include "UiTimer.h"
 #include "Unit1.h"
 #include "Win32TestWindow.h"
@@ -31,6 +33,31 @@ class Win32BoxAnswer : public BoxAnswer {
   win32_test::BoxPresser presser_;
 };
 
+// The window class's name, in capitals.
+std::wstring ClassName(HWND w) {
+  wchar_t name[64] = {};
+  GetClassNameW(w, name, 64);
+  std::wstring s = name;
+  for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(c));
+  return s;
+}
+
+// The virtual key of each key a test presses.
+UINT VirtualKey(Key key) {
+  switch (key) {
+    case Key::kTab:
+      return VK_TAB;
+    case Key::kUp:
+      return VK_UP;
+    case Key::kDown:
+      return VK_DOWN;
+  }
+  return 0;
+}
+
+// The window's message that wakes the log (the first of the application's own).
+constexpr UINT kLogWakeMessage = WM_APP + 1;
+
 class Win32WindowDriver : public WindowDriver {
  public:
   ~Win32WindowDriver() override { Close(); }
@@ -47,6 +74,7 @@ class Win32WindowDriver : public WindowDriver {
     form_ = std::make_unique<TForm1>(std::move(options));
     form_->FormCreate();
     form_->Show();
+    SetForegroundWindow(form_->Handle());
     win32_test::PumpPending(form_.get());
   }
 
@@ -86,18 +114,131 @@ class Win32WindowDriver : public WindowDriver {
     return lines;
   }
 
-  void ClickBoard(int row) override {
-    win32_test::ClickListRow(*form_, form_->Control("ListBox1"), row);
+  void ClickBoard(int row, Modifiers modifiers) override {
+    win32_test::ClickListRow(*form_, form_->Control("ListBox1"), row, modifiers.control);
   }
 
   int SelectedBoard() override { return form_->SelectedIndex(); }
 
-  std::vector<std::string> LogLines() override {
-    form_->DrainLogNow();
+  void OnDetailsRebuilt(std::function<void(int)> observer) override {
+    form_->onDetailsRebuilt = std::move(observer);
+  }
+
+  std::vector<std::string> LinesOf(const std::string& memo) override {
     std::vector<std::string> lines;
-    for (const std::wstring& line : win32_test::LinesOf(form_->Control("Memo1")))
+    for (const std::wstring& line : win32_test::LinesOf(form_->Control(memo)))
       lines.push_back(win32_test::Narrow(line));
     return lines;
+  }
+
+  std::vector<std::string> LogLines() override {
+    form_->DrainLogNow();
+    return LinesOf("Memo1");
+  }
+  int ShownLogLineCount() override {
+    HWND log = form_->Control("Memo1");
+    if (SendMessageW(log, WM_GETTEXTLENGTH, 0, 0) == 0) return 0;
+    return static_cast<int>(SendMessageW(log, EM_GETLINECOUNT, 0, 0));
+  }
+  void AppendLogLine(const std::string& line) override { form_->AppendLogLine(line); }
+  void DrainLog() override { form_->DrainLogNow(); }
+  std::size_t LogPending() override { return form_->LogQueue()->Pending(); }
+  void DeliverLogWake() override {
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, form_->Handle(), kLogWakeMessage, kLogWakeMessage, PM_REMOVE));
+    DispatchMessageW(&msg);
+  }
+
+  std::optional<designer::Kind> KindOf(const std::string& control) override {
+    HWND w = form_->Control(control);
+    if (w == nullptr) return std::nullopt;
+    const std::wstring cls = ClassName(w);
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    if (cls == L"LISTBOX" && (style & LBS_NOTIFY) != 0 &&
+        (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) == 0)
+      return designer::Kind::List;
+    // The event log is the memo made for it; the detail view an edit.
+    if ((cls == L"EDIT" || cls == L"CORVALAMEMO") && (style & ES_MULTILINE) != 0)
+      return designer::Kind::Memo;
+    if (cls == L"EDIT" && (style & ES_MULTILINE) == 0) return designer::Kind::Edit;
+    if (cls == L"BUTTON" && (style & BS_TYPEMASK) == BS_PUSHBUTTON) return designer::Kind::Button;
+    if (cls == L"STATIC") return designer::Kind::Label;
+    return std::nullopt;
+  }
+  bool OnTheForm(const std::string& control) override {
+    HWND w = form_->Control(control);
+    return w != nullptr && GetParent(w) == form_->Handle();
+  }
+  Place PlaceOf(const std::string& control) override {
+    HWND w = form_->Control(control);
+    if (w == nullptr) return {};
+    const RECT r = win32_test::PlaceOf(w);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  int TextWidth(const std::string& control, const std::string& text) override {
+    HWND w = form_->Control(control);
+    if (w == nullptr) return 0;
+    const std::wstring wide = win32_test::Wide(text);
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return size.cx;
+  }
+  // A negative LOGFONT height is the characters' height; a positive one would be the line's
+  // and reads here as a negative height.
+  Font FontOf(const std::string& control) override {
+    HWND w = form_->Control(control);
+    if (w == nullptr) return {};
+    const LOGFONTW font = win32_test::FontOf(w);
+    return {win32_test::Narrow(font.lfFaceName), -static_cast<int>(font.lfHeight)};
+  }
+  bool IsShown(const std::string& control) override {
+    HWND w = form_->Control(control);
+    return w != nullptr && IsWindowVisible(w) != FALSE;
+  }
+  bool AlwaysShowsVerticalScrollBar(const std::string& memo) override {
+    return (GetWindowLongPtrW(form_->Control(memo), GWL_STYLE) & WS_VSCROLL) != 0;
+  }
+  bool IsReadOnly(const std::string& memo) override {
+    return (GetWindowLongPtrW(form_->Control(memo), GWL_STYLE) & ES_READONLY) != 0;
+  }
+  std::string Caption() override { return win32_test::Narrow(win32_test::TextOf(form_->Handle())); }
+  Place ClientArea() override {
+    RECT client{};
+    GetClientRect(form_->Handle(), &client);
+    return {0, 0, client.right - client.left, client.bottom - client.top};
+  }
+  bool Resizable() override {
+    return (GetWindowLongPtrW(form_->Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
+  }
+  bool BackgroundIsButtonFace() override {
+    return GetClassLongPtrW(form_->Handle(), GCLP_HBRBACKGROUND) == COLOR_BTNFACE + 1;
+  }
+
+  std::vector<std::string> TabChain() override {
+    std::vector<std::string> chain;
+    HWND first = form_->Control("ListBox1");
+    HWND w = first;
+    do {
+      chain.push_back(NameOf(w));
+      w = GetNextDlgTabItem(form_->Handle(), w, FALSE);
+    } while (w != nullptr && w != first && chain.size() < 64);
+    return chain;
+  }
+  bool TakesFocus(const std::string& control) override {
+    return (GetWindowLongPtrW(form_->Control(control), GWL_STYLE) & WS_TABSTOP) != 0;
+  }
+  void Focus(const std::string& control) override {
+    HWND w = form_->Control(control);
+    ASSERT_NE(w, nullptr) << control;
+    SetFocus(w);
+  }
+  std::string FocusName() override { return win32_test::FocusName(*form_); }
+  void PressKey(Key key, Modifiers modifiers) override {
+    win32_test::PressKey(*form_, GetFocus(), VirtualKey(key), modifiers.shift, modifiers.control);
   }
 
   std::unique_ptr<BoxAnswer> AnswerNextBox() override { return std::make_unique<Win32BoxAnswer>(); }
@@ -113,6 +254,13 @@ class Win32WindowDriver : public WindowDriver {
   void PumpFor(int ms) override { win32_test::PumpFor(form_.get(), ms); }
 
  private:
+  // The designer's name of one of the form's controls; "(other)" for any other window.
+  std::string NameOf(HWND w) const {
+    for (const designer::ControlRow& row : designer::kControls)
+      if (form_->Control(row.name) == w) return row.name;
+    return "(other)";
+  }
+
   std::unique_ptr<TForm1> form_;
 };
 
