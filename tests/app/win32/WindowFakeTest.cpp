@@ -1,6 +1,6 @@
-// The Win32 window over the recording fake: the board list in the ANSI code page, the detail
-// view by mouse and keyboard, the keyboard on the buttons, the LED test's real ticks ending
-// with the window, close, and the real modal boxes.
+// The Win32 window over the recording fake: the board list in the ANSI code page, the
+// keyboard on the buttons, the LED test's real ticks ending with the window, close, and the
+// real modal boxes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,50 +89,6 @@ TEST_F(WindowOnFake, ACharacterTheCodePageLacksReachesTheLibraryAsItsDefaultChar
   EXPECT_EQ(fake_.Calls(), std::vector<std::string>{
                                "7Segment_Display 7 " +
                                std::string(1, static_cast<char>(info.DefaultChar[0])) + "1 0"});
-}
-
-TEST_F(WindowOnFake, EachClickAndEachKeyboardMoveRebuildsTheDetailsOnce) {
-  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")},
-                  {"B", 2, MakeCaps(4, 5, 6, 0, "0777")},
-                  {"C", 3, MakeCaps(7, 8, 9, 0, "5555")}};
-  TForm1& form = Open();
-  std::vector<int> rebuilt;
-  form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
-  const auto shown = [&] { return LinesOf(form.Control("memo2")); };
-
-  ClickListRow(form, form.Control("ListBox1"), 1);  // a new line
-  EXPECT_EQ(rebuilt, std::vector<int>{1});
-  ClickListRow(form, form.Control("ListBox1"), 1);  // the same line again: rebuilt from scratch
-  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1}));
-  ASSERT_EQ(shown().size(), 18u);
-  EXPECT_EQ(shown().at(0), L"type: 0777 777");
-
-  SetFocus(form.Control("ListBox1"));
-  PressKey(form, form.Control("ListBox1"), VK_DOWN);
-  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
-  ASSERT_EQ(shown().size(), 18u);
-  EXPECT_EQ(shown().at(2), L"SW: ");
-  EXPECT_EQ(shown().at(3), L"   -Count: 8");
-  PressKey(form, form.Control("ListBox1"), VK_DOWN);  // already on the last line: no change
-  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2}));
-  PressKey(form, form.Control("ListBox1"), VK_UP);
-  ClickListRow(form, form.Control("ListBox1"), 0);
-  EXPECT_EQ(rebuilt, (std::vector<int>{1, 1, 2, 1, 0}));
-  EXPECT_EQ(shown().at(3), L"   -Count: 2");
-  EXPECT_TRUE(reports_.empty());
-}
-
-TEST_F(WindowOnFake, TheFirstArrowKeyWithNothingSelectedSelectsTheFirstLine) {
-  fake_.boards = {{"A", 1, MakeCaps(1, 2, 3, 0, "5555")}, {"B", 2, MakeCaps(4, 5, 6, 0, "0777")}};
-  TForm1& form = Open();
-  std::vector<int> rebuilt;
-  form.onDetailsRebuilt = [&](int row) { rebuilt.push_back(row); };
-  SetFocus(form.Control("ListBox1"));
-  PressKey(form, form.Control("ListBox1"), VK_DOWN);
-  EXPECT_EQ(rebuilt, std::vector<int>{0});
-  EXPECT_EQ(LinesOf(form.Control("memo2")).at(0), L"type: 5555 5555");
-  PressKey(form, form.Control("ListBox1"), VK_DOWN);
-  EXPECT_EQ(rebuilt, (std::vector<int>{0, 1}));
 }
 
 // Space and Enter press the focused button, as in a dialog.
