@@ -75,10 +75,13 @@ class QtWindowDriver : public WindowDriver {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
   }
 
+  // A form closed already is not closed again: the close would run FormClose a second time.
   void Close() override {
-    if (form_) form_->close();
+    if (form_ && form_->isVisible()) form_->close();
     form_.reset();
   }
+  void CloseKeepingTheForm() override { form_->close(); }
+  bool Closed() override { return !form_->isVisible(); }
 
   void Click(const std::string& button) override {
     QWidget* widget = Named<QWidget>(button);
@@ -234,6 +237,10 @@ class QtWindowDriver : public WindowDriver {
   std::unique_ptr<BoxAnswer> AnswerNextBox() override { return std::make_unique<QtBoxAnswer>(); }
   std::string BoxTitle() override {
     return QGuiApplication::applicationDisplayName().toStdString();
+  }
+  bool BoxOpen() override { return QApplication::activeModalWidget() != nullptr; }
+  void ShowDefaultErrorReport(const std::string& message) override {
+    TForm1::ShowDefaultErrorReport(form_.get(), QString::fromLocal8Bit(message));
   }
 
   bool LedTimerEnabled() override { return Timer() != nullptr && Timer()->Enabled(); }

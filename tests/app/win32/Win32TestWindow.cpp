@@ -217,6 +217,12 @@ BOOL CALLBACK FindText(HWND child, LPARAM param) {
 
 }  // namespace
 
+bool BoxShown() {
+  Found found;
+  EnumThreadWindows(GetCurrentThreadId(), &FindBox, reinterpret_cast<LPARAM>(&found));
+  return found.box != nullptr;
+}
+
 BoxPresser::BoxPresser() : state_(std::make_shared<State>()) {
   state_->uiThread = GetCurrentThreadId();
   state_->thread = std::thread([state = state_] {

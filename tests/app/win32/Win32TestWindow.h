@@ -56,6 +56,8 @@ struct SeenBox {
   bool hasIcon = false;
   bool seen = false;
 };
+// True while a message box of this thread's is shown.
+bool BoxShown();
 class BoxPresser {
  public:
   BoxPresser();

@@ -84,6 +84,8 @@ class Win32WindowDriver : public WindowDriver {
     form_.reset();
     win32_test::PumpPending(nullptr);
   }
+  void CloseKeepingTheForm() override { SendMessageW(form_->Handle(), WM_CLOSE, 0, 0); }
+  bool Closed() override { return form_->Handle() == nullptr; }
 
   void Click(const std::string& button) override {
     HWND control = form_->Control(button);
@@ -243,6 +245,10 @@ class Win32WindowDriver : public WindowDriver {
 
   std::unique_ptr<BoxAnswer> AnswerNextBox() override { return std::make_unique<Win32BoxAnswer>(); }
   std::string BoxTitle() override { return win32_test::Narrow(TForm1::ApplicationTitle()); }
+  bool BoxOpen() override { return win32_test::BoxShown(); }
+  void ShowDefaultErrorReport(const std::string& message) override {
+    TForm1::ShowDefaultErrorReport(form_->Handle(), win32_test::Wide(message));
+  }
 
   bool LedTimerEnabled() override { return form_->Timer3->Enabled(); }
   bool LedTimerActive() override { return form_->Timer3->Active(); }

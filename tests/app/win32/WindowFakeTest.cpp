@@ -1,6 +1,5 @@
-// The Win32 window over the recording fake: the board list in the ANSI code page, the
-// keyboard on the buttons, the LED test's real ticks ending with the window, close, and the
-// real modal boxes.
+// The Win32 window over the recording fake: the board list and typed text in the ANSI code
+// page, the keyboard on the buttons, and the loader's text in the real box.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,88 +109,7 @@ TEST_F(WindowOnFake, SpaceAndEnterPressTheFocusedButton) {
   EXPECT_EQ(fake_.Calls().size(), 2u);
 }
 
-TEST_F(WindowOnFake, CloseWhileTheLedTestRunsStopsItsTicksAndClosesOnce) {
-  fake_.boards = {{"00A1B2", 7, MakeCaps(4, 0, 0)}};
-  TForm1& form = Open();
-  ClickListRow(form, form.Control("ListBox1"), 0);
-  TypeInto(form, form.Control("Edit6"), L"1");
-  SendMessageW(form.Control("Button10"), BM_CLICK, 0, 0);
-  ASSERT_TRUE(form.Timer3->Active());
-  ASSERT_TRUE(PumpUntil(&form, [&] { return fake_.CallsStartingWith("LED_Set").size() >= 40; }));
-  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(form.Handle(), nullptr);
-  const std::vector<std::string> calls = fake_.Calls();
-  ASSERT_EQ(calls.back(), "CloseControllers");
-  EXPECT_EQ(calls.at(calls.size() - 2), "UnBind 7");
-  PumpFor(nullptr, 30);
-  EXPECT_EQ(fake_.Calls().size(), calls.size());
-  EXPECT_FALSE(form.Timer3->Enabled());
-  // The window's end closes nothing a second time.
-  form_.reset();
-  EXPECT_EQ(fake_.CallsStartingWith("CloseControllers").size(), 1u);
-}
-
-TEST_F(WindowOnFake, AfterALoadingFailureCloseOnlyClosesTheLibrary) {
-  fake_.openResult = 3;
-  TForm1& form = Open();
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Error cannot connect to Nemvik cards: 3"});
-  EXPECT_EQ(SendMessageW(form.Control("ListBox1"), LB_GETCOUNT, 0, 0), 0);
-  fake_.ClearCalls();
-  SendMessageW(form.Control("Button4"), BM_CLICK, 0, 0);
-  SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
-  EXPECT_EQ(fake_.Calls(), std::vector<std::string>{"CloseControllers"});
-}
-
-// --- the real boxes -------------------------------------------------------------------------
-
-class WindowRealBoxes : public WindowOnFake {
- protected:
-  // The window with the program's own modal boxes.
-  TForm1& OpenWithRealBoxes() {
-    TForm1Options options;
-    options.errorBox = [this](const std::string& t) {
-      TForm1::ShowErrorBox(form_->Handle(), Wide(t));
-    };
-    options.errorReport = [this](const std::string& t) {
-      TForm1::ShowDefaultErrorReport(form_->Handle(), Wide(t));
-    };
-    return Open(std::move(options));
-  }
-};
-
-TEST_F(WindowRealBoxes, LoadingErrorIsAModalBoxWithOkAndNoIcon) {
-  fake_.openResult = 42;
-  BoxPresser presser;
-  TForm1& form = OpenWithRealBoxes();
-  const SeenBox box = presser.Result();
-  ASSERT_TRUE(box.seen);
-  EXPECT_EQ(box.text, L"Error cannot connect to Nemvik cards: 42");
-  EXPECT_EQ(box.title, TForm1::ApplicationTitle());
-  EXPECT_FALSE(box.hasIcon);
-  EXPECT_EQ(SendMessageW(form.Control("ListBox1"), LB_GETCOUNT, 0, 0), 0);
-}
-
-TEST_F(WindowRealBoxes, DefaultErrorReportHasAnErrorIconAndAFinalStop) {
-  fake_.boards = {{"00A1B2", 7, MakeCaps(8, 0, 0)}};
-  TForm1& form = OpenWithRealBoxes();
-  ClickListRow(form, form.Control("ListBox1"), 0);
-  fake_.ClearCalls();
-  TypeInto(form, form.Control("Edit3"), L" $");
-  {
-    BoxPresser presser;
-    SendMessageW(form.Control("Button3"), BM_CLICK, 0, 0);
-    const SeenBox box = presser.Result();
-    ASSERT_TRUE(box.seen);
-    EXPECT_EQ(box.text, L"' $' is not a valid integer value.");
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.title, TForm1::ApplicationTitle());
-  }
-  EXPECT_TRUE(fake_.Calls().empty());
-  // A message that already ends in a stop gets no second one.
-  BoxPresser presser;
-  TForm1::ShowDefaultErrorReport(form.Handle(), L"Done.");
-  EXPECT_EQ(presser.Result().text, L"Done.");
-}
+// --- the real box of a loading failure ------------------------------------------------------
 
 // The loader's text reaches the box as the operator would have typed it: one encoding from
 // the path to the screen.

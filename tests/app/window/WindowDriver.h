@@ -62,6 +62,11 @@ class WindowDriver {
   virtual void Open(TForm1Options options, bool realBoxes = false) = 0;
   // Closes the window as the operator would and destroys it; nothing when it is not open.
   virtual void Close() = 0;
+  // Closes the window as the operator would, keeping the form object to be looked at.
+  virtual void CloseKeepingTheForm() = 0;
+  // True once a close has taken the window off the screen for good (Qt hides the widget,
+  // Win32 destroys its window).
+  virtual bool Closed() = 0;
 
   // Clicks the button and runs what the click queued.
   virtual void Click(const std::string& button) = 0;
@@ -134,6 +139,10 @@ class WindowDriver {
   virtual std::unique_ptr<BoxAnswer> AnswerNextBox() = 0;
   // The title the window's modal boxes carry.
   virtual std::string BoxTitle() = 0;
+  // True while a modal box of the window's is open.
+  virtual bool BoxOpen() = 0;
+  // Shows the window's own default error report for message, as a failing handler does.
+  virtual void ShowDefaultErrorReport(const std::string& message) = 0;
 
   // Timer3, which runs the LED speed test.
   virtual bool LedTimerEnabled() = 0;
