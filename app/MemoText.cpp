@@ -27,7 +27,9 @@ std::vector<std::wstring_view> SplitLines(std::wstring_view text) {
 
 }  // namespace
 
-MemoText::MemoText() : lines_(&pool_) { lines_.emplace_back(); }
+MemoText::MemoText() : lines_(&pool_) {
+  lines_.emplace_back();
+}
 
 std::wstring MemoText::Text() const {
   std::wstring text;
@@ -140,7 +142,9 @@ void MemoText::Select(Position anchor, Position caret) {
   caret_ = Clamped(caret);
 }
 
-void MemoText::SelectAll() { Select(Position{}, End()); }
+void MemoText::SelectAll() {
+  Select(Position{}, End());
+}
 
 MemoText::Position MemoText::Replace(Position from, Position to, std::wstring_view text) {
   // Every line that changes is built before the lines are touched: when memory runs out (a
@@ -193,9 +197,8 @@ void MemoText::DeleteBackward() {
 void MemoText::DeleteForward() {
   if (!HasSelection()) {
     if (caret_ == End()) return;
-    anchor_ = caret_.column < lines_[caret_.line].size()
-                  ? Position{caret_.line, caret_.column + 1}
-                  : Position{caret_.line + 1, 0};
+    anchor_ = caret_.column < lines_[caret_.line].size() ? Position{caret_.line, caret_.column + 1}
+                                                         : Position{caret_.line + 1, 0};
   }
   ReplaceSelection({});
 }

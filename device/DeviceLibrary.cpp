@@ -266,9 +266,8 @@ void* OpenByName(const std::string& file, std::string& reason, std::string& open
   // and opened by absolute path.
   const std::string dir = ExecutableDirectory();
   if (dir.empty()) return nullptr;
-  const std::string ours = (std::filesystem::path(dir) / CORVALA_PRIVATE_LIBRARY_DIR / file)
-                               .lexically_normal()
-                               .string();
+  const std::string ours =
+      (std::filesystem::path(dir) / CORVALA_PRIVATE_LIBRARY_DIR / file).lexically_normal().string();
   std::string oursReason;
   library = OpenByPath(ours, oursReason);
   if (library != nullptr) {

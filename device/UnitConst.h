@@ -6,8 +6,8 @@
 #include <cstdint>
 
 struct BoardTypeRow {
-  const char* Name;    // board model name
-  std::int32_t Code;   // board type code
+  const char* Name;   // board model name
+  std::int32_t Code;  // board type code
 };
 
 // 52 rows in fixed order; names need not be unique, the first equal code wins.

@@ -95,8 +95,8 @@ HFONT FormFonts::For(const ControlDesign& design) const {
 }
 
 HWND CreateFormControl(HWND parent, const ControlDesign& design, int id) {
-  return CreateWindowExW(ExStyleOf(design.kind), ClassOf(design),
-                         FromAnsi(design.text).c_str(), StyleOf(design), 0, 0, 0, 0, parent,
+  return CreateWindowExW(ExStyleOf(design.kind), ClassOf(design), FromAnsi(design.text).c_str(),
+                         StyleOf(design), 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                          GetModuleHandleW(nullptr), nullptr);
 }

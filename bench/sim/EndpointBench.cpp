@@ -30,8 +30,8 @@
 #include "CorvalaSim.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
-#include "RuntimeDir.h"
 #include "PanelProtocol.h"
+#include "RuntimeDir.h"
 #include "UniqueFd.h"
 
 namespace {

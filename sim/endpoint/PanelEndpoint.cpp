@@ -219,8 +219,8 @@ class Endpoint final : public SimListener {
   BoardSnapshot scratch_;         // one board's copy, its buffers reused
   Clock::time_point lastPublish_{};
   Clock::time_point lastAnalog_{};
-  std::size_t snapshotBytes_ = 0;  // size of the last full rack sent
-  std::size_t eventsQueued_ = 0;   // switch events waiting for the console, as last seen
+  std::size_t snapshotBytes_ = 0;      // size of the last full rack sent
+  std::size_t eventsQueued_ = 0;       // switch events waiting for the console, as last seen
   Clock::time_point acceptResumes_{};  // the socket is not watched before then
   bool starved_ = false;               // accepting failed for want of descriptors
 };

@@ -5,16 +5,16 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "EndpointFixture.h"
-#include "support/ChildProcess.h"
 #include "PanelClient.h"
 #include "PanelCommands.h"
 #include "PanelProtocol.h"
+#include "support/ChildProcess.h"
 #include "support/RowName.h"
 
 namespace {

@@ -83,6 +83,15 @@ class ConsoleProcess {
   ConsoleProcess(const ConsoleProcess&) = delete;
   ConsoleProcess& operator=(const ConsoleProcess&) = delete;
   bool Started() const { return pid_ > 0; }
+  // What became of it, for a failure's message.
+  std::string State() {
+    int status = 0;
+    if (pid_ <= 0) return "not started";
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return "still running";
+    pid_ = -1;
+    if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+    return "ended by signal " + std::to_string(WTERMSIG(status));
+  }
 
  private:
   pid_t pid_ = -1;
@@ -112,7 +121,9 @@ TEST(AtspiTree, WindowsControlsHaveTheirRolesAndNamesInTableOrder) {
   ConsoleProcess console;
   ASSERT_TRUE(console.Started());
   Node window = ConsoleWindow(std::chrono::seconds(30));
-  ASSERT_TRUE(window) << "the console's window never appeared on the accessibility bus";
+  ASSERT_TRUE(window) << "the console's window never appeared on the accessibility bus; the "
+                         "console "
+                      << console.State();
   EXPECT_EQ(window.Name(), "Nemvik Corvala Test");
 
   std::vector<std::string> seen, expected;

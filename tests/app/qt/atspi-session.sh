@@ -1,21 +1,39 @@
 #!/bin/sh
 # Runs one test program as a screen reader's session would have it: on an X server of its
-# own (Xvfb, on the first free display) and a session bus of its own, where the AT-SPI bus
+# own (Xvfb, on a free display) and a session bus of its own, where the AT-SPI bus
 # and registry start on demand.
 #   atspi-session.sh <program> [arguments...]
 set -u
-for tool in Xvfb dbus-run-session; do
+for tool in Xvfb xdpyinfo dbus-run-session; do
   command -v "$tool" >/dev/null || {
     echo "atspi-session: $tool is missing (scripts/setup installs it)" >&2
     exit 1
   }
 done
-fifo=$(mktemp -u "${TMPDIR:-/tmp}/corvala-atspi.XXXXXX")
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-xvfb=$!
-display=$(head -n 1 "$fifo")
-rm -f "$fifo"
+# A display of its own: tests may run side by side, and servers started at the same moment
+# can each take the first free number. Each try starts a server on a number of this run's
+# own and waits until it answers; a number that is taken makes that server exit at once.
+xvfb=
+display=
+try=0
+while [ $try -lt 20 ]; do
+  n=$(( ($$ + try * 37) % 900 + 100 ))
+  try=$((try + 1))
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  waited=0
+  while [ $waited -lt 100 ] && kill -0 "$xvfb" 2>/dev/null; do
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      display=$n
+      break
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+done
 trap 'kill "$xvfb" 2>/dev/null' EXIT
 [ -n "$display" ] || {
   echo "atspi-session: Xvfb did not start" >&2

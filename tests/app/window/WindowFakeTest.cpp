@@ -10,7 +10,7 @@
 
 #include "BoardRegistry.h"
 #include "FakeDevice.h"
-#include "LedSpeedTest.h"
+#include "LedBlink.h"
 #include "WindowDriver.h"
 
 using namespace window_test;
