@@ -2,7 +2,7 @@
 // UiTimer runs by them.
 #pragma once
 
-// Enabled flag and interval of a timer as the original platform kept them: an enabled timer
+// Enabled flag and interval of a window's timer, kept as set: an enabled timer
 // with an interval of 0 or below never ticks.
 struct TimerSettings {
   bool enabled = false;

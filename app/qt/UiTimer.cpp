@@ -5,28 +5,10 @@
 
 UiTimer::UiTimer(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {
   timer_->setTimerType(Qt::PreciseTimer);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    if (onTimer_) onTimer_();
-  });
+  connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
 UiTimer::~UiTimer() = default;
-
-void UiTimer::SetEnabled(bool enabled) {
-  if (settings_.SetEnabled(enabled)) Restart();
-}
-
-void UiTimer::SetInterval(int milliseconds) {
-  if (settings_.SetInterval(milliseconds)) Restart();
-}
-
-void UiTimer::Apply(const TimerSettings& settings) {
-  if (settings_.Assign(settings)) Restart();
-}
-
-void UiTimer::SetOnTimer(std::function<void()> onTimer) {
-  onTimer_ = std::move(onTimer);
-}
 
 bool UiTimer::Active() const {
   return timer_->isActive();
@@ -34,5 +16,5 @@ bool UiTimer::Active() const {
 
 void UiTimer::Restart() {
   timer_->stop();
-  if (settings_.Ticks()) timer_->start(settings_.interval);
+  if (Settings().Ticks()) timer_->start(Settings().interval);
 }

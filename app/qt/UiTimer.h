@@ -4,7 +4,7 @@
 #include <QObject>
 #include <functional>
 
-#include "TimerSettings.h"
+#include "UiTimerBase.h"
 
 class QTimer;
 
@@ -16,26 +16,15 @@ class QTimer;
 // precise, so a short interval means what the operator typed. Ticks are timer events of the
 // thread that owns this object (the UI thread) and never overlap: a tick that takes longer
 // than the interval delays the next one instead of queueing more.
-class UiTimer : public QObject {
+class UiTimer : public QObject, public UiTimerBase {
   Q_OBJECT
  public:
   explicit UiTimer(QObject* parent = nullptr);
   ~UiTimer() override;
-  bool Enabled() const { return settings_.enabled; }
-  int Interval() const { return settings_.interval; }
-  void SetEnabled(bool enabled);
-  void SetInterval(int milliseconds);
-  // Applies both at once (what the form core computed).
-  void Apply(const TimerSettings& settings);
-  const TimerSettings& Settings() const { return settings_; }
-  // Called on every tick, on the UI thread.
-  void SetOnTimer(std::function<void()> onTimer);
   // True while the underlying QTimer runs, i.e. ticks will come (Enabled and Interval > 0).
   bool Active() const;
 
  private:
-  void Restart();
-  TimerSettings settings_;
+  void Restart() override;
   QTimer* timer_ = nullptr;
-  std::function<void()> onTimer_;
 };

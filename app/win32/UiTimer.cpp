@@ -32,28 +32,12 @@ UiTimer::~UiTimer() {
   if (raisedResolution_) timeEndPeriod(1);
 }
 
-void UiTimer::SetEnabled(bool enabled) {
-  if (settings_.SetEnabled(enabled)) Restart();
-}
-
-void UiTimer::SetInterval(int milliseconds) {
-  if (settings_.SetInterval(milliseconds)) Restart();
-}
-
-void UiTimer::Apply(const TimerSettings& settings) {
-  if (settings_.Assign(settings)) Restart();
-}
-
-void UiTimer::SetOnTimer(std::function<void()> onTimer) {
-  onTimer_ = std::move(onTimer);
-}
-
 void UiTimer::Restart() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
-    ticks_ = settings_.Ticks();
-    interval_ = settings_.interval;
+    ticks_ = Settings().Ticks();
+    interval_ = Settings().interval;
   }
   SetEvent(wake_.Get());
 }
@@ -65,7 +49,7 @@ void UiTimer::OnTickMessage(WPARAM generation) {
     current = generation_;
   }
   // A tick posted before the last restart or stop belongs to a timer that no longer runs.
-  if (static_cast<unsigned>(generation) == current && settings_.Ticks() && onTimer_) onTimer_();
+  if (static_cast<unsigned>(generation) == current && Settings().Ticks()) Tick();
   // Only now may the thread post the next one: expiries during the tick were dropped.
   tickPosted_.store(false, std::memory_order_release);
 }

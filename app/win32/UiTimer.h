@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "TimerSettings.h"
+#include "UiTimerBase.h"
 #include "WinHandles.h"
 
 // Enabled and Interval are kept as set, and an enabled timer whose interval is 0 or below stays
@@ -22,7 +22,7 @@
 // tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
 // thread. At most one tick is posted at a time: while one waits or runs, the expiries that
 // come meanwhile are dropped, so ticks never pile up behind each other.
-class UiTimer {
+class UiTimer final : public UiTimerBase {
  public:
   // window receives tickMessage for every tick; it must outlive this object.
   UiTimer(HWND window, UINT tickMessage);
@@ -30,17 +30,8 @@ class UiTimer {
   UiTimer(const UiTimer&) = delete;
   UiTimer& operator=(const UiTimer&) = delete;
 
-  bool Enabled() const { return settings_.enabled; }
-  int Interval() const { return settings_.interval; }
-  void SetEnabled(bool enabled);
-  void SetInterval(int milliseconds);
-  // Applies both at once (what the form core computed).
-  void Apply(const TimerSettings& settings);
-  const TimerSettings& Settings() const { return settings_; }
-  // Called on every tick, on the UI thread.
-  void SetOnTimer(std::function<void()> onTimer);
   // True while ticks will come (Enabled and Interval > 0).
-  bool Active() const { return settings_.Ticks(); }
+  bool Active() const { return Settings().Ticks(); }
   // True when the system gave a high-resolution waitable timer.
   bool HighResolution() const { return highResolution_; }
 
@@ -48,13 +39,11 @@ class UiTimer {
   void OnTickMessage(WPARAM generation);
 
  private:
-  void Restart();
+  void Restart() override;
   void Run();
 
   HWND window_;
   UINT tickMessage_;
-  TimerSettings settings_;  // UI thread
-  std::function<void()> onTimer_;
   bool highResolution_ = false;
   bool raisedResolution_ = false;
   UniqueHandle timer_;

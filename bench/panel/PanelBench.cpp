@@ -24,6 +24,7 @@
 #include "CorvalaSim.h"
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
+#include "ReadingPanel.h"
 #include "RuntimeDir.h"
 
 extern char** environ;
@@ -58,36 +59,11 @@ CorvalaHandle OpenBoard(const CorvalaSimBoard* rack, std::size_t count) {
   return handle;
 }
 
-// A panel attached in the background, taking every update as it comes.
-class BackgroundPanel {
- public:
-  BackgroundPanel() {
-    std::string error;
-    ok_ = client_.Connect(Endpoint(), error) && client_.WaitForRack(3s);
-    thread_ = std::thread([this] {
-      while (!stop_.load())
-        client_.WaitUntil([this](const PanelRack&) { return stop_.load(); }, 50ms);
-    });
-  }
-  ~BackgroundPanel() {
-    stop_.store(true);
-    thread_.join();
-  }
-  bool Ok() const { return ok_; }
-  std::uint64_t Changes() const { return client_.Changes(); }
-
- private:
-  PanelClient client_;
-  bool ok_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 void BM_LedSet(benchmark::State& state) {
   const CorvalaHandle handle = OpenBoard(nullptr, 0);
-  std::unique_ptr<BackgroundPanel> panel;
+  std::unique_ptr<ReadingPanel> panel;
   if (state.range(0) != 0) {
-    panel = std::make_unique<BackgroundPanel>();
+    panel = std::make_unique<ReadingPanel>(Endpoint(), 3s);
     if (!panel->Ok()) state.SkipWithError("panel did not attach");
   }
   std::int32_t led = 0;

@@ -31,6 +31,7 @@
 #include "PanelClient.h"
 #include "PanelEndpointPath.h"
 #include "PanelProtocol.h"
+#include "ReadingPanel.h"
 #include "RuntimeDir.h"
 #include "UniqueFd.h"
 
@@ -81,31 +82,6 @@ double ResidentMegabytes() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-// A panel attached in the background, taking everything as it comes.
-class ReadingPanel {
- public:
-  ReadingPanel() {
-    std::string error;
-    ok_ = client_.Connect(Endpoint(), error) && client_.WaitForRack(60s);
-    thread_ = std::thread([this] {
-      while (!stop_.load())
-        client_.WaitUntil([this](const PanelRack&) { return stop_.load(); }, 20ms);
-    });
-  }
-  ~ReadingPanel() {
-    stop_.store(true);
-    thread_.join();
-  }
-  bool Ok() const { return ok_ && client_.Connected(); }
-  std::uint64_t Changes() const { return client_.Changes(); }
-
- private:
-  PanelClient client_;
-  bool ok_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 void BM_Flood(benchmark::State& state) {
   RuntimeDir();
   CorvalaSim_Reset();
@@ -113,7 +89,7 @@ void BM_Flood(benchmark::State& state) {
   const CorvalaHandle board0 = OpenLikeTheConsole();
   CorvalaSim_WaitIdle();
   for (auto _ : state) {
-    ReadingPanel reader;
+    ReadingPanel reader(Endpoint(), 60s);
     if (!reader.Ok()) state.SkipWithError("the reading panel did not attach");
     std::string error;
     const UniqueFd flooder(ConnectPanelEndpoint(Endpoint(), error));
@@ -267,7 +243,7 @@ void BM_BigRack(benchmark::State& state) {
     std::vector<double> during;
     std::thread console([&] { during = TimeLedSets(handle, kCalls * 10, &attached); });
     const auto t0 = Clock::now();
-    auto panel = std::make_unique<ReadingPanel>();
+    auto panel = std::make_unique<ReadingPanel>(Endpoint(), 60s);
     const double attachMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     attached.store(true);
     console.join();
