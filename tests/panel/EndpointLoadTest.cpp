@@ -212,7 +212,9 @@ TEST_F(EndpointTest, TheLargestRackReachesAPanel) {
   PanelClient client;
   std::string error;
   ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
-  ASSERT_TRUE(client.WaitForRack(60s)) << client.Error();
+  // A deadline only: the rack took 23 s under AddressSanitizer in CI and 62 s on a loaded
+  // machine here.
+  ASSERT_TRUE(client.WaitForRack(180s)) << client.Error();
   ASSERT_EQ(client.Rack().boards.size(), kBoards);
   const PanelBoardState& shown = client.Rack().states[kBoards - 1];
   EXPECT_EQ(shown.leds.size(), 65536u);
