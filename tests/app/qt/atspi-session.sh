@@ -13,13 +13,15 @@ done
 # A display of its own: tests may run side by side, and servers started at the same moment
 # can each take the first free number. Each try starts a server on a number of this run's
 # own and waits until it answers; a number that is taken makes that server exit at once.
+# -noreset: a server resets when its last client leaves (the readiness probe, the
+# accessibility bus reading the root window), and a client that connects meanwhile fails.
 xvfb=
 display=
 try=0
 while [ $try -lt 20 ]; do
   n=$(( ($$ + try * 37) % 900 + 100 ))
   try=$((try + 1))
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   waited=0
   while [ $waited -lt 100 ] && kill -0 "$xvfb" 2>/dev/null; do
