@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "MemoText.h"
 
@@ -25,3 +26,19 @@ bool LogFollowsEnd(bool hasSelection, std::size_t top, std::size_t rows, std::si
 // over dropped text is clipped to the rest of it, or left empty when all of it went, and never
 // covers other text; a first line shown that was dropped becomes the first line.
 LogPlace LogPlaceAfterTrim(const LogPlace& place, std::size_t dropped);
+
+// What appending to a log did: the lines dropped from the top, whether it followed its end,
+// and the first line to show now.
+struct LogAppended {
+  std::size_t dropped = 0;
+  bool followed = false;
+  std::size_t top = 0;
+};
+
+// Appends lines ("\r\n" between them) to a log shown from line top with rows whole lines in
+// view, keeping keepLines (0: all), by the rule above: following its end, the caret goes to
+// the end and the view is for the window to bring to it; otherwise the caret, the selection
+// and top stay on their text. When memory runs out partway, the lines appended until then
+// stay.
+LogAppended AppendToLog(MemoText& text, std::size_t top, std::size_t rows, std::wstring_view lines,
+                        std::size_t keepLines);

@@ -21,7 +21,7 @@
 #include "FormCommands.h"
 #include "FormLayout.h"
 #include "FormView.h"
-#include "LogAppend.h"
+#include "LogMemo.h"
 #include "UiTimer.h"
 
 TForm1* Form1 = nullptr;
@@ -63,6 +63,13 @@ QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
       break;
     }
     case ControlKind::Memo: {
+      if (design.role == ControlRole::EventLog) {
+        // The log: our own text box, which draws only the lines in view.
+        auto* log = new LogMemo(parent);
+        log->setPlainText(text);
+        widget = log;
+        break;
+      }
       auto* memo = new QPlainTextEdit(text, parent);
       // Tab moves on to the next control, as in the designer's memos.
       memo->setTabChangesFocus(true);
@@ -112,7 +119,7 @@ class TForm1::View final : public FormView {
     if (!text.empty()) form_.details_->appendPlainText(FromLocal(text));
   }
   void AppendLogText(const std::string& block) override {
-    AppendLogLines(*form_.log_, FromLocal(block));
+    form_.log_->AppendLines(FromLocal(block).toStdWString(), form_.LogQueue()->capacity());
   }
   void ClearLog() override { form_.log_->clear(); }
   void ShowErrorBox(const std::string& text) override {
@@ -177,13 +184,8 @@ void TForm1::BuildControls() {
     return Control(design->name);
   };
   boardList_ = qobject_cast<QListWidget*>(only(ControlRole::BoardList));
-  log_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::EventLog));
+  log_ = qobject_cast<LogMemo*>(only(ControlRole::EventLog));
   details_ = qobject_cast<QPlainTextEdit*>(only(ControlRole::Details));
-
-  log_->setMaximumBlockCount(static_cast<int>(LogQueue()->capacity()));
-  // The log is appended to for as long as the program runs: an undo history of every append
-  // would grow without bound.
-  log_->setUndoRedoEnabled(false);
 
   logGathering_ = new QTimer(this);
   logGathering_->setSingleShot(true);

@@ -14,6 +14,7 @@
 class QCloseEvent;
 class QEvent;
 class QListWidget;
+class LogMemo;
 class QPlainTextEdit;
 class QTimer;
 class EventLogQueue;
@@ -60,7 +61,7 @@ class TForm1 : public QWidget, public FormFront {
 
   std::vector<QWidget*> controls_;  // in the designer's table order
   QListWidget* boardList_ = nullptr;
-  QPlainTextEdit* log_ = nullptr;
+  LogMemo* log_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   std::unique_ptr<View> view_;
   // Counts wake events posted from the library's thread. Qt's event queue orders the hand-over

@@ -271,29 +271,20 @@ void Memo::SetMargins(WPARAM which, LPARAM margins) {
 }
 
 std::size_t Memo::AppendLines(std::wstring_view text, std::size_t keepLines) {
-  const LogPlace before{text_.Anchor(), text_.Caret(), view_.Top()};
-  const bool follows = LogFollowsEnd(text_.HasSelection(), before.top,
-                                     static_cast<std::size_t>(view_.FullRows()), text_.LineCount());
-  std::size_t dropped = 0;
-  try {
-    dropped = text_.AppendLines(
-        text, keepLines,
-        follows ? MemoText::AppendCaret::ToEnd : MemoText::AppendCaret::KeptOnText);
-  } catch (const std::bad_alloc&) {
-    // The lines appended before memory ran out stay, and are shown like any others.
-  }
+  const LogAppended appended =
+      AppendToLog(text_, view_.Top(), static_cast<std::size_t>(view_.FullRows()), text, keepLines);
   view_.Invalidate();
-  if (follows) {
-    view_.LinesDroppedAbove(dropped);
+  if (appended.followed) {
+    view_.LinesDroppedAbove(appended.dropped);
     editor_.ForgetGoal();
     view_.KeepCaretVisible();
   } else {
     // The operator is reading: the text in view stays in view, wherever the caret is.
-    view_.ScrollTo(LogPlaceAfterTrim(before, dropped).top, view_.Left());
+    view_.ScrollTo(appended.top, view_.Left());
     view_.PlaceCaret();
   }
   NotifyMemoParent(hwnd_, EN_CHANGE);
-  return dropped;
+  return appended.dropped;
 }
 
 Memo* MemoOf(HWND hwnd) {

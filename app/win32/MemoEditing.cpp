@@ -1,9 +1,9 @@
 #include "MemoEditing.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <string>
 
+#include "MemoMoves.h"
 #include "WinHandles.h"
 
 namespace {
@@ -46,46 +46,19 @@ void MemoEditor::Moved() {
   view_.KeepCaretVisible();
 }
 
-MemoEditor::Position MemoEditor::WordStart(Position p) const {
-  const std::wstring_view s = text_.Line(p.line);
-  while (p.column > 0 && std::iswspace(s[p.column - 1]) != 0) --p.column;
-  while (p.column > 0 && std::iswspace(s[p.column - 1]) == 0) --p.column;
-  return p;
-}
-
-MemoEditor::Position MemoEditor::WordEnd(Position p) const {
-  const std::wstring_view s = text_.Line(p.line);
-  while (p.column < s.size() && std::iswspace(s[p.column]) == 0) ++p.column;
-  while (p.column < s.size() && std::iswspace(s[p.column]) != 0) ++p.column;
-  return p;
-}
-
 void MemoEditor::Key(WPARAM key) {
   const bool shift = KeyDown(VK_SHIFT);
   const bool control = KeyDown(VK_CONTROL);
   Position caret = text_.Caret();
   const std::size_t lines = text_.LineCount();
   bool vertical = false;
+  const auto along = [&](MemoMove move) { caret = CaretAfter(text_, move, shift); };
   switch (key) {
     case VK_LEFT:
-      if (text_.HasSelection() && !shift)
-        caret = text_.SelectionStart();
-      else if (control)
-        caret = caret.column == 0 && caret.line > 0
-                    ? Position{caret.line - 1, text_.Line(caret.line - 1).size()}
-                    : WordStart(caret);
-      else if (caret.column > 0)
-        --caret.column;
-      else if (caret.line > 0)
-        caret = Position{caret.line - 1, text_.Line(caret.line - 1).size()};
+      along(control ? MemoMove::WordLeft : MemoMove::Left);
       break;
     case VK_RIGHT:
-      if (text_.HasSelection() && !shift)
-        caret = text_.SelectionEnd();
-      else if (caret.column < text_.Line(caret.line).size())
-        caret = control ? WordEnd(caret) : Position{caret.line, caret.column + 1};
-      else if (caret.line + 1 < lines)
-        caret = Position{caret.line + 1, 0};
+      along(control ? MemoMove::WordRight : MemoMove::Right);
       break;
     case VK_UP:
     case VK_DOWN:
@@ -108,10 +81,10 @@ void MemoEditor::Key(WPARAM key) {
       break;
     }
     case VK_HOME:
-      caret = control ? Position{} : Position{caret.line, 0};
+      along(control ? MemoMove::TextStart : MemoMove::LineStart);
       break;
     case VK_END:
-      caret = control ? text_.End() : Position{caret.line, text_.Line(caret.line).size()};
+      along(control ? MemoMove::TextEnd : MemoMove::LineEnd);
       break;
     case VK_DELETE:
       if (ReadOnly()) return;
@@ -182,7 +155,7 @@ void MemoEditor::MouseDown(int x, int y, bool shift) {
 
 void MemoEditor::DoubleClick(int x, int y) {
   const Position at = view_.HitTest(x, y);
-  text_.Select(WordStart(at), WordEnd(at));
+  text_.Select(WordStart(text_, at), WordEnd(text_, at));
   Moved();
 }
 

@@ -62,8 +62,6 @@ class MemoEditor {
   void Changed();
   // After a move of the caret or the selection: shown and in view.
   void Moved();
-  Position WordStart(Position p) const;
-  Position WordEnd(Position p) const;
 
   HWND hwnd_;
   MemoText& text_;

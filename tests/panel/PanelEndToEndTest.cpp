@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "BoardCard.h"
 #include "BoardRegistry.h"
 #include "EndpointFixture.h"
+#include "LogMemo.h"
 #include "PanelTestApp.h"
 #include "PanelWidgets.h"
 #include "PanelWindow.h"
@@ -84,7 +84,7 @@ class PanelEndToEnd : public EndpointTest {
 
   bool LogHas(const QString& line) const {
     form_->DrainLogNow();
-    return form_->Control<QPlainTextEdit>("Memo1")->toPlainText().split('\n').contains(line);
+    return form_->Control<LogMemo>("Memo1")->toPlainText().split('\n').contains(line);
   }
 
   static bool LampLit(LampGrid* lamps, int index) {
@@ -140,7 +140,7 @@ TEST_F(PanelEndToEnd, AnUnpluggedBoardReadsWithACodeAndItsSwitchesSendNothing) {
   SelectBoard(0);
   QTest::mouseClick(form_->Control<QPushButton>("Button4"), Qt::LeftButton);  // analog read
   form_->DrainLogNow();
-  const QStringList lines = form_->Control<QPlainTextEdit>("Memo1")->toPlainText().split('\n');
+  const QStringList lines = form_->Control<LogMemo>("Memo1")->toPlainText().split('\n');
   ASSERT_FALSE(lines.isEmpty());
   EXPECT_TRUE(lines.last().startsWith(QStringLiteral("00A1B2  Analog Value:")))
       << lines.last().toStdString();

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -17,6 +16,7 @@
 
 #include "BenchWindow.h"
 #include "EventLogQueue.h"
+#include "LogMemo.h"
 #include "Unit1.h"
 #include "WindowBench.h"
 
@@ -83,20 +83,26 @@ class QtBenchWindow : public BenchWindow {
   void WatchLog(std::function<void(const std::string&)> onAppended) override {
     QObject::disconnect(watch_);
     if (!onAppended || !form_) return;
-    QPlainTextEdit* memo = Memo();
-    watch_ = QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
-                              [memo, onAppended = std::move(onAppended)] {
-                                onAppended(memo->document()->lastBlock().text().toStdString());
-                              });
+    LogMemo* memo = Memo();
+    watch_ = QObject::connect(
+        memo, &LogMemo::textChanged, memo, [memo, onAppended = std::move(onAppended)] {
+          const MemoText& text = memo->Text();
+          const std::wstring_view last = text.Line(text.LineCount() - 1);
+          onAppended(QString::fromWCharArray(last.data(), static_cast<qsizetype>(last.size()))
+                         .toStdString());
+        });
   }
 
   std::vector<std::string> LogLines() override {
     std::vector<std::string> lines;
-    QTextDocument* document = Memo()->document();
-    if (document->isEmpty()) return lines;
-    lines.reserve(static_cast<std::size_t>(document->blockCount()));
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
-      lines.push_back(block.text().toStdString());
+    const MemoText& text = Memo()->Text();
+    if (text.Length() == 0) return lines;
+    lines.reserve(text.LineCount());
+    for (std::size_t i = 0; i < text.LineCount(); ++i) {
+      const std::wstring_view line = text.Line(i);
+      lines.push_back(
+          QString::fromWCharArray(line.data(), static_cast<qsizetype>(line.size())).toStdString());
+    }
     return lines;
   }
 
@@ -107,7 +113,7 @@ class QtBenchWindow : public BenchWindow {
   Widget* Named(const std::string& name) const {
     return form_->findChild<Widget*>(QString::fromStdString(name));
   }
-  QPlainTextEdit* Memo() const { return Named<QPlainTextEdit>("Memo1"); }
+  LogMemo* Memo() const { return Named<LogMemo>("Memo1"); }
 
   // The event loop until done(): checked on every beat of a timer of beatMs and after each text
   // put into Memo1, so the loop ends with the line that completes it.
@@ -126,7 +132,7 @@ class QtBenchWindow : public BenchWindow {
       if (everyTurn) everyTurn();
       if (done()) loop.quit();
     });
-    QObject::connect(Memo(), &QPlainTextEdit::textChanged, &loop, [&] {
+    QObject::connect(Memo(), &LogMemo::textChanged, &loop, [&] {
       if (done()) loop.quit();
     });
     QTimer::singleShot(static_cast<int>(timeoutMs), &loop, &QEventLoop::quit);

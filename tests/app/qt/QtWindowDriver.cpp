@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "EventLogQueue.h"
+#include "LogMemo.h"
 #include "QtTestApp.h"
 #include "UiTimer.h"
 #include "Unit1.h"
@@ -105,6 +106,7 @@ class QtWindowDriver : public WindowDriver {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
     if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
       return memo->toPlainText().toStdString();
+    if (auto* log = qobject_cast<LogMemo*>(widget)) return log->toPlainText().toStdString();
     if (widget != nullptr) return widget->property("text").toString().toStdString();
     ADD_FAILURE() << "no control " << control;
     return {};
@@ -146,9 +148,9 @@ class QtWindowDriver : public WindowDriver {
     return LinesOf("Memo1");
   }
   int ShownLogLineCount() override {
-    auto* log = Named<QPlainTextEdit>("Memo1");
-    if (log == nullptr || log->document()->isEmpty()) return 0;
-    return log->document()->blockCount();
+    auto* log = Named<LogMemo>("Memo1");
+    if (log == nullptr || log->Text().Length() == 0) return 0;
+    return static_cast<int>(log->Text().LineCount());
   }
   void AppendLogLine(const std::string& line) override { form_->AppendLogLine(line); }
   void DrainLog() override { form_->DrainLogNow(); }
@@ -159,7 +161,8 @@ class QtWindowDriver : public WindowDriver {
   std::optional<designer::Kind> KindOf(const std::string& control) override {
     QWidget* w = Named<QWidget>(control);
     if (qobject_cast<QListWidget*>(w) != nullptr) return designer::Kind::List;
-    if (qobject_cast<QPlainTextEdit*>(w) != nullptr) return designer::Kind::Memo;
+    if (qobject_cast<QPlainTextEdit*>(w) != nullptr || qobject_cast<LogMemo*>(w) != nullptr)
+      return designer::Kind::Memo;
     if (qobject_cast<QLineEdit*>(w) != nullptr) return designer::Kind::Edit;
     if (qobject_cast<QPushButton*>(w) != nullptr) return designer::Kind::Button;
     if (qobject_cast<QLabel*>(w) != nullptr) return designer::Kind::Label;
@@ -188,11 +191,12 @@ class QtWindowDriver : public WindowDriver {
     return w != nullptr && w->isVisible();
   }
   bool AlwaysShowsVerticalScrollBar(const std::string& memo) override {
-    auto* m = Named<QPlainTextEdit>(memo);
+    auto* m = Named<QAbstractScrollArea>(memo);
     return m != nullptr && m->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn &&
            m->verticalScrollBar()->isVisible();
   }
   bool IsReadOnly(const std::string& memo) override {
+    if (auto* log = Named<LogMemo>(memo)) return log->isReadOnly();
     auto* m = Named<QPlainTextEdit>(memo);
     return m != nullptr && m->isReadOnly();
   }

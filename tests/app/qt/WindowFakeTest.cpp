@@ -1,6 +1,7 @@
 // The Qt window over the recording fake: the board list as shown, in the local code page.
 #include <QPlainTextEdit>
 
+#include "LogMemo.h"
 #include "WindowOnFake.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST_F(WindowOnFake, BoardListShowsEachLineInTheLocalCodePage) {
   // Nothing selected yet, nothing shown.
   EXPECT_EQ(form.SelectedIndex(), -1);
   EXPECT_TRUE(form.Control<QPlainTextEdit>("memo2")->toPlainText().isEmpty());
-  EXPECT_TRUE(form.Control<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Control<LogMemo>("Memo1")->toPlainText().isEmpty());
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 // What the Qt window's layout holds beyond the designer's table, which the window suite
-// (tests/app/window) checks: the form's own font and the log's length as the widget's own
-// limit.
+// (tests/app/window) checks: the form's own font and the LED timer.
 #include <gtest/gtest.h>
-
-#include <QPlainTextEdit>
 
 #include "UiTimer.h"
 #include "WindowOnFake.h"
@@ -13,11 +10,10 @@ namespace {
 using QtWindowLayout = WindowOnFake;
 
 // Nothing is loaded: the fake has no boards.
-TEST_F(QtWindowLayout, TheFormsFontTheLogsLengthAndTheTimer) {
+TEST_F(QtWindowLayout, TheFormsFontAndTheTimer) {
   Open();
   EXPECT_EQ(form_->font().family(), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(form_->font().pixelSize(), 11);
-  EXPECT_EQ(form_->Control<QPlainTextEdit>("Memo1")->maximumBlockCount(), 100000);
   ASSERT_NE(form_->Timer3, nullptr);
   EXPECT_FALSE(form_->Timer3->Enabled());
 }
