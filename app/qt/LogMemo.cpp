@@ -385,8 +385,10 @@ void LogMemo::MoveVertically(long long lines, bool extend) {
 void LogMemo::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   const QPalette& pal = palette();
-  const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-  painter.fillRect(viewport()->rect(), pal.brush(group, QPalette::Base));
+  // The window's colours as its state has them; the selection's as the focus has them, so
+  // that it shows, dimmed, while another control has the focus (as in a text edit).
+  const QPalette::ColorGroup focus = hasFocus() ? QPalette::Active : QPalette::Inactive;
+  painter.fillRect(viewport()->rect(), pal.brush(QPalette::Base));
   painter.setFont(font());
   const QFontMetricsF metrics(font());
   const int lineHeight = LineHeight();
@@ -404,7 +406,7 @@ void LogMemo::paintEvent(QPaintEvent*) {
     widest = std::max(widest, static_cast<int>(std::ceil(width)));
     const QPointF baseline(left, y + ascent);
     if (!text_.HasSelection() || line < from.line || line > to.line) {
-      painter.setPen(pal.color(group, QPalette::Text));
+      painter.setPen(pal.color(QPalette::Text));
       painter.drawText(baseline, text);
       continue;
     }
@@ -419,17 +421,17 @@ void LogMemo::paintEvent(QPaintEvent*) {
     const qreal x1 = metrics.horizontalAdvance(text.left(end));
     const qreal breakWidth = line < to.line ? metrics.horizontalAdvance(QLatin1Char(' ')) : 0;
     painter.fillRect(QRectF(left + x0, y, x1 - x0 + breakWidth, lineHeight),
-                     pal.brush(group, QPalette::Highlight));
-    painter.setPen(pal.color(group, QPalette::Text));
+                     pal.brush(focus, QPalette::Highlight));
+    painter.setPen(pal.color(QPalette::Text));
     painter.drawText(baseline, text.left(start));
     painter.drawText(QPointF(left + x1, y + ascent), text.mid(end));
-    painter.setPen(pal.color(group, QPalette::HighlightedText));
+    painter.setPen(pal.color(focus, QPalette::HighlightedText));
     painter.drawText(QPointF(left + x0, y + ascent), text.mid(start, end - start));
   }
   if (hasFocus() && caretShown_ && !readOnly_) {
     const QRect caret = RectOf(text_.Caret());
     if (caret.bottom() >= 0 && caret.top() < height)
-      painter.fillRect(caret, pal.brush(group, QPalette::Text));
+      painter.fillRect(caret, pal.brush(QPalette::Text));
   }
   if (widest != widest_) {
     // The sideways range follows the widest line seen; set once painting is over.

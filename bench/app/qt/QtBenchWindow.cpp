@@ -66,7 +66,13 @@ class QtBenchWindow : public BenchWindow {
     return std::chrono::duration<double>(handled - posted).count();
   }
 
-  void RunFor(int ms) override { QTest::qWait(ms); }
+  // The window's own event loop, as while the operator waits: QTest::qWait would sleep between
+  // its passes, and the timers due meanwhile would be late.
+  void RunFor(int ms) override {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
 
   void Run(const std::function<bool()>& done, std::int64_t timeoutMs) override {
     Loop(done, timeoutMs, 10, {});

@@ -1,15 +1,19 @@
 // How long the window takes to handle a click on another button while the LED speed test runs
 // at 1 ms on a board of 1,024 LEDs and 256 digits (simulated library), next to the same click
-// with the test stopped; and how many ticks a second the test then gets. A sample queues a
-// click on "Analog Get Value" behind what the UI thread has waiting and is timed from the
-// queueing until that click's handler has returned: the wait for the event loop plus the
-// handler itself. Written once over BenchWindow, so each window's program measures the same.
+// with the test stopped, each with and without a storm of 20,000 switch events a second into
+// the event log; and how many ticks a second the test gets (aim >= 990), counted over the
+// whole run of at least 5 s. A sample queues a click on "Analog Get Value" behind what the UI
+// thread has waiting and is timed from the queueing until that click's handler has returned:
+// the wait for the event loop plus the handler itself (aim: p99 <= 1 ms). The clicks come
+// about every 5 ms, the event loop free between them. Written once over BenchWindow, so each
+// window's program measures the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,8 +38,12 @@ CorvalaResult CORVALA_CALL CountingDisplay(CorvalaHandle board, const char* text
   return g_display(board, text, first);
 }
 
+constexpr std::int64_t kStormRate = 20'000;
+constexpr double kRunSeconds = 5.0;
+
 void BM_ClickLatency(benchmark::State& state) {
   const bool testRunning = state.range(0) != 0;
+  const bool storm = state.range(1) != 0;
   DeviceLibrary library;
   if (!DefineLedTestRack() || !library.Load()) {
     state.SkipWithError("rack refused or library not loaded");
@@ -64,25 +72,51 @@ void BM_ClickLatency(benchmark::State& state) {
     window->RunFor(200);
 
     std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(state.max_iterations));
-    const std::int64_t ticksBefore = g_ticks.load();
-    const auto runStart = std::chrono::steady_clock::now();
+    std::int64_t ticks = 0;
+    double runSeconds = 0;
+    std::int64_t stormEvents = 0;
     for (auto _ : state) {
-      const double seconds = window->QueuedClickSeconds("Button4");
-      state.SetIterationTime(seconds);
-      samples.push_back(seconds * 1e3);
+      std::unique_ptr<SwitchStorm> events;
+      if (storm)
+        events = std::make_unique<SwitchStorm>(kLedTestBoard, kLedTestSwitches, kStormRate);
+      const std::int64_t ticksBefore = g_ticks.load();
+      const auto runStart = std::chrono::steady_clock::now();
+      double clickSeconds = 0;
+      while (runSeconds < kRunSeconds) {
+        const double seconds = window->QueuedClickSeconds("Button4");
+        clickSeconds += seconds;
+        samples.push_back(seconds * 1e3);
+        window->RunFor(4);
+        runSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+      }
+      ticks = g_ticks.load() - ticksBefore;
+      if (events) stormEvents = events->Emitted();
+      state.SetIterationTime(clickSeconds);
     }
-    const double runSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
-    const std::int64_t ticks = g_ticks.load() - ticksBefore;
     if (testRunning) window->Click("Button10");
     window->Close();
 
+    const double ticksPerSecond = static_cast<double>(ticks) / runSeconds;
+    std::printf(
+        "click (LED test %s, %s): %zu clicks over %.1f s, answered median %.3f ms, p99 %.3f ms "
+        "(aim <= 1)%s\n",
+        testRunning ? "at 1 ms" : "stopped", storm ? "storm of 20,000 events/s" : "no storm",
+        samples.size(), runSeconds, Percentile(samples, 0.5), Percentile(samples, 0.99),
+        testRunning ? (", LED test " + std::to_string(static_cast<long long>(ticksPerSecond)) +
+                       " ticks/s (aim >= 990)")
+                          .c_str()
+                    : "");
+    if (storm)
+      std::printf("click: storm emitted %lld events (%.0f /s)\n",
+                  static_cast<long long>(stormEvents),
+                  static_cast<double>(stormEvents) / runSeconds);
+    std::fflush(stdout);
     state.counters["median_ms"] = Percentile(samples, 0.5);
     state.counters["p99_ms"] = Percentile(samples, 0.99);
     state.counters["max_ms"] =
         samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
-    state.counters["ticks_per_s"] = static_cast<double>(ticks) / runSeconds;
+    state.counters["ticks_per_s"] = ticksPerSecond;
     state.counters["reports"] = reports;
   }
   ReleaseRegistry();
@@ -90,11 +124,13 @@ void BM_ClickLatency(benchmark::State& state) {
   CorvalaSim_Reset();
 }
 BENCHMARK(BM_ClickLatency)
-    ->ArgName("led_test_running")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"led_test_running", "storm"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->UseManualTime()
-    ->Iterations(2000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

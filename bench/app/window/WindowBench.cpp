@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "CorvalaSim.h"
 
@@ -55,7 +56,10 @@ bool DefineLedTestRack() {
   CorvalaSim_Reset();
   CorvalaSimBoard board{};
   board.identifier = "0B1G00";
-  board.handle = 0x4242;
+  board.handle = kLedTestBoard;
+  board.caps.nSwitchCount = kLedTestSwitches;
+  board.caps.nSwitchFirst = 0;
+  board.caps.nSwitchLast = kLedTestSwitches - 1;
   board.caps.nLEDCount = kLeds;
   board.caps.nLEDLast = kLeds - 1;
   board.caps.n7SegmentCount = kDigits;
@@ -63,6 +67,28 @@ bool DefineLedTestRack() {
   board.caps.dwFeatures = CORVALA_FEATURE_ANALOG;
   std::copy_n("1A2B", 4, board.caps.szBoardType);
   return CorvalaSim_DefineRack(&board, 1) == 0;
+}
+
+SwitchStorm::SwitchStorm(CorvalaHandle board, std::int32_t switches, std::int64_t perSecond)
+    : thread_([this, board, switches, perSecond] {
+        const auto start = std::chrono::steady_clock::now();
+        std::int64_t seq = 0;
+        while (!stop_.load()) {
+          const auto elapsed = std::chrono::steady_clock::now() - start;
+          const std::int64_t due =
+              std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * perSecond /
+              1'000'000;
+          for (; seq < due; ++seq)
+            CorvalaSim_EmitSwitch(board, static_cast<std::int32_t>(seq % switches),
+                                  (seq / switches) % 2 == 0 ? 1 : 0);
+          emitted_.store(seq);
+          std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+      }) {}
+
+SwitchStorm::~SwitchStorm() {
+  stop_.store(true);
+  thread_.join();
 }
 
 }  // namespace window_bench

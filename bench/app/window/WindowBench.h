@@ -2,8 +2,10 @@
 // event lines the loads are made of.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CorvalaAPI.h"
@@ -34,7 +36,28 @@ std::string BurstLine(std::int64_t k);
 inline constexpr std::int32_t kLeds = 1024;
 inline constexpr std::int32_t kDigits = 256;
 
-// One board of kLeds LEDs and kDigits digits with an analog input; false when refused.
+inline constexpr CorvalaHandle kLedTestBoard = 0x4242;
+inline constexpr std::int32_t kLedTestSwitches = 128;
+
+// One board of kLeds LEDs, kDigits digits and kLedTestSwitches switches with an analog input;
+// false when refused.
 bool DefineLedTestRack();
+
+// Switch events from the simulated library's thread at a steady rate (events due by now are
+// emitted every 250 us), switches 0..switches-1 of the board in turn, pressed then released,
+// from construction until destruction.
+class SwitchStorm {
+ public:
+  SwitchStorm(CorvalaHandle board, std::int32_t switches, std::int64_t perSecond);
+  ~SwitchStorm();
+  SwitchStorm(const SwitchStorm&) = delete;
+  SwitchStorm& operator=(const SwitchStorm&) = delete;
+  std::int64_t Emitted() const { return emitted_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> emitted_{0};
+  std::thread thread_;
+};
 
 }  // namespace window_bench

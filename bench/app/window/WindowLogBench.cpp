@@ -1,8 +1,10 @@
 // The live event log under load, with the window shown and the simulated library's delivery
 // thread calling the switch callback; written once over BenchWindow, so each window's program
 // prints the same figures:
-//  - Sustained: 20,000 switch events/s for 10 s; time from each event's emission to its line
-//    being in Memo1 (median, p99; aim: p99 <= 100 ms).
+//  - Sustained: 20,000 and 127,000 switch events/s (the most 127 boards reporting 1,000 times
+//    a second can send) for 10 s; time from each event's emission to its line being in Memo1
+//    (median, p99; aim: p99 <= 27 ms, a frame at 60 Hz and the 10 ms gathering) and the UI
+//    thread's share of the time (aim <= 25 %).
 //  - Burst: 1,000,000 events as fast as the library delivers them; the longest the UI thread
 //    stays away from its event loop (aim <= 50 ms), last event delivered to its line shown
 //    (aim <= 2 s), memory held above the idle window (aim <= 64 MB), and that the log then
@@ -116,18 +118,20 @@ void BM_EventLogBurst(benchmark::State& state) {
 BENCHMARK(BM_EventLogBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EventLogSustained(benchmark::State& state) {
-  constexpr std::int64_t kRate = 20'000;
+  // Arguments: the rate in events/s, and the log's coalescing time in ms (0: every wake-up
+  // drains at once).
+  const std::int64_t rate = state.range(0);
+  const auto coalesceMs = static_cast<int>(state.range(1));
   constexpr std::int64_t kSeconds = 10;
-  constexpr std::int64_t kEvents = kRate * kSeconds;
+  const std::int64_t events = rate * kSeconds;
   for (auto _ : state) {
     DefineLogRack();
-    // Argument: the log's coalescing time in ms (0: every wake-up drains at once).
-    std::unique_ptr<BenchWindow> window = OpenWindow(static_cast<int>(state.range(0)));
+    std::unique_ptr<BenchWindow> window = OpenWindow(coalesceMs);
 
-    std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(kEvents));
+    std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(events));
     std::atomic<std::int64_t> emitted{0};
     std::vector<double> latencyMs;
-    latencyMs.reserve(static_cast<std::size_t>(kEvents));
+    latencyMs.reserve(static_cast<std::size_t>(events));
     std::int64_t lastSeen = -1;
 
     // Each append: every event up to the one on the last line has just arrived.
@@ -146,11 +150,11 @@ void BM_EventLogSustained(benchmark::State& state) {
     // Paced emitter: events due by now are queued every 250 us.
     std::thread emitter([&] {
       const auto start = std::chrono::steady_clock::now();
-      for (std::int64_t seq = 0; seq < kEvents;) {
+      for (std::int64_t seq = 0; seq < events;) {
         const auto elapsed = std::chrono::steady_clock::now() - start;
         const std::int64_t due = std::min<std::int64_t>(
-            kEvents, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                         kRate / 1'000'000);
+            events, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate /
+                        1'000'000);
         for (; seq < due; ++seq) {
           emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
           emitted.store(seq + 1);
@@ -162,7 +166,7 @@ void BM_EventLogSustained(benchmark::State& state) {
     });
     const std::int64_t startNs = NowNs();
     const double uiCpuStart = ThreadCpuMs();
-    window->Run([&] { return lastSeen == kEvents - 1; }, 60000);
+    window->Run([&] { return lastSeen == events - 1; }, 60000);
     const double uiCpuMs = ThreadCpuMs() - uiCpuStart;
     emitter.join();
     window->WatchLog({});
@@ -174,11 +178,11 @@ void BM_EventLogSustained(benchmark::State& state) {
         latencyMs.empty() ? 0 : *std::max_element(latencyMs.begin(), latencyMs.end());
     std::printf(
         "sustained (coalescing %lld ms): %zu of %lld events seen in %.2f s at %lld events/s\n"
-        "sustained: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 100), "
+        "sustained: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 27), "
         "max %.2f ms\n"
-        "sustained: UI thread busy %.0f ms of %.0f ms (%.0f%%)%s\n",
-        static_cast<long long>(state.range(0)), latencyMs.size(), static_cast<long long>(kEvents),
-        wallS, static_cast<long long>(kRate), median, p99, worst, uiCpuMs, wallS * 1e3,
+        "sustained: UI thread busy %.0f ms of %.0f ms (%.0f%%, aim <= 25%%)%s\n",
+        static_cast<long long>(coalesceMs), latencyMs.size(), static_cast<long long>(events), wallS,
+        static_cast<long long>(rate), median, p99, worst, uiCpuMs, wallS * 1e3,
         100.0 * uiCpuMs / (wallS * 1e3), window->RunNote().c_str());
     std::fflush(stdout);
     state.SetIterationTime(wallS);
@@ -186,14 +190,16 @@ void BM_EventLogSustained(benchmark::State& state) {
     state.counters["latency_p99_ms"] = p99;
     state.counters["latency_max_ms"] = worst;
     state.counters["ui_busy_pct"] = 100.0 * uiCpuMs / (wallS * 1e3);
-    if (latencyMs.size() != static_cast<std::size_t>(kEvents))
+    if (latencyMs.size() != static_cast<std::size_t>(events))
       state.SkipWithError("not every event reached the log");
     CloseWindow(*window);
   }
 }
 BENCHMARK(BM_EventLogSustained)
-    ->Arg(0)
-    ->Arg(10)
+    ->ArgNames({"rate", "coalesce_ms"})
+    ->Args({20'000, 0})
+    ->Args({20'000, 10})
+    ->Args({127'000, 10})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -51,6 +51,7 @@ class Node {
   Node& operator=(Node&&) = delete;
 
   explicit operator bool() const { return object_ != nullptr; }
+  AtspiAccessible* Get() const { return object_; }
   int ChildCount() const { return atspi_accessible_get_child_count(object_, nullptr); }
   Node Child(int i) const { return Node(atspi_accessible_get_child_at_index(object_, i, nullptr)); }
   std::string Name() const { return Owned(atspi_accessible_get_name(object_, nullptr)); }
@@ -134,6 +135,68 @@ TEST(AtspiTree, WindowsControlsHaveTheirRolesAndNamesInTableOrder) {
   for (const NameRow& row : accessible::kNames)
     expected.push_back(std::string(AtspiRoleOf(row.kind)) + ": " + row.name);
   EXPECT_EQ(seen, expected);
+}
+
+// The event log as a screen reader reads it: the whole text, a line, the caret and the
+// selection, over the text interface; the text put in over the editable-text interface.
+TEST(AtspiTree, EventLogsTextCaretAndSelectionReadAsAReaderReadsThem) {
+  ASSERT_NE(getenv("DISPLAY"), nullptr) << "run by atspi-session.sh";
+  ASSERT_LE(atspi_init(), 1);  // 1: already made by the test before
+  ConsoleProcess console;
+  ASSERT_TRUE(console.Started());
+  Node window = ConsoleWindow(std::chrono::seconds(30));
+  ASSERT_TRUE(window) << "the console " << console.State();
+  const auto eventLog = [&window] {
+    for (int i = 0; i < window.ChildCount(); ++i) {
+      Node child = window.Child(i);
+      if (child && child.Name() == "event log") return child;
+    }
+    return Node(nullptr);
+  };
+  Node log = eventLog();
+  ASSERT_TRUE(log);
+  AtspiText* text = atspi_accessible_get_text_iface(log.Get());
+  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(log.Get());
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(editable, nullptr);
+
+  // What the log holds now goes; then two lines of the reader's.
+  const gint before = atspi_text_get_character_count(text, nullptr);
+  if (before > 0) {
+    ASSERT_TRUE(atspi_editable_text_delete_text(editable, 0, before, nullptr));
+  }
+  const std::string lines = "SW:12  Dir:1\nSW:13  Dir:0";
+  ASSERT_TRUE(atspi_editable_text_insert_text(editable, 0, lines.c_str(),
+                                              static_cast<gint>(lines.size()), nullptr));
+  const auto owned = [](gchar* s) {
+    std::string out = s != nullptr ? s : "";
+    g_free(s);
+    return out;
+  };
+  EXPECT_EQ(atspi_text_get_character_count(text, nullptr), static_cast<gint>(lines.size()));
+  EXPECT_EQ(owned(atspi_text_get_text(text, 0, -1, nullptr)), lines);
+
+  // By line boundaries, which this bridge answers (it has no granularities).
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  AtspiTextRange* line =
+      atspi_text_get_text_at_offset(text, 15, ATSPI_TEXT_BOUNDARY_LINE_START, nullptr);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(std::string(line->content), "SW:13  Dir:0");
+  EXPECT_EQ(line->start_offset, 13);
+  g_boxed_free(ATSPI_TYPE_TEXT_RANGE, line);
+
+  ASSERT_TRUE(atspi_text_set_caret_offset(text, 16, nullptr));
+  EXPECT_EQ(atspi_text_get_caret_offset(text, nullptr), 16);
+  ASSERT_TRUE(atspi_text_set_selection(text, 0, 0, 5, nullptr));
+  EXPECT_EQ(atspi_text_get_n_selections(text, nullptr), 1);
+  AtspiRange* selected = atspi_text_get_selection(text, 0, nullptr);
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->start_offset, 0);
+  EXPECT_EQ(selected->end_offset, 5);
+  g_free(selected);
+  g_object_unref(editable);
+  g_object_unref(text);
 }
 
 }  // namespace
