@@ -77,8 +77,12 @@ int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size_t count) {
   rack.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (boards[i].identifier == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
-    rack.push_back(BoardConfig{
-        boards[i].identifier, boards[i].handle, boards[i].caps, boards[i].analogValue, {}});
+    BoardConfig config;
+    config.identifier = boards[i].identifier;
+    config.handle = boards[i].handle;
+    config.caps = boards[i].caps;
+    config.analogValue = boards[i].analogValue;
+    rack.push_back(std::move(config));
   }
   if (const int32_t r = CheckRack(rack); r != API_RESULT_OK) return r;
   return Change([&](Simulator& sim, SimLock&) {

@@ -1,5 +1,8 @@
 #include "SimCore.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "DefaultRack.h"
 #include "SwitchDelivery.h"
 
@@ -42,7 +45,26 @@ void StampBoard(Simulator& sim, Board& board) {
   board.changed = ++sim.stamps;
 }
 
-int32_t AnalogNow(const Simulator& sim, const Board& board) {
+namespace {
+
+// The next jitter of a noisy input, -amplitude..amplitude: a small generator of the library's
+// own, so every read differs without seeding anything global.
+int32_t Jitter(int32_t amplitude) {
+  static std::atomic<uint64_t> state{0x9E3779B97F4A7C15ull};
+  uint64_t x = state.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  const auto span = static_cast<uint64_t>(2 * int64_t{amplitude} + 1);
+  return static_cast<int32_t>(static_cast<int64_t>(x % span) - amplitude);
+}
+
+int32_t Clamped(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, CORVALA_SIM_ANALOG_MAX));
+}
+
+// The value without noise: fixed, or the slow drift.
+int32_t AnalogSignal(const Simulator& sim, const Board& board) {
   if (board.state.analogFixed) return board.state.analogValue;
   // A triangle wave: up from the start value to the top, down to 0, up again.
   constexpr int64_t kMillisecondsPerStep = 8;
@@ -52,6 +74,14 @@ int32_t AnalogNow(const Simulator& sim, const Board& board) {
                            .count();
   const int64_t position = (board.state.analogValue + elapsed / kMillisecondsPerStep) % kPeriod;
   return static_cast<int32_t>(position <= CORVALA_SIM_ANALOG_MAX ? position : kPeriod - position);
+}
+
+}  // namespace
+
+int32_t AnalogNow(const Simulator& sim, const Board& board) {
+  const int32_t signal = AnalogSignal(sim, board);
+  const int32_t amplitude = board.config.analogJitter;
+  return amplitude == 0 ? signal : Clamped(int64_t{signal} + Jitter(amplitude));
 }
 
 void Record(Simulator& sim, const CorvalaSimCall& call) {

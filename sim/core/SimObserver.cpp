@@ -19,7 +19,11 @@ void CopyBoard(const Simulator& sim, const Board& board, BoardSnapshot& copy) {
   copy.bound = board.state.bound;
   copy.unplugged = board.state.unplugged;
   copy.enabled = board.state.enabled;
-  copy.ledsOn.assign(board.state.leds.begin(), board.state.leds.end());
+  // The panel shows what lights: a dead LED stays dark whatever the library was told.
+  copy.ledsOn.resize(board.state.leds.size());
+  for (std::size_t i = 0; i < board.state.leds.size(); ++i) {
+    copy.ledsOn[i] = board.deadLeds[i] != 0 ? 0 : board.state.leds[i];
+  }
   copy.digitCharacters.assign(board.state.digits.begin(), board.state.digits.end());
   copy.decimalPoints.assign(board.state.decimalPoints.begin(), board.state.decimalPoints.end());
   copy.datalinesOn.assign(board.state.datalines.begin(), board.state.datalines.end());

@@ -18,8 +18,8 @@ struct BoardSnapshot {
   ChannelRange datalines;
   bool bound = false;
   bool unplugged = false;
-  uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
-  std::vector<uint8_t> ledsOn;
+  uint32_t enabled = 0;         // CORVALA_SIM_ENABLED_* bits
+  std::vector<uint8_t> ledsOn;  // as the panel shows them: a dead LED is dark
   std::vector<char> digitCharacters;
   std::vector<uint8_t> decimalPoints;
   std::vector<uint8_t> datalinesOn;

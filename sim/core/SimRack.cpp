@@ -17,6 +17,18 @@ Board MakeBoard(const BoardConfig& config) {
   board.state.decimalPoints.assign(board.digits.Size(), 0);
   board.state.datalines.assign(board.datalines.Size(), 0);
   board.state.analogValue = config.analogValue;
+  board.switchFaults.assign(board.switches.Size(), SwitchFault::None);
+  const auto markSwitches = [&board](const std::vector<int32_t>& numbers, SwitchFault fault) {
+    for (int32_t n : numbers) {
+      if (board.switches.Contains(n)) board.switchFaults[board.switches.Index(n)] = fault;
+    }
+  };
+  markSwitches(config.chatteringSwitches, SwitchFault::Chattering);
+  markSwitches(config.silentSwitches, SwitchFault::Silent);
+  board.deadLeds.assign(board.leds.Size(), 0);
+  for (int32_t n : config.deadLeds) {
+    if (board.leds.Contains(n)) board.deadLeds[board.leds.Index(n)] = 1;
+  }
   ResetSwitches(board);
   return board;
 }
@@ -50,7 +62,9 @@ int32_t CheckRack(const std::vector<BoardConfig>& rack) {
   for (const BoardConfig& board : rack) {
     if (board.handle == 0 || !identifiers.insert(board.identifier).second ||
         board.analogValue < 0 || board.analogValue > CORVALA_SIM_ANALOG_MAX ||
-        TooWide(board.caps)) {
+        TooWide(board.caps) || board.analogJitter < 0 ||
+        board.analogJitter > CORVALA_SIM_ANALOG_MAX || board.chatterBounces < 0 ||
+        board.chatterBounces > kMaxChatterBounces) {
       return CORVALA_SIM_ERR_BAD_VALUE;
     }
     channels += ChannelsWithState(board.caps);

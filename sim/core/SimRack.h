@@ -18,7 +18,21 @@ struct BoardConfig {
   BOARDCAPS caps{};
   int32_t analogValue = 0;
   std::vector<int32_t> closedSwitches;  // switches that start closed, each in First..Last
+  // Faults of single channels, so a check-out can be tried without hardware.
+  std::vector<int32_t> chatteringSwitches;  // each change comes with chatterBounces extra pairs
+  int32_t chatterBounces = 0;
+  std::vector<int32_t> silentSwitches;  // never report a change
+  std::vector<int32_t> deadLeds;        // accepted and read back on, never lit on the panel
+  int32_t analogJitter = 0;             // each read is off by up to this much either way
 };
+
+// The most extra bounce pairs a chattering switch delivers per change.
+inline constexpr int32_t kMaxChatterBounces = 16;
+// What a rack file's chattering switches bounce unless it says otherwise.
+inline constexpr int32_t kDefaultChatterBounces = 2;
+
+// What a switch does wrong, per switch of First..Last.
+enum class SwitchFault : uint8_t { None, Chattering, Silent };
 
 // What a board shows and accepts right now, in plain per-board vectors so the whole rack
 // copies cheaply into a snapshot.
@@ -46,6 +60,8 @@ struct Board {
   ChannelRange digits;
   ChannelRange datalines;
   BoardState state;
+  std::vector<SwitchFault> switchFaults;  // one per switch, First..Last
+  std::vector<uint8_t> deadLeds;          // one per LED, 1 when dead
   // When its state last changed, in Simulator::stamps; the panel endpoint copies only the
   // boards that changed since it last looked.
   uint64_t changed = 0;

@@ -42,6 +42,10 @@ void TakeEvent(Simulator& sim, std::size_t& board, int32_t& switchNumber, int32_
   if (--front.count == 0) sim.queue.pop_front();
 }
 
+int32_t Opposite(int32_t direction) {
+  return direction == CORVALA_SWITCH_PRESSED ? CORVALA_SWITCH_RELEASED : CORVALA_SWITCH_PRESSED;
+}
+
 bool Deliverable(const Board& board) {
   return board.state.bound && !board.state.unplugged && board.state.callback != nullptr;
 }
@@ -64,9 +68,20 @@ void DeliveryLoop(Simulator& sim, uint64_t run) {
     TakeEvent(sim, board, switchNumber, direction);
     const CorvalaSwitchCallback callback = target.state.callback;
     const CorvalaHandle handle = target.config.handle;
+    const SwitchFault fault = target.switchFaults[target.switches.Index(switchNumber)];
+    if (fault == SwitchFault::Silent) {
+      if (sim.queue.empty()) sim.settled.notify_all();
+      continue;
+    }
+    // A chattering contact settles where it was going after bouncing back and forth.
+    const int32_t bounces = fault == SwitchFault::Chattering ? target.config.chatterBounces : 0;
     sim.inFlight = board;
     lock.unlock();
     callback(handle, switchNumber, direction);
+    for (int32_t i = 0; i < bounces; ++i) {
+      callback(handle, switchNumber, Opposite(direction));
+      callback(handle, switchNumber, direction);
+    }
     lock.lock();
     sim.inFlight.reset();
     sim.settled.notify_all();

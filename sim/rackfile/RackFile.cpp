@@ -20,6 +20,7 @@ using corvala::sim::FindMember;
 using corvala::sim::JsonFault;
 using corvala::sim::JsonNode;
 using corvala::sim::JsonPosition;
+using corvala::sim::kDefaultChatterBounces;
 using corvala::sim::ReadInteger;
 using corvala::sim::ReadMembers;
 
@@ -49,11 +50,30 @@ struct Triple {
   std::int32_t last = -1;
 };
 
+using Members = std::map<std::string, const JsonNode*>;
+
+// The members a channel kind may give beyond count, first and last.
+std::set<std::string> ExtraMembers(ChannelKind kind) {
+  switch (kind) {
+    case ChannelKind::Switch:
+      return {"closed", "chattering", "bounces", "silent"};
+    case ChannelKind::Led:
+      return {"dead"};
+    case ChannelKind::SevenSegment:
+    case ChannelKind::Dataline:
+    case ChannelKind::Servo:
+      return {};
+  }
+  return {};
+}
+
 // {"count": n, "first": f, "last": l}: first defaults to 0 and last to first + count - 1.
-Triple ReadChannels(const JsonNode& node, const std::string& what, const JsonNode** closed) {
-  std::set<std::string> allowed = {"count", "first", "last"};
-  if (closed != nullptr) allowed.insert("closed");
-  const auto members = ReadMembers(node, what, allowed);
+// Hands back every member in members, for what a kind gives beyond the three.
+Triple ReadChannels(const JsonNode& node, const std::string& what, ChannelKind kind,
+                    Members& members) {
+  std::set<std::string> allowed = ExtraMembers(kind);
+  allowed.insert({"count", "first", "last"});
+  members = ReadMembers(node, what, allowed);
   Triple c;
   const JsonNode* count = FindMember(members, "count");
   if (count == nullptr) throw JsonFault(node.at, what + " needs \"count\"");
@@ -74,8 +94,56 @@ Triple ReadChannels(const JsonNode& node, const std::string& what, const JsonNod
         last != nullptr ? last->at : node.at,
         what + ": first..last spans more than " + std::to_string(kMaxChannels) + " channels");
   }
-  if (closed != nullptr) *closed = FindMember(members, "closed");
   return c;
+}
+
+// A list of channel numbers (what is "boards[0].switches.closed"), each in range and each
+// once; ascending. A channel already in taken (another list of the same kind) is an error.
+std::vector<std::int32_t> ReadChannelList(const JsonNode& node, const std::string& what,
+                                          const ChannelRange& range, const char* channel,
+                                          const char* channels, std::set<std::int32_t>& taken) {
+  ExpectKind(node, JsonNode::Kind::Array, what);
+  std::set<std::int32_t> seen;
+  for (const JsonNode& item : node.items) {
+    const auto number = static_cast<std::int32_t>(ReadInteger(item, what + "[]", kI32Min, kI32Max));
+    const std::string named = what + ": " + channel + " " + std::to_string(number);
+    if (!range.Contains(number)) {
+      throw JsonFault(item.at, named + " is not one of the board's " + channels);
+    }
+    if (!seen.insert(number).second) throw JsonFault(item.at, named + " is listed twice");
+    if (!taken.insert(number).second) {
+      throw JsonFault(item.at, named + " already has another fault");
+    }
+  }
+  return {seen.begin(), seen.end()};
+}
+
+// The switches' closed positions and faults.
+void ReadSwitchLists(const Members& members, const std::string& what, const BOARDCAPS& caps,
+                     BoardConfig& config) {
+  const ChannelRange range = Channels(caps, ChannelKind::Switch);
+  if (const JsonNode* closed = FindMember(members, "closed")) {
+    std::set<std::int32_t> own;
+    config.closedSwitches =
+        ReadChannelList(*closed, what + ".closed", range, "switch", "switches", own);
+  }
+  std::set<std::int32_t> faulty;
+  if (const JsonNode* chattering = FindMember(members, "chattering")) {
+    config.chatteringSwitches =
+        ReadChannelList(*chattering, what + ".chattering", range, "switch", "switches", faulty);
+    config.chatterBounces = kDefaultChatterBounces;
+  }
+  if (const JsonNode* bounces = FindMember(members, "bounces")) {
+    if (config.chatteringSwitches.empty()) {
+      throw JsonFault(bounces->at, what + ".bounces needs \"chattering\"");
+    }
+    config.chatterBounces = static_cast<std::int32_t>(
+        ReadInteger(*bounces, what + ".bounces", 1, corvala::sim::kMaxChatterBounces));
+  }
+  if (const JsonNode* silent = FindMember(members, "silent")) {
+    config.silentSwitches =
+        ReadChannelList(*silent, what + ".silent", range, "switch", "switches", faulty);
+  }
 }
 
 corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& what) {
@@ -100,15 +168,21 @@ corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& wha
     SetFixedFieldText(caps.szManufactureDate,
                       Text(*date, what + ".date", 0, sizeof caps.szManufactureDate));
   }
-  // Only switches may list closed positions.
-  const JsonNode* closed = nullptr;
   for (const ChannelKindFields& kind : kChannelKinds) {
     const JsonNode* channels = FindMember(members, kind.name);
     if (channels == nullptr) continue;
-    const bool isSwitches = kind.kind == ChannelKind::Switch;
-    const Triple c =
-        ReadChannels(*channels, what + "." + kind.name, isSwitches ? &closed : nullptr);
+    const std::string kindWhat = what + "." + kind.name;
+    Members channelMembers;
+    const Triple c = ReadChannels(*channels, kindWhat, kind.kind, channelMembers);
     SetChannels(caps, kind.kind, c.count, c.first, c.last);
+    if (kind.kind == ChannelKind::Switch) ReadSwitchLists(channelMembers, kindWhat, caps, config);
+    if (kind.kind == ChannelKind::Led) {
+      if (const JsonNode* dead = FindMember(channelMembers, "dead")) {
+        std::set<std::int32_t> faulty;
+        config.deadLeds = ReadChannelList(*dead, kindWhat + ".dead",
+                                          Channels(caps, ChannelKind::Led), "LED", "LEDs", faulty);
+      }
+    }
   }
   if (const JsonNode* features = FindMember(members, "features")) {
     caps.dwFeatures =
@@ -119,33 +193,19 @@ corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& wha
         static_cast<std::int32_t>(ReadInteger(*level, what + ".updateLevel", kI32Min, kI32Max));
   }
   if (const JsonNode* analog = FindMember(members, "analog")) {
-    const auto analogMembers = ReadMembers(*analog, what + ".analog", {"value"});
+    const auto analogMembers = ReadMembers(*analog, what + ".analog", {"value", "jitter"});
     caps.dwFeatures |= CORVALA_FEATURE_ANALOG;
     if (const JsonNode* value = FindMember(analogMembers, "value")) {
       config.analogValue = static_cast<std::int32_t>(
           ReadInteger(*value, what + ".analog.value", 0, CORVALA_SIM_ANALOG_MAX));
     }
+    if (const JsonNode* jitter = FindMember(analogMembers, "jitter")) {
+      config.analogJitter = static_cast<std::int32_t>(
+          ReadInteger(*jitter, what + ".analog.jitter", 0, CORVALA_SIM_ANALOG_MAX));
+    }
   } else if ((caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) {
     throw JsonFault(node.at,
                     what + ": the analog feature bit is set by \"analog\", not by features");
-  }
-  if (closed != nullptr) {
-    ExpectKind(*closed, JsonNode::Kind::Array, what + ".switches.closed");
-    const ChannelRange switches = Channels(caps, ChannelKind::Switch);
-    std::set<std::int32_t> seen;
-    for (const JsonNode& item : closed->items) {
-      const auto number = static_cast<std::int32_t>(
-          ReadInteger(item, what + ".switches.closed[]", kI32Min, kI32Max));
-      if (!switches.Contains(number)) {
-        throw JsonFault(item.at, what + ".switches.closed: switch " + std::to_string(number) +
-                                     " is not one of the board's switches");
-      }
-      if (!seen.insert(number).second) {
-        throw JsonFault(item.at, what + ".switches.closed: switch " + std::to_string(number) +
-                                     " is listed twice");
-      }
-    }
-    config.closedSwitches.assign(seen.begin(), seen.end());
   }
   return config;
 }

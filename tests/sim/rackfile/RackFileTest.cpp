@@ -160,6 +160,34 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 4, \"closed\": "
                 "[]}}]}",
                 "1:64: boards[0].leds has no member \"closed\""},
+        BadRack{"ChatteringOutsideRange",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"chattering\": [9]}}]}",
+                "1:73: boards[0].switches.chattering: switch 9 is not one of the board's "
+                "switches"},
+        BadRack{"SilentAndChattering",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"chattering\": [2], \"silent\": [1, 2]}}]}",
+                "1:91: boards[0].switches.silent: switch 2 already has another fault"},
+        BadRack{"BouncesWithoutChattering",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"bounces\": 3}}]}",
+                "1:69: boards[0].switches.bounces needs \"chattering\""},
+        BadRack{"TooManyBounces",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"chattering\": [0], \"bounces\": 17}}]}",
+                "1:88: boards[0].switches.bounces must be from 1 to 16"},
+        BadRack{"DeadLedTwice",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 4, \"dead\": "
+                "[3, 3]}}]}",
+                "1:66: boards[0].leds.dead: LED 3 is listed twice"},
+        BadRack{"DeadOnDigits",
+                "{\"boards\": [{\"identifier\": \"A\", \"digits\": {\"count\": 4, \"dead\": "
+                "[]}}]}",
+                "1:64: boards[0].digits has no member \"dead\""},
+        BadRack{"JitterTooHigh",
+                "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"jitter\": 2000}}]}",
+                "1:54: boards[0].analog.jitter must be from 0 to 1023"},
         BadRack{"AnalogValueTooHigh",
                 "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"value\": 1024}}]}",
                 "1:53: boards[0].analog.value must be from 0 to 1023"},
@@ -218,11 +246,32 @@ TEST(RackFile, ReadsAFileAndReportsItsPathWithPositions) {
                               "boolean");
 }
 
+TEST(RackFile, ReadsChannelFaults) {
+  const auto result = ParseRackFile(R"({"boards": [
+    {"identifier": "A", "leds": {"count": 8, "first": 1, "dead": [8, 2]},
+     "switches": {"count": 8, "chattering": [5, 1], "bounces": 4, "silent": [7]},
+     "analog": {"value": 10, "jitter": 25}},
+    {"identifier": "B", "switches": {"count": 2, "chattering": [1]}, "analog": {}}]})",
+                                    "faults.json");
+  ASSERT_TRUE(result.ok) << result.error;
+  const corvala::sim::BoardConfig& a = result.boards[0];
+  EXPECT_EQ(a.deadLeds, (std::vector<std::int32_t>{2, 8}));
+  EXPECT_EQ(a.chatteringSwitches, (std::vector<std::int32_t>{1, 5}));
+  EXPECT_EQ(a.chatterBounces, 4);
+  EXPECT_EQ(a.silentSwitches, (std::vector<std::int32_t>{7}));
+  EXPECT_EQ(a.analogJitter, 25);
+  const corvala::sim::BoardConfig& b = result.boards[1];
+  EXPECT_EQ(b.chatterBounces, corvala::sim::kDefaultChatterBounces);
+  EXPECT_TRUE(b.silentSwitches.empty());
+  EXPECT_TRUE(b.deadLeds.empty());
+  EXPECT_EQ(b.analogJitter, 0);
+}
+
 TEST(RackFile, TheShippedExamplesAreValid) {
-  for (const char* name : {"home-cockpit.json", "large-rack.json"}) {
+  for (const char* name : {"home-cockpit.json", "large-rack.json", "faulty-panel.json"}) {
     const auto result = ReadRackFile(std::string(CORVALA_EXAMPLES_DIR) + "/" + name);
     EXPECT_TRUE(result.ok) << result.error;
-    EXPECT_GE(result.boards.size(), 3u) << name;
+    EXPECT_GE(result.boards.size(), 2u) << name;
   }
 }
 
