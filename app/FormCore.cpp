@@ -13,6 +13,7 @@
 #include "FPCuser.h"
 #include "FormView.h"
 #include "ManualCommands.h"
+#include "SwitchTap.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TForm1Core::TForm1Core(FormView& view, TForm1Options options)
   // The wake runs on the library's thread under the queue's lock; posting is all it does, and
   // the queue is closed before this object goes away.
   logQueue_ = std::make_shared<EventLogQueue>([this] { return view_.PostLogWake(); });
+  switchTap_ = std::make_shared<SwitchTap>();
 }
 
 TForm1Core::~TForm1Core() {
@@ -102,6 +104,11 @@ void TForm1Core::FormCreate() {
       // Runs on the library's thread. It holds the queue, not the form, so a line that
       // arrives after the form is gone finds a closed queue and is dropped.
       sinks.appendLogLine = [queue](const std::string& line) { queue->Push(line); };
+      // Holds the tap, not the form, for the same reason.
+      sinks.switchEvent = [tap = switchTap_](CorvalaHandle board, std::int32_t switchNumber,
+                                             std::int32_t direction) {
+        tap->Deliver(board, switchNumber, direction);
+      };
       sinks.showError = [this](const std::string& text) { ErrorBox(text); };
       AttachRegistry(*table_, std::move(sinks));
       LoadBoards();

@@ -12,6 +12,7 @@
 class DeviceLibrary;
 class EventLogQueue;
 class FormView;
+class SwitchTap;
 struct DeviceTable;
 
 // Where the form gets its device library and how it puts messages in front of the operator.
@@ -105,6 +106,8 @@ class TForm1Core {
   void DrainLogNow();
   // The queue behind the event log (shared with the registry's sink).
   const std::shared_ptr<EventLogQueue>& LogQueue() const { return logQueue_; }
+  // The switch events beside the event log, for a board check-out.
+  SwitchTap& SwitchEvents() const { return *switchTap_; }
 
  private:
   // Runs one handler; whatever it throws goes to the default error report and the rest of
@@ -120,6 +123,7 @@ class TForm1Core {
   std::unique_ptr<DeviceLibrary> library_;
   const DeviceTable* table_ = nullptr;
   std::shared_ptr<EventLogQueue> logQueue_;
+  std::shared_ptr<SwitchTap> switchTap_;
   TimerSettings timer3_;
   bool gathering_ = false;
   bool created_ = false;

@@ -169,6 +169,7 @@ bool CORVALA_CALL SwitchCallback(CorvalaHandle board, std::int32_t switchNumber,
   // does nothing.
   try {
     std::lock_guard lock(state.callbackMutex);
+    if (state.sinks.switchEvent) state.sinks.switchEvent(board, switchNumber, direction);
     for (std::size_t i = 0; i < reg.BoardHandles.size(); ++i) {
       if (reg.BoardHandles[i] != board) continue;
       Call(state.sinks.appendLogLine, SwitchEventLine(reg.BoardIds[i], switchNumber, direction));

@@ -18,6 +18,9 @@ struct BoardSinks {
   std::function<void(const std::string&)> appendBoardLine;  // board list: append a line
   std::function<void(const std::string&)> appendLogLine;    // event log; any thread
   std::function<void(const std::string&)> showError;        // modal error box; waits for OK
+  // Every switch event as delivered, before its log lines; any thread, under the registry's
+  // lock, also for a handle no entry has.
+  std::function<void(CorvalaHandle, std::int32_t, std::int32_t)> switchEvent;
 };
 
 // Four parallel lists, entry i of each and line i of the board list describing one board.

@@ -51,8 +51,11 @@ class BigBoard {
   const DeviceTable& Table() const { return library_.Table(); }
 
   void Attach(const DeviceTable& table) {
-    AttachRegistry(table, BoardSinks{[] {}, [](const std::string&) {}, [](const std::string&) {},
-                                     [](const std::string&) {}});
+    AttachRegistry(table, BoardSinks{[] {},
+                                     [](const std::string&) {},
+                                     [](const std::string&) {},
+                                     [](const std::string&) {},
+                                     {}});
     LoadBoards();
   }
 

@@ -40,9 +40,11 @@ void BM_ParseDeviceList(benchmark::State& state) {
 BENCHMARK(BM_ParseDeviceList)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BoardSinks QuietSinks() {
-  return BoardSinks{[] {}, [](const std::string& l) { benchmark::DoNotOptimize(l.data()); },
+  return BoardSinks{[] {},
                     [](const std::string& l) { benchmark::DoNotOptimize(l.data()); },
-                    [](const std::string&) {}};
+                    [](const std::string& l) { benchmark::DoNotOptimize(l.data()); },
+                    [](const std::string&) {},
+                    {}};
 }
 
 // A rack of n boards with LEDs, switches and digits, each under a handle of its own.

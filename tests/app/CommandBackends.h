@@ -84,6 +84,7 @@ inline BoardSinks RecordingSinks(std::vector<std::string>& log, std::vector<std:
       [](const std::string&) {},
       [&log](const std::string& line) { log.push_back(line); },
       [&errors](const std::string& text) { errors.push_back(text); },
+      {},
   };
 }
 

@@ -32,7 +32,8 @@ class RegistryTest : public ::testing::Test {
                    BoardSinks{[this] { shown.push_back("clear"); },
                               [this](const std::string& l) { shown.push_back("board " + l); },
                               [this](const std::string& l) { log.push_back(l); },
-                              [this](const std::string& m) { shown.push_back("error " + m); }});
+                              [this](const std::string& m) { shown.push_back("error " + m); },
+                              {}});
   }
   void TearDown() override { ReleaseRegistry(); }
 
@@ -136,9 +137,11 @@ TEST_F(RegistryTest, AnEventForAnUnknownHandleIsSwallowedWithTrue) {
 TEST_F(RegistryTest, ASinkThatThrowsNeverUnwindsIntoTheLibrary) {
   AddBoard("00A1B2", 7, MakeCaps(1, 1, 1));
   LoadBoards();
-  BoardSinks throwing{[] {}, [](const std::string&) {},
+  BoardSinks throwing{[] {},
+                      [](const std::string&) {},
                       [](const std::string&) -> void { throw std::bad_alloc(); },
-                      [](const std::string&) {}};
+                      [](const std::string&) {},
+                      {}};
   AttachRegistry(FakeDevice::Table(), std::move(throwing));
 
   bool handled = false;
@@ -230,7 +233,7 @@ class RegistryIncompleteTable : public RegistryTest,
 TEST_P(RegistryIncompleteTable, CallsNothing) {
   DeviceTable partial = FakeDevice::Table();
   GetParam().clear(partial);
-  AttachRegistry(partial, BoardSinks{[this] { shown.push_back("clear"); }, {}, {}, {}});
+  AttachRegistry(partial, BoardSinks{[this] { shown.push_back("clear"); }, {}, {}, {}, {}});
   AddBoard("00A1B2", 7, MakeCaps(1, 1, 1));
 
   LoadBoards();

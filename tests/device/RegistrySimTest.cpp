@@ -29,7 +29,8 @@ class RegistryOnSim : public ::testing::Test {
                                 logLines.push_back(l);
                                 logThreads.push_back(std::this_thread::get_id());
                               },
-                              [this](const std::string& m) { errors.push_back(m); }});
+                              [this](const std::string& m) { errors.push_back(m); },
+                              {}});
   }
 
   void TearDown() override {
