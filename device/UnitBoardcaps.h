@@ -101,6 +101,16 @@ constexpr ChannelRange Channels(const BOARDCAPS& caps, ChannelKind kind) {
   return RangeOf(caps.*f.count, caps.*f.first, caps.*f.last);
 }
 
+// First..Last cut to at most kMaxChannelsPerKind channels from First, for code that keeps
+// something per channel: a record that claims more cannot make it hold billions.
+constexpr ChannelRange WithinKindLimit(ChannelRange range) {
+  if (range.Size() > kMaxChannelsPerKind) {
+    range.last = static_cast<std::int32_t>(std::int64_t{range.first} +
+                                           static_cast<std::int64_t>(kMaxChannelsPerKind) - 1);
+  }
+  return range;
+}
+
 // Writes one kind's triple.
 constexpr void SetChannels(BOARDCAPS& caps, ChannelKind kind, std::int32_t count,
                            std::int32_t first, std::int32_t last) {

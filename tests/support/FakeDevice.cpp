@@ -93,12 +93,16 @@ FAKE_HANDLE_AND_VALUE(LED_Enable, LED_Enable)
 FAKE_HANDLE_AND_VALUE(7Segment_Enable, SevenSegment_Enable)
 FAKE_HANDLE_AND_VALUE(Analog_Enable, Analog_Enable)
 FAKE_HANDLE_AND_VALUE(Brightness_Enable, Brightness_Enable)
-FAKE_HANDLE_AND_VALUE(Brightness_Set, Brightness_Set)
 #undef FAKE_HANDLE_AND_VALUE
+
+CorvalaResult CORVALA_CALL Fake_Brightness_Set(CorvalaHandle h, std::int32_t level) {
+  FakeDevice::Current().Record("Brightness_Set " + Num(h) + " " + Num(level));
+  return FakeDevice::Current().outputResult;
+}
 
 CorvalaResult CORVALA_CALL Fake_LED_Set(CorvalaHandle h, std::int32_t n, bool on) {
   FakeDevice::Current().Record("LED_Set " + Num(h) + " " + Num(n) + " " + Num(on ? 1 : 0));
-  return 0;
+  return FakeDevice::Current().outputResult;
 }
 
 CorvalaResult CORVALA_CALL Fake_SevenSegment_Display(CorvalaHandle h, const char* text,
@@ -106,12 +110,12 @@ CorvalaResult CORVALA_CALL Fake_SevenSegment_Display(CorvalaHandle h, const char
   FakeDevice::Current().Record("7Segment_Display " + Num(h) + " " +
                                (text ? std::string(text) : std::string("(null)")) + " " +
                                Num(first));
-  return 0;
+  return FakeDevice::Current().outputResult;
 }
 
 CorvalaResult CORVALA_CALL Fake_Dataline_Set(CorvalaHandle h, std::int32_t n, bool on) {
   FakeDevice::Current().Record("Dataline_Set " + Num(h) + " " + Num(n) + " " + Num(on ? 1 : 0));
-  return 0;
+  return FakeDevice::Current().outputResult;
 }
 
 CorvalaResult CORVALA_CALL Fake_Analog_GetValue(CorvalaHandle h, std::int32_t channel,

@@ -55,6 +55,9 @@ class FakeDevice {
   CorvalaResult listSizeResult = 0;  // first GetDeviceList call (null buffer)
   CorvalaResult listResult = 0;      // second GetDeviceList call
   CorvalaResult analogResult = 0;
+  // What LED_Set, 7Segment_Display, Dataline_Set and Brightness_Set return (an unplugged
+  // board's code, say); they are recorded either way.
+  CorvalaResult outputResult = 0;
   std::int32_t analogValue = 0;
   bool analogWrites = true;  // false: leave *value untouched
 

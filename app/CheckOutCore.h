@@ -1,0 +1,118 @@
+// The board check-out without any window: switch coverage from the events beside the event
+// log, walks over the outputs with the operator's marks, the analog figures, and the report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AnalogMonitor.h"
+#include "CheckOutReport.h"
+#include "CorvalaAPI.h"
+#include "OutputWalk.h"
+#include "SwitchCoverage.h"
+#include "SwitchTap.h"
+#include "TimerSettings.h"
+#include "UnitBoardcaps.h"
+
+class CheckOutView;
+struct DeviceTable;
+
+// The board under check-out, as the registry holds it.
+struct CheckOutBoard {
+  std::string identifier;
+  CorvalaHandle handle = 0;
+  BOARDCAPS caps{};
+};
+
+struct CheckOutOptions {
+  int chatterWindowMs = 10;
+  int autoIntervalMs = 500;
+  int analogReadsPerSecond = 20;
+  int plotSeconds = 10;  // how much the analog plot shows
+  std::string consoleVersion;
+  std::string libraryFile;
+  // The steady clock in nanoseconds that stamps switch events when received (tests give
+  // their own); empty: std::chrono::steady_clock.
+  std::function<std::int64_t()> clockNs;
+  // Local date and time as "YYYY-MM-DD HH:MM:SS" for the report; empty: the system's.
+  std::function<std::string()> wallClock;
+};
+
+// One per check-out window, on the UI thread; SwitchEvent alone runs on the library's thread.
+class CheckOutCore : public SwitchListener {
+ public:
+  // view and table must outlive the core; tap, when given, is listened to until Close.
+  // Starts the analog reads when the board has an analog input.
+  CheckOutCore(CheckOutView& view, const DeviceTable& table, CheckOutBoard board,
+               CheckOutOptions options, SwitchTap* tap);
+  // Close, when the window did not.
+  ~CheckOutCore() override;
+  CheckOutCore(const CheckOutCore&) = delete;
+  CheckOutCore& operator=(const CheckOutCore&) = delete;
+
+  // The window closes: the walk stops leaving its outputs off, timers stop, the tap is left.
+  // Runs once; later calls do nothing.
+  void Close();
+
+  // Any thread: one switch event, counted at once.
+  void SwitchEvent(CorvalaHandle board, std::int32_t switchNumber, std::int32_t direction) override;
+  const SwitchCoverage& Switches() const { return coverage_; }
+  std::uint64_t SwitchVersion() const { return coverage_.Version(); }
+  void ResetSwitches() { coverage_.Reset(); }
+  void SetChatterWindowMs(int ms);
+  int ChatterWindowMs() const { return chatterWindowMs_; }
+
+  // Walks (OutputWalk.h). Starting one stops the one under way.
+  bool StartWalk(WalkKind kind, std::vector<std::int32_t> brightnessLevels = {});
+  void NextStep();
+  void PreviousStep();
+  void StopWalk();
+  void MarkSeen();
+  void MarkNotSeen();
+  // Auto: a step every interval; it stops at the last step.
+  void SetAuto(bool on);
+  void SetAutoInterval(int ms);
+  bool Auto() const { return auto_; }
+  // A tick of the walk's timer.
+  void WalkTimer();
+  const OutputWalk& Walk() const { return walk_; }
+  const TimerSettings& WalkTimerSettings() const { return walkTimer_; }
+
+  // Analog reads.
+  bool HasAnalog() const;
+  void SetAnalogReadsPerSecond(int perSecond);
+  void ResetAnalog();
+  void AnalogTimer();
+  const AnalogMonitor& Analog() const { return analog_; }
+  const TimerSettings& AnalogTimerSettings() const { return analogTimer_; }
+
+  // The report of what was found so far.
+  CheckOutReport Report() const;
+  // "Copy report": the text to the clipboard.
+  void CopyReport();
+  // "Save report…": HTML at htmlPath and CSV beside it; a failure goes to the view's box.
+  bool SaveReportTo(const std::string& htmlPath);
+
+ private:
+  std::int64_t NowNs() const;
+  std::string WallClock() const;
+  void UpdateWalkTimer();
+
+  CheckOutView& view_;
+  const DeviceTable& table_;
+  CheckOutBoard board_;
+  CheckOutOptions options_;
+  SwitchTap* tap_;
+  SwitchCoverage coverage_;
+  OutputWalk walk_;
+  AnalogMonitor analog_;
+  int chatterWindowMs_;
+  bool auto_ = false;
+  TimerSettings walkTimer_;
+  TimerSettings analogTimer_;
+  std::string started_;
+  std::string ended_;
+  bool closed_ = false;
+};

@@ -1,0 +1,321 @@
+#include "CheckOutReport.h"
+
+#include <cstdio>
+
+#include "AtomicFile.h"
+
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string Hex(CorvalaHandle handle) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(handle));
+  return text;
+}
+
+std::vector<std::int32_t> SwitchesWhere(const CheckOutReport& r, bool (*keep)(const SwitchCell&)) {
+  std::vector<std::int32_t> found;
+  for (std::size_t i = 0; i < r.cells.size(); ++i) {
+    if (keep(r.cells[i])) found.push_back(r.switches.first + static_cast<std::int32_t>(i));
+  }
+  return found;
+}
+
+std::vector<std::int32_t> Untouched(const CheckOutReport& r) {
+  return SwitchesWhere(r, [](const SwitchCell& c) { return c.seen == SwitchSeen::Untouched; });
+}
+std::vector<std::int32_t> OneDirection(const CheckOutReport& r) {
+  return SwitchesWhere(r, [](const SwitchCell& c) { return c.seen == SwitchSeen::OneDirection; });
+}
+std::vector<std::int32_t> Chattering(const CheckOutReport& r) {
+  return SwitchesWhere(r, [](const SwitchCell& c) { return c.chatter > 0; });
+}
+
+std::vector<std::int32_t> StepsMarked(const CheckOutReport::Walk& walk, OutputMark mark) {
+  std::vector<std::int32_t> found;
+  for (std::size_t i = 0; i < walk.marks.size(); ++i) {
+    if (walk.marks[i] == mark) found.push_back(walk.channels[i]);
+  }
+  return found;
+}
+
+// LEDs and data lines by channel ranges; digits and brightness step by step.
+bool ByChannel(WalkKind kind) {
+  return kind == WalkKind::Leds || kind == WalkKind::Datalines;
+}
+
+std::string Values(const std::vector<std::int32_t>& values) {
+  std::string text;
+  for (std::int32_t v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
+  return text.empty() ? "none" : text;
+}
+
+std::string Strays(const std::vector<StrayEvents>& strays, bool withHandle) {
+  std::string text;
+  for (const StrayEvents& s : strays) {
+    if (!text.empty()) text += ", ";
+    if (withHandle) text += "handle " + Hex(s.handle) + " ";
+    text += "switch " + std::to_string(s.switchNumber) + " (" + std::to_string(s.count) + ")";
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string SummaryLine(const CheckOutReport& r) {
+  const CoverageSummary& s = r.summary;
+  return std::to_string(s.checked) + " checked, " + std::to_string(s.oneDirection) +
+         " one direction only, " + std::to_string(s.untouched) + " untouched, " +
+         std::to_string(s.chattering) + " chattering, " + std::to_string(s.outsideRange) +
+         " events outside the range, " + std::to_string(s.otherHandles) +
+         " events of other handles";
+}
+
+std::string ChatterList(const CheckOutReport& r) {
+  std::string text;
+  for (std::int32_t n : Chattering(r)) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(n) + " (" + std::to_string(r.cells[r.switches.Index(n)].chatter) + ")";
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string WalkLine(const CheckOutReport::Walk& walk) {
+  if (ByChannel(walk.kind)) {
+    return "seen " + FormatRanges(StepsMarked(walk, OutputMark::Seen)) + "; not seen " +
+           FormatRanges(StepsMarked(walk, OutputMark::NotSeen)) + "; not checked " +
+           FormatRanges(StepsMarked(walk, OutputMark::NotChecked));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < walk.marks.size(); ++i) {
+    if (!text.empty()) text += "; ";
+    text += walk.stepNames[i] + ": " + MarkName(walk.marks[i]);
+  }
+  return text;
+}
+
+std::string AnalogLine(const AnalogFigures& a) {
+  std::string text = a.any ? "present " + std::to_string(a.present) + ", minimum " +
+                                 std::to_string(a.minimum) + ", maximum " +
+                                 std::to_string(a.maximum) + ", mean " + Number(a.mean) +
+                                 ", standard deviation " + Number(a.standardDeviation)
+                           : std::string("no reading");
+  return text + ", " + std::to_string(a.reads) + " reads, " + std::to_string(a.failures) +
+         " failed, last non-zero result " + std::to_string(a.lastFailure);
+}
+
+std::string BoardTitle(const CheckOutReport& r) {
+  std::string text = r.identifier + " (type " + r.type;
+  if (!r.typeName.empty()) text += ", " + r.typeName;
+  return text + ")";
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
+    }
+  }
+  return out;
+}
+
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+std::string Field(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+std::string Row(std::initializer_list<std::string> fields) {
+  std::string line;
+  for (const std::string& f : fields) line += (line.empty() ? "" : ",") + Field(f);
+  return line + "\n";
+}
+
+const char* CellColour(const SwitchCell& cell) {
+  if (cell.chatter > 0) return "#e8a33d";
+  switch (cell.seen) {
+    case SwitchSeen::Untouched:
+      return "#d0d0d0";
+    case SwitchSeen::OneDirection:
+      return "#f3e27a";
+    case SwitchSeen::Checked:
+      return "#6cc070";
+  }
+  return "#d0d0d0";
+}
+
+}  // namespace
+
+std::string FormatRanges(const std::vector<std::int32_t>& ascending) {
+  std::string text;
+  for (std::size_t i = 0; i < ascending.size();) {
+    std::size_t j = i;
+    while (j + 1 < ascending.size() &&
+           std::int64_t{ascending[j + 1]} == std::int64_t{ascending[j]} + 1)
+      ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(ascending[i]);
+    if (j > i) text += "-" + std::to_string(ascending[j]);
+    i = j + 1;
+  }
+  return text.empty() ? "none" : text;
+}
+
+const char* SeenName(SwitchSeen seen) {
+  switch (seen) {
+    case SwitchSeen::Untouched:
+      return "untouched";
+    case SwitchSeen::OneDirection:
+      return "one direction";
+    case SwitchSeen::Checked:
+      return "checked";
+  }
+  return "";
+}
+
+const char* MarkName(OutputMark mark) {
+  switch (mark) {
+    case OutputMark::NotChecked:
+      return "not checked";
+    case OutputMark::Seen:
+      return "seen";
+    case OutputMark::NotSeen:
+      return "not seen";
+  }
+  return "";
+}
+
+std::string ReportText(const CheckOutReport& r) {
+  std::string t = "Board check-out of " + BoardTitle(r) + "\n";
+  t += "Console " + r.consoleVersion + ", device library " + r.libraryFile + "\n";
+  t += "Started " + r.started + ", ended " + r.ended + "\n";
+  if (!r.switches.Empty()) {
+    t += "Switches " + std::to_string(r.switches.first) + "-" + std::to_string(r.switches.last) +
+         ": " + SummaryLine(r) + "\n";
+    t += "  Untouched: " + FormatRanges(Untouched(r)) + "\n";
+    t += "  One direction only: " + FormatRanges(OneDirection(r)) + "\n";
+    t += "  Chattering (within " + std::to_string(r.chatterWindowMs) +
+         " ms, count): " + ChatterList(r) + "\n";
+    t += "  Outside the range: " + Strays(r.outsideRange, false) + "\n";
+    t += "  Other handles: " + Strays(r.otherHandles, true) + "\n";
+    t += "  Direction values seen: " + Values(r.directions) + "\n";
+  }
+  for (const CheckOutReport::Walk& walk : r.walks) t += walk.title + ": " + WalkLine(walk) + "\n";
+  if (r.hasAnalog) t += "Analog input: " + AnalogLine(r.analog) + "\n";
+  return t;
+}
+
+std::string ReportCsv(const CheckOutReport& r) {
+  std::string csv = Row({"kind", "channel", "state", "position", "changes", "chatter", "mark"});
+  for (std::size_t i = 0; i < r.cells.size(); ++i) {
+    const SwitchCell& c = r.cells[i];
+    const bool known = c.seen != SwitchSeen::Untouched;
+    csv += Row({"switch", std::to_string(r.switches.first + static_cast<std::int32_t>(i)),
+                SeenName(c.seen), known ? std::to_string(c.position) : "",
+                std::to_string(c.changes), std::to_string(c.chatter), ""});
+  }
+  for (const StrayEvents& s : r.outsideRange) {
+    csv += Row({"switch outside the range", std::to_string(s.switchNumber), Hex(s.handle), "",
+                std::to_string(s.count), "", ""});
+  }
+  for (const StrayEvents& s : r.otherHandles) {
+    csv += Row({"switch of another handle", std::to_string(s.switchNumber), Hex(s.handle), "",
+                std::to_string(s.count), "", ""});
+  }
+  for (const CheckOutReport::Walk& walk : r.walks) {
+    for (std::size_t i = 0; i < walk.marks.size(); ++i) {
+      const std::string channel =
+          walk.kind == WalkKind::Digits ? walk.stepNames[i] : std::to_string(walk.channels[i]);
+      csv += Row({walk.title, channel, "", "", "", "", MarkName(walk.marks[i])});
+    }
+  }
+  if (r.hasAnalog) {
+    const AnalogFigures& a = r.analog;
+    csv += Row({"analog", "0", a.any ? "read" : "no reading", std::to_string(a.present),
+                std::to_string(a.reads), "", ""});
+  }
+  return csv;
+}
+
+std::string ReportHtml(const CheckOutReport& r) {
+  std::string h =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>Board check-out "
+      "of " +
+      Escaped(r.identifier) +
+      "</title>\n<style>\nbody{font-family:sans-serif;font-size:10pt;margin:1.5em}\n"
+      "table.map{border-collapse:collapse}\ntable.map td{width:2.2em;height:1.6em;"
+      "text-align:center;border:1px solid #fff;font-size:8pt}\n"
+      "dt{font-weight:bold;margin-top:.4em}\n.key span{padding:0 .6em;margin-right:.6em}\n"
+      "@media print{body{margin:0}}\n</style></head><body>\n";
+  h += "<h1>Board check-out of " + Escaped(BoardTitle(r)) + "</h1>\n";
+  h += "<p>Console " + Escaped(r.consoleVersion) + ", device library " + Escaped(r.libraryFile) +
+       "<br>Started " + Escaped(r.started) + ", ended " + Escaped(r.ended) + "</p>\n";
+  if (!r.switches.Empty()) {
+    h += "<h2>Switches " + std::to_string(r.switches.first) + "-" +
+         std::to_string(r.switches.last) + "</h2>\n<p>" + Escaped(SummaryLine(r)) + "</p>\n";
+    h += "<p class=\"key\"><span style=\"background:#6cc070\">checked</span><span "
+         "style=\"background:#f3e27a\">one direction</span><span "
+         "style=\"background:#d0d0d0\">untouched</span><span "
+         "style=\"background:#e8a33d\">chattering</span> direction values seen: " +
+         Escaped(Values(r.directions)) + "</p>\n<table class=\"map\">\n";
+    constexpr std::size_t kPerRow = 16;
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+      if (i % kPerRow == 0) h += "<tr>";
+      h += "<td style=\"background:" + std::string(CellColour(r.cells[i])) + "\">" +
+           std::to_string(r.switches.first + static_cast<std::int32_t>(i)) + "</td>";
+      if (i % kPerRow == kPerRow - 1 || i + 1 == r.cells.size()) h += "</tr>\n";
+    }
+    h += "</table>\n<dl>\n<dt>Untouched</dt><dd>" + FormatRanges(Untouched(r)) + "</dd>\n";
+    h += "<dt>One direction only</dt><dd>" + FormatRanges(OneDirection(r)) + "</dd>\n";
+    h += "<dt>Chattering (within " + std::to_string(r.chatterWindowMs) + " ms, count)</dt><dd>" +
+         ChatterList(r) + "</dd>\n";
+    h += "<dt>Outside the range</dt><dd>" + Strays(r.outsideRange, false) + "</dd>\n";
+    h += "<dt>Other handles</dt><dd>" + Strays(r.otherHandles, true) + "</dd>\n</dl>\n";
+  }
+  if (!r.walks.empty()) {
+    h += "<h2>Outputs</h2>\n<dl>\n";
+    for (const CheckOutReport::Walk& walk : r.walks) {
+      h += "<dt>" + Escaped(walk.title) + "</dt><dd>" + Escaped(WalkLine(walk)) + "</dd>\n";
+    }
+    h += "</dl>\n";
+  }
+  if (r.hasAnalog) h += "<h2>Analog input</h2>\n<p>" + Escaped(AnalogLine(r.analog)) + "</p>\n";
+  return h + "</body></html>\n";
+}
+
+std::string CsvPathBeside(const std::string& htmlPath) {
+  const std::size_t slash = htmlPath.find_last_of("/\\");
+  const std::size_t dot = htmlPath.find_last_of('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? htmlPath.substr(0, dot) : htmlPath) + ".csv";
+}
+
+std::string SaveReport(const CheckOutReport& report, const std::string& htmlPath) {
+  if (std::string error = WriteFileReplacing(htmlPath, ReportHtml(report)); !error.empty()) {
+    return error;
+  }
+  return WriteFileReplacing(CsvPathBeside(htmlPath), ReportCsv(report));
+}

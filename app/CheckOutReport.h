@@ -1,0 +1,63 @@
+// The proof of a board check-out: what it found, as HTML (self-contained, no scripts), as CSV
+// (one row per channel) and as plain text for a forum post.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AnalogMonitor.h"
+#include "OutputWalk.h"
+#include "SwitchCoverage.h"
+
+// Everything the report says, gathered by the check-out core when the operator asks.
+struct CheckOutReport {
+  std::string identifier;
+  std::string type;      // szBoardType
+  std::string typeName;  // from the board-type catalogue; empty when unknown
+  std::string consoleVersion;
+  std::string libraryFile;
+  std::string started;  // "2026-12-17 12:15:52" local time
+  std::string ended;
+
+  ChannelRange switches;
+  std::vector<SwitchCell> cells;  // First..Last
+  CoverageSummary summary;
+  std::vector<std::int32_t> directions;
+  std::int64_t chatterWindowMs = 10;
+  std::vector<StrayEvents> outsideRange;
+  std::vector<StrayEvents> otherHandles;
+
+  struct Walk {
+    WalkKind kind = WalkKind::Leds;
+    std::string title;                   // "LEDs", "Digits", "Data lines", "Brightness"
+    std::vector<std::string> stepNames;  // per step
+    std::vector<std::int32_t> channels;  // per step: channel or level
+    std::vector<OutputMark> marks;       // per step
+  };
+  std::vector<Walk> walks;  // only the kinds the board has
+
+  bool hasAnalog = false;
+  AnalogFigures analog;
+};
+
+// Ascending numbers as ranges: "12-15, 40"; "none" when empty.
+std::string FormatRanges(const std::vector<std::int32_t>& ascending);
+
+// "untouched", "one direction", "checked"; "not checked", "seen", "not seen".
+const char* SeenName(SwitchSeen seen);
+const char* MarkName(OutputMark mark);
+
+std::string ReportText(const CheckOutReport& report);
+// Header "kind,channel,state,position,changes,chatter,mark": one row per switch, LED and data
+// line, per digit step and brightness level, per stray (handle, switch) and one for the
+// analog input.
+std::string ReportCsv(const CheckOutReport& report);
+std::string ReportHtml(const CheckOutReport& report);
+
+// The CSV's path beside an HTML report: its extension replaced by ".csv" (added when none).
+std::string CsvPathBeside(const std::string& htmlPath);
+
+// Writes the HTML to htmlPath and the CSV beside it, each whole or not at all. Empty on
+// success, else the reason; the CSV is not written when the HTML failed.
+std::string SaveReport(const CheckOutReport& report, const std::string& htmlPath);

@@ -1,0 +1,194 @@
+// The check-out's report: ranges, the plain text, and the HTML and CSV read back from the
+// files written, whole or not at all.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CheckOutFixture.h"
+#include "support/RowName.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RangeRow {
+  const char* name;
+  std::vector<std::int32_t> numbers;
+  const char* text;
+};
+
+class Ranges : public testing::TestWithParam<RangeRow> {};
+
+TEST_P(Ranges, JoinRunsOfNeighbours) {
+  EXPECT_EQ(FormatRanges(GetParam().numbers), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, Ranges,
+    testing::Values(RangeRow{"None", {}, "none"}, RangeRow{"One", {40}, "40"},
+                    RangeRow{"RunAndOne", {12, 13, 14, 15, 40}, "12-15, 40"},
+                    RangeRow{"Pair", {3, 4}, "3-4"}, RangeRow{"Apart", {1, 3, 5}, "1, 3, 5"},
+                    RangeRow{"Negative", {-2, -1, 0, 2}, "-2-0, 2"},
+                    RangeRow{"AtTheTop", {INT_MAX - 1, INT_MAX}, "2147483646-2147483647"}),
+    RowName());
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CheckOutReportOnFake : public CheckOutOnFake {
+ protected:
+  static constexpr std::int64_t kMs = 1000000;
+
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("checkout-report-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Switches 1..16: 1-4 checked, 5 one direction, 9 checked and chattering, 20 outside the
+  // range; LED 1 seen, 2 not seen, 3 not checked.
+  CheckOutCore& Worked() {
+    CheckOutCore& core = Open(Caps(3, 16, 0, 0));
+    for (std::int32_t n = 1; n <= 4; ++n) {
+      Event(n, 1);
+      nowNs += 100 * kMs;
+      Event(n, 0);
+      nowNs += 100 * kMs;
+    }
+    Event(5, 1);
+    nowNs += 100 * kMs;
+    Event(9, 1);
+    nowNs += 1 * kMs;
+    Event(9, 0);
+    Event(20, 1);
+    core.StartWalk(WalkKind::Leds);
+    core.MarkSeen();
+    core.NextStep();
+    core.MarkNotSeen();
+    core.StopWalk();
+    return core;
+  }
+
+  // The names in the folder.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(CheckOutReportOnFake, TheTextSaysWhatWasFound) {
+  CheckOutCore& core = Worked();
+  core.CopyReport();
+  ASSERT_EQ(view_.clipboard.size(), 1u);
+  const std::string& text = view_.clipboard[0];
+  for (const char* line :
+       {"Board check-out of 00A1B2 (type 1A2B",
+        "Console 1.2.3, device library /lib/libCorvalaAPI.so\n",
+        "Started 2026-12-17 12:00:00, ended 2026-12-17 12:00:00\n",
+        "Switches 1-16: 5 checked, 1 one direction only, 10 untouched, 1 chattering, 1 events "
+        "outside the range, 0 events of other handles\n",
+        "  Untouched: 6-8, 10-16\n", "  One direction only: 5\n",
+        "  Chattering (within 10 ms, count): 9 (1)\n", "  Outside the range: switch 20 (1)\n",
+        "  Other handles: none\n", "  Direction values seen: 1, 0\n",
+        "LEDs: seen 1; not seen 2; not checked 3\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
+  }
+}
+
+TEST_F(CheckOutReportOnFake, SavedHtmlAndCsvReadBackAsTheReport) {
+  CheckOutCore& core = Worked();
+  const fs::path html = folder_ / "board.html";
+  ASSERT_TRUE(core.SaveReportTo(html.string()));
+  EXPECT_TRUE(view_.saveErrors.empty());
+  EXPECT_EQ(Files(), (std::vector<std::string>{"board.csv", "board.html"}));
+
+  const std::string page = ReadAll(html);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("src="), std::string::npos);  // nothing fetched from elsewhere
+  EXPECT_NE(page.find("<dt>Untouched</dt><dd>6-8, 10-16</dd>"), std::string::npos);
+  EXPECT_NE(page.find("<dt>Chattering (within 10 ms, count)</dt><dd>9 (1)</dd>"),
+            std::string::npos);
+  // The map: one coloured cell per switch, checked green, one direction yellow, chattering
+  // orange, untouched grey.
+  EXPECT_NE(page.find("<td style=\"background:#6cc070\">1</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#f3e27a\">5</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#e8a33d\">9</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#d0d0d0\">16</td>"), std::string::npos);
+  EXPECT_NE(page.find("<dt>LEDs</dt><dd>seen 1; not seen 2; not checked 3</dd>"),
+            std::string::npos);
+
+  const std::string csv = ReadAll(folder_ / "board.csv");
+  std::vector<std::string> rows;
+  std::istringstream lines(csv);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  // Header, 16 switches, 1 outside the range, 3 LEDs.
+  ASSERT_EQ(rows.size(), 1u + 16 + 1 + 3);
+  EXPECT_EQ(rows[0], "kind,channel,state,position,changes,chatter,mark");
+  EXPECT_EQ(rows[1], "switch,1,checked,0,2,0,");
+  EXPECT_EQ(rows[5], "switch,5,one direction,1,1,0,");
+  EXPECT_EQ(rows[6], "switch,6,untouched,,0,0,");
+  EXPECT_EQ(rows[9], "switch,9,checked,0,2,1,");
+  EXPECT_EQ(rows[17], "switch outside the range,20,0x7,,1,,");
+  EXPECT_EQ(rows[18], "LEDs,1,,,,,seen");
+  EXPECT_EQ(rows[19], "LEDs,2,,,,,not seen");
+  EXPECT_EQ(rows[20], "LEDs,3,,,,,not checked");
+}
+
+TEST_F(CheckOutReportOnFake, SavingReplacesAnOlderReportWhole) {
+  CheckOutCore& core = Worked();
+  std::ofstream(folder_ / "board.html") << "old";
+  std::ofstream(folder_ / "board.csv") << "old";
+  ASSERT_TRUE(core.SaveReportTo((folder_ / "board.html").string()));
+  EXPECT_EQ(ReadAll(folder_ / "board.html"), ReportHtml(core.Report()));
+  EXPECT_EQ(ReadAll(folder_ / "board.csv"), ReportCsv(core.Report()));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"board.csv", "board.html"}));
+}
+
+TEST_F(CheckOutReportOnFake, AFolderThatCannotBeWrittenGivesTheReasonAndLeavesNothing) {
+  CheckOutCore& core = Worked();
+  std::ofstream(folder_ / "plain-file") << "x";
+  const std::string path = (folder_ / "plain-file" / "board.html").string();
+  EXPECT_FALSE(core.SaveReportTo(path));
+  ASSERT_EQ(view_.saveErrors.size(), 1u);
+  EXPECT_NE(view_.saveErrors[0].find(path), std::string::npos) << view_.saveErrors[0];
+  EXPECT_NE(view_.saveErrors[0].find("Not a directory"), std::string::npos) << view_.saveErrors[0];
+  EXPECT_EQ(Files(), std::vector<std::string>{"plain-file"});
+}
+
+TEST_F(CheckOutReportOnFake, ATargetThatCannotBeReplacedKeepsItAndLeavesNoTemporaryFile) {
+  CheckOutCore& core = Worked();
+  fs::create_directory(folder_ / "board.csv");  // a folder where the CSV goes
+  EXPECT_FALSE(core.SaveReportTo((folder_ / "board.html").string()));
+  ASSERT_EQ(view_.saveErrors.size(), 1u);
+  EXPECT_NE(view_.saveErrors[0].find("cannot replace " + (folder_ / "board.csv").string()),
+            std::string::npos)
+      << view_.saveErrors[0];
+  EXPECT_EQ(Files(), (std::vector<std::string>{"board.csv", "board.html"}));
+  EXPECT_TRUE(fs::is_directory(folder_ / "board.csv"));
+}
+
+TEST(Report, TheCsvGoesBesideTheHtml) {
+  EXPECT_EQ(CsvPathBeside("/a/b/report.html"), "/a/b/report.csv");
+  EXPECT_EQ(CsvPathBeside("/a/b.d/report"), "/a/b.d/report.csv");
+  EXPECT_EQ(CsvPathBeside("report.htm"), "report.csv");
+  EXPECT_EQ(CsvPathBeside("/a/.hidden"), "/a/.hidden.csv");
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The check-out's walks over the outputs: each step's device calls in order, the marks, Auto,
+// and outputs left off on stop, close and an unplugged board.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CheckOutFixture.h"
+#include "support/RowName.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct WalkRow {
+  const char* name;
+  WalkKind kind;
+  std::vector<std::int32_t> levels;
+  // The presses, in order: 'N'ext, 'P'revious, 'X' stop.
+  const char* presses;
+  Calls calls;
+};
+
+class WalkCalls : public CheckOutOnFake, public testing::WithParamInterface<WalkRow> {};
+
+// LEDs 1..3, digits 1..3, data lines 1..2.
+TEST_P(WalkCalls, EachStepCallsTheBoardInOrder) {
+  const WalkRow& row = GetParam();
+  CheckOutCore& core = Open(Caps(3, 0, 3, 2));
+  ASSERT_TRUE(core.StartWalk(row.kind, row.levels));
+  for (const char* p = row.presses; *p != '\0'; ++p) {
+    if (*p == 'N') core.NextStep();
+    if (*p == 'P') core.PreviousStep();
+    if (*p == 'X') core.StopWalk();
+  }
+  EXPECT_EQ(fake_.Calls(), row.calls);
+  EXPECT_FALSE(core.Walk().Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckOutOnFake, WalkCalls,
+    testing::Values(WalkRow{"Leds",
+                            WalkKind::Leds,
+                            {},
+                            "NNNPX",  // the third Next is past the end: nothing
+                            {"LED_Set 7 1 0", "LED_Set 7 2 0", "LED_Set 7 3 0", "LED_Set 7 1 1",
+                             "LED_Set 7 1 0", "LED_Set 7 2 1", "LED_Set 7 2 0", "LED_Set 7 3 1",
+                             "LED_Set 7 3 0", "LED_Set 7 2 1", "LED_Set 7 1 0", "LED_Set 7 2 0",
+                             "LED_Set 7 3 0"}},
+                    WalkRow{"Digits",
+                            WalkKind::Digits,
+                            {},
+                            "NNNX",
+                            {"7Segment_Display 7 8.8.8. 1", "7Segment_Display 7 123 1",
+                             "7Segment_Display 7     1", "7Segment_Display 7     1"}},
+                    WalkRow{"Datalines",
+                            WalkKind::Datalines,
+                            {},
+                            "PNX",  // Previous at the first step: nothing
+                            {"Dataline_Set 7 1 0", "Dataline_Set 7 2 0", "Dataline_Set 7 1 1",
+                             "Dataline_Set 7 1 0", "Dataline_Set 7 2 1", "Dataline_Set 7 1 0",
+                             "Dataline_Set 7 2 0"}},
+                    WalkRow{"Brightness",
+                            WalkKind::Brightness,
+                            {15, 0, 7},
+                            "NNX",  // stopped: back to the highest level of the sweep
+                            {"Brightness_Set 7 15", "Brightness_Set 7 0", "Brightness_Set 7 7",
+                             "Brightness_Set 7 15"}}),
+    RowName());
+
+TEST_F(CheckOutOnFake, TheTenthDigitShowsZeroSoSwappedDigitsShow) {
+  CheckOutCore& core = Open(Caps(0, 0, 12, 0));
+  core.StartWalk(WalkKind::Digits);
+  core.NextStep();
+  EXPECT_EQ(fake_.Calls().back(), "7Segment_Display 7 123456789012 1");
+}
+
+TEST_F(CheckOutOnFake, StartingAnotherWalkFirstLeavesTheFirstOff) {
+  CheckOutCore& core = Open(Caps(2, 0, 2, 0));
+  core.StartWalk(WalkKind::Leds);
+  fake_.ClearCalls();
+  core.StartWalk(WalkKind::Digits);
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 2 0", "7Segment_Display 7 8.8. 1"}));
+}
+
+TEST_F(CheckOutOnFake, AWalkOverWhatTheBoardLacksDoesNotStart) {
+  CheckOutCore& core = Open(Caps(0, 4, 0, 0));
+  EXPECT_FALSE(core.StartWalk(WalkKind::Leds));
+  EXPECT_FALSE(core.StartWalk(WalkKind::Digits));
+  EXPECT_FALSE(core.StartWalk(WalkKind::Datalines));
+  EXPECT_FALSE(core.StartWalk(WalkKind::Brightness, {}));
+  EXPECT_TRUE(fake_.Calls().empty());
+}
+
+TEST_F(CheckOutOnFake, MarksBelongToTheirStepAndStayAfterTheWalk) {
+  CheckOutCore& core = Open(Caps(3, 0, 0, 0));
+  core.MarkSeen();  // no walk: nothing to mark
+  core.StartWalk(WalkKind::Leds);
+  core.MarkSeen();
+  core.NextStep();
+  core.MarkNotSeen();
+  core.NextStep();
+  core.StopWalk();
+  const OutputWalk& walk = core.Walk();
+  EXPECT_EQ(walk.MarkOf(WalkKind::Leds, 0), OutputMark::Seen);
+  EXPECT_EQ(walk.MarkOf(WalkKind::Leds, 1), OutputMark::NotSeen);
+  EXPECT_EQ(walk.MarkOf(WalkKind::Leds, 2), OutputMark::NotChecked);
+  core.StartWalk(WalkKind::Leds);
+  EXPECT_EQ(walk.MarkOf(WalkKind::Leds, 0), OutputMark::Seen);
+}
+
+TEST_F(CheckOutOnFake, AutoStepsOnEachTickAndStopsAtTheLastStep) {
+  CheckOutOptions options;
+  options.autoIntervalMs = 250;
+  CheckOutCore& core = Open(Caps(3, 0, 0, 0), options);
+  core.StartWalk(WalkKind::Leds);
+  core.SetAuto(true);
+  ASSERT_FALSE(view_.walkTimers.empty());
+  EXPECT_TRUE(view_.walkTimers.back().enabled);
+  EXPECT_EQ(view_.walkTimers.back().interval, 250);
+  core.WalkTimer();
+  EXPECT_EQ(core.Walk().Step(), 1u);
+  core.WalkTimer();
+  EXPECT_EQ(core.Walk().Step(), 2u);
+  core.WalkTimer();  // at the end: Auto goes off, the last LED stays lit until stopped
+  EXPECT_FALSE(core.Auto());
+  EXPECT_FALSE(view_.walkTimers.back().enabled);
+  EXPECT_TRUE(core.Walk().Running());
+  EXPECT_EQ(fake_.Calls().back(), "LED_Set 7 3 1");
+}
+
+TEST_F(CheckOutOnFake, AnUnpluggedBoardStopsTheWalkAndIsLeftDarkOnceItIsBack) {
+  CheckOutCore& core = Open(Caps(3, 0, 0, 0));
+  core.StartWalk(WalkKind::Leds);
+  fake_.outputResult = 9;  // unplugged
+  fake_.ClearCalls();
+  core.NextStep();
+  // The step is refused; turning off is tried and given up at the first refusal.
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 1 0"}));
+  EXPECT_FALSE(core.Walk().Running());
+  EXPECT_TRUE(core.Walk().OffPending());
+  EXPECT_EQ(core.Walk().LastFailure(), 9);
+  ASSERT_FALSE(view_.walkTimers.empty());
+  EXPECT_TRUE(view_.walkTimers.back().enabled);
+  core.WalkTimer();  // still unplugged
+  EXPECT_TRUE(core.Walk().OffPending());
+  fake_.outputResult = 0;  // plugged back
+  fake_.ClearCalls();
+  core.WalkTimer();
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 2 0", "LED_Set 7 3 0"}));
+  EXPECT_FALSE(core.Walk().OffPending());
+  EXPECT_FALSE(view_.walkTimers.back().enabled);
+}
+
+TEST_F(CheckOutOnFake, ClosingTheWindowLeavesTheWalkedOutputsOffAndTheTimersStopped) {
+  CheckOutCore& core = Open(Caps(2, 0, 0, 0, CORVALA_FEATURE_ANALOG));
+  core.StartWalk(WalkKind::Leds);
+  core.SetAuto(true);
+  core.NextStep();
+  fake_.ClearCalls();
+  core_.reset();
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 2 0"}));
+  EXPECT_FALSE(view_.walkTimers.back().enabled);
+  EXPECT_FALSE(view_.analogTimers.back().enabled);
+}
+
+TEST_F(CheckOutOnFake, WhatElseLitTheRangeMeanwhileIsTurnedOffWithIt) {
+  CheckOutCore& core = Open(Caps(3, 0, 0, 0));
+  core.StartWalk(WalkKind::Leds);
+  // The LED speed test or a manual command lights LED 3 while LED 1 is the step.
+  ASSERT_EQ(FakeDevice::Table().LED_Set(kHandle, 3, true), 0);
+  fake_.ClearCalls();
+  core.StopWalk();
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 2 0", "LED_Set 7 3 0"}));
+}
+
+}  // namespace
