@@ -237,4 +237,28 @@ TEST_F(CheckOutOnSim, TheEventLogShowsEveryEventAsWithoutTheCheckOut) {
   EXPECT_EQ(checkOut_->Switches().Summary().events, expected.size());
 }
 
+TEST_F(CheckOutOnSim, AWalkOnABoardUnpluggedMidwayLeavesItDarkOncePluggedBack) {
+  CheckOutCore& core = CheckOut(0);
+  ASSERT_TRUE(core.StartWalk(WalkKind::Leds));
+  core.NextStep();  // LED 2 lit
+  ASSERT_EQ(CorvalaSim_SetUnplugged(0, 1), 0);
+  core.NextStep();
+  EXPECT_FALSE(core.Walk().Running());
+  EXPECT_EQ(core.Walk().LastFailure(), CORVALA_SIM_ERR_UNPLUGGED);
+  EXPECT_TRUE(core.Walk().OffPending());
+  EXPECT_TRUE(core.WalkTimerSettings().enabled);
+  int on = -1;
+  ASSERT_EQ(CorvalaSim_GetLed(0, 2, &on), 0);
+  EXPECT_EQ(on, 1);  // the library kept it while the cable was out
+  ASSERT_EQ(CorvalaSim_SetUnplugged(0, 0), 0);
+  core.WalkTimer();
+  EXPECT_FALSE(core.Walk().OffPending());
+  EXPECT_FALSE(core.WalkTimerSettings().enabled);
+  for (std::int32_t led = 1; led <= 16; ++led) {
+    ASSERT_EQ(CorvalaSim_GetLed(0, led, &on), 0);
+    EXPECT_EQ(on, 0) << "LED " << led;
+  }
+  EXPECT_EQ(Shown(0).leds, std::vector<std::uint8_t>(16, 0));
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "CheckOutFixture.h"
+#include "FormCoreOnFake.h"
+#include "LedBlink.h"
 #include "support/RowName.h"
 
 namespace {
@@ -171,6 +173,26 @@ TEST_F(CheckOutOnFake, WhatElseLitTheRangeMeanwhileIsTurnedOffWithIt) {
   fake_.ClearCalls();
   core.StopWalk();
   EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 1 0", "LED_Set 7 2 0", "LED_Set 7 3 0"}));
+}
+
+// The LED speed test on the same board meanwhile: its ticks light the whole range, the walk
+// goes on from its own step, and stopping the walk leaves every LED off all the same.
+TEST_F(FormCoreOnFake, TheLedSpeedTestOnTheSameBoardIsTurnedOffWithTheWalk) {
+  fake_.boards = {{"00A1B2", 7, MakeCaps(3, 0, 0)}};
+  TForm1Core& form = Open();
+  RecordingCheckOutView view;
+  CheckOutCore checkOut(view, FakeDevice::Table(), {"00A1B2", 7, MakeCaps(3, 0, 0)}, {},
+                        &form.SwitchEvents());
+  checkOut.StartWalk(WalkKind::Leds);
+  SetLedTestState(true);
+  form.Timer3Timer(0);  // every LED on
+  fake_.ClearCalls();
+  checkOut.NextStep();
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 0 0", "LED_Set 7 1 1"}));
+  fake_.ClearCalls();
+  checkOut.StopWalk();
+  EXPECT_EQ(fake_.Calls(), (Calls{"LED_Set 7 0 0", "LED_Set 7 1 0", "LED_Set 7 2 0"}));
+  SetLedTestState(false);
 }
 
 }  // namespace
