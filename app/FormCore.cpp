@@ -261,3 +261,7 @@ void TForm1Core::DrainLogNow() {
   gathering_ = false;
   while (logQueue_->Pending() != 0) DrainLog();
 }
+
+std::string TForm1Core::LibraryFile() const {
+  return library_ ? library_->File() : options_.libraryFile;
+}

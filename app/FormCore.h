@@ -108,6 +108,8 @@ class TForm1Core {
   const std::shared_ptr<EventLogQueue>& LogQueue() const { return logQueue_; }
   // The switch events beside the event log, for a board check-out.
   SwitchTap& SwitchEvents() const { return *switchTap_; }
+  // The device library's file as loaded; the option's file, or empty, when a table was given.
+  std::string LibraryFile() const;
 
  private:
   // Runs one handler; whatever it throws goes to the default error report and the rest of

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "BoardRegistry.h"
+#include "CommandLine.h"
 #include "FormCommands.h"
 
 FormFront::~FormFront() = default;
@@ -55,3 +57,24 @@ void FormFront::RunCommand(const FormCommand& command) {
 }
 
 void FormFront::OnDetailsRebuilt(int) {}
+
+std::optional<CheckOutBoard> FormFront::CheckOutBoardAt(int index) const {
+  const BoardRegistryLists& registry = Registry();
+  if (index < 0 || static_cast<std::size_t>(index) >= registry.BoardHandles.size() ||
+      static_cast<std::size_t>(index) >= registry.CapsList.size() ||
+      static_cast<std::size_t>(index) >= registry.BoardIds.size())
+    return std::nullopt;
+  const auto i = static_cast<std::size_t>(index);
+  return CheckOutBoard{registry.BoardIds[i], registry.BoardHandles[i], registry.CapsList[i]};
+}
+
+std::unique_ptr<CheckOutCore> FormFront::MakeCheckOut(CheckOutView& view,
+                                                      CheckOutBoard board) const {
+  CheckOutOptions options;
+  options.consoleVersion = ConsoleVersionText();
+  if (!options.consoleVersion.empty() && options.consoleVersion.back() == '\n')
+    options.consoleVersion.pop_back();
+  options.libraryFile = core_->LibraryFile();
+  return std::make_unique<CheckOutCore>(view, RegistryTable(), std::move(board), std::move(options),
+                                        &core_->SwitchEvents());
+}

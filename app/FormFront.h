@@ -5,8 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "CheckOutCore.h"
 #include "FormCore.h"
 
 class EventLogQueue;
@@ -38,6 +40,13 @@ class FormFront {
   // Rebuilds the details of the selected board; nothing when none is selected.
   void ListBox1Click();
   void Timer3Timer();
+
+  // --- board check-out (one window per board, opened from the board list) ---
+  // The board of that board-list line; none for no board's line.
+  std::optional<CheckOutBoard> CheckOutBoardAt(int index) const;
+  // A check-out's core for the board, over the form's library and its switch events; the
+  // view must outlive it. Every check-out closes before the form closes its library.
+  std::unique_ptr<CheckOutCore> MakeCheckOut(CheckOutView& view, CheckOutBoard board) const;
 
  protected:
   FormFront() = default;

@@ -7,15 +7,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <utility>
 
+#include "CheckOutWindow.h"
 #include "DesignerFont.h"
 #include "EventLogQueue.h"
 #include "FormCommands.h"
@@ -154,6 +157,7 @@ TForm1::TForm1(TForm1Options options, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  CloseCheckOuts();
   // The core closes the log queue and the library it loaded while every control still exists.
   DestroyCore();
   if (Form1 == this) Form1 = nullptr;
@@ -202,6 +206,13 @@ void TForm1::BuildControls() {
   boardList_->installEventFilter(this);
   connect(boardList_, &QListWidget::itemSelectionChanged, this, &TForm1::OnSelectionChanged);
   connect(boardList_, &QListWidget::itemClicked, this, &TForm1::OnItemClicked);
+  // The board check-out, from the board list: its context menu, a double-click, a key.
+  boardList_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(boardList_, &QListWidget::customContextMenuRequested, this, &TForm1::ShowBoardMenu);
+  connect(boardList_, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { OpenCheckOut(boardList_->row(item)); });
+  auto* checkOutKey = new QShortcut(QKeySequence(QString::fromLatin1(kCheckOutKey)), this);
+  connect(checkOutKey, &QShortcut::activated, this, [this] { OpenCheckOut(SelectedIndex()); });
 
   for (const FormCommand& command : Form1Commands()) {
     auto* button = Control<QPushButton>(command.button);
@@ -237,6 +248,7 @@ void TForm1::ShowDefaultErrorReport(QWidget* parent, const QString& message) {
 // --- lifecycle ----------------------------------------------------------------------------
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  CloseCheckOuts();
   FormClose();
   event->accept();
 }
@@ -303,4 +315,42 @@ void TForm1::OnDetailsRebuilt(int index) {
 std::string TForm1::FieldText(const char* name) const {
   const auto* edit = Control<QLineEdit>(name);
   return edit != nullptr ? ToLocal(edit->text()) : std::string();
+}
+
+// --- the board check-out ------------------------------------------------------------------
+
+CheckOutWindow* TForm1::CheckOutOf(CorvalaHandle handle) const {
+  const auto open = checkOuts_.find(handle);
+  return open != checkOuts_.end() ? open->second.data() : nullptr;
+}
+
+CheckOutWindow* TForm1::OpenCheckOut(int index) {
+  std::optional<CheckOutBoard> board = CheckOutBoardAt(index);
+  if (!board) return nullptr;
+  if (CheckOutWindow* open = CheckOutOf(board->handle)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return open;
+  }
+  auto* window = new CheckOutWindow(*this, std::move(*board), this);
+  checkOuts_[window->Handle()] = window;
+  window->show();
+  return window;
+}
+
+void TForm1::CloseCheckOuts() {
+  for (auto& [handle, window] : checkOuts_) {
+    if (window) delete window.data();
+  }
+  checkOuts_.clear();
+}
+
+void TForm1::ShowBoardMenu(const QPoint& at) {
+  QMenu menu(this);
+  QAction* checkOut = menu.addAction(
+      QString::fromUtf8(kCheckOutItem) + QLatin1Char('\t') +
+      QKeySequence(QString::fromLatin1(kCheckOutKey)).toString(QKeySequence::NativeText));
+  checkOut->setEnabled(SelectedIndex() >= 0);
+  if (menu.exec(boardList_->viewport()->mapToGlobal(at)) == checkOut) OpenCheckOut(SelectedIndex());
 }

@@ -1,9 +1,11 @@
 // The console's one window in Qt: its controls, forwarding every event to the form core.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "FormFront.h"
 
+class CheckOutWindow;
 class QCloseEvent;
 class QEvent;
 class QListWidget;
@@ -36,6 +39,16 @@ class TForm1 : public QWidget, public FormFront {
 
   int SelectedIndex() const override;
 
+  // The board list's "Check out board…" (its context menu, a double-click on a line, the key
+  // kCheckOutKey): the check-out window of the board at index, made or, when it is open,
+  // raised. Null when index is no board's.
+  CheckOutWindow* OpenCheckOut(int index);
+  // The open check-out window of a board; null for none.
+  CheckOutWindow* CheckOutOf(CorvalaHandle handle) const;
+  // The board list's context menu, as the right button or the menu key opens it.
+  static constexpr const char* kCheckOutItem = "Check out board\u2026";
+  static constexpr const char* kCheckOutKey = "Ctrl+K";
+
   // The two modal boxes as the real program shows them; the report adds the final ".".
   static void ShowErrorBox(QWidget* parent, const QString& text);
   static void ShowDefaultErrorReport(QWidget* parent, const QString& message);
@@ -58,6 +71,9 @@ class TForm1 : public QWidget, public FormFront {
   void OnDetailsRebuilt(int index) override;
   void OnSelectionChanged();
   void OnItemClicked();
+  void ShowBoardMenu(const QPoint& at);
+  // Every check-out window closes, its walked outputs left off, before the library closes.
+  void CloseCheckOuts();
 
   std::vector<QWidget*> controls_;  // in the designer's table order
   QListWidget* boardList_ = nullptr;
@@ -70,6 +86,7 @@ class TForm1 : public QWidget, public FormFront {
   std::atomic<std::uint64_t> wakesPosted_{0};
   QTimer* logGathering_ = nullptr;
   int selectedAtPress_ = -1;
+  std::map<CorvalaHandle, QPointer<CheckOutWindow>> checkOuts_;
 };
 
 // The program's window.

@@ -1,0 +1,323 @@
+#include "CheckOutControls.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "CheckOutCore.h"
+#include "CheckOutReport.h"
+
+namespace {
+
+using C = CheckOutCommand;
+
+constexpr std::array kButtons = {
+    CheckOutButtonDesign{C::ResetSwitches, "&Reset switches", "reset switches", nullptr},
+    CheckOutButtonDesign{C::WalkLeds, "Walk &LEDs", "walk LEDs", "L"},
+    CheckOutButtonDesign{C::WalkDigits, "Walk &digits", "walk digits", "D"},
+    CheckOutButtonDesign{C::WalkDatalines, "Walk data l&ines", "walk data lines", "I"},
+    CheckOutButtonDesign{C::WalkBrightness, "Sweep &brightness", "sweep brightness", "B"},
+    CheckOutButtonDesign{C::Previous, "&Previous", "previous step", "P"},
+    CheckOutButtonDesign{C::Next, "&Next", "next step", "N"},
+    CheckOutButtonDesign{C::Auto, "&Auto", "step automatically", "A"},
+    CheckOutButtonDesign{C::Stop, "S&top", "stop the walk", "T"},
+    CheckOutButtonDesign{C::Seen, "&Seen", "mark seen", "S"},
+    CheckOutButtonDesign{C::NotSeen, "N&ot seen", "mark not seen", "O"},
+    CheckOutButtonDesign{C::ResetAnalog, "R&eset analog", "reset analog figures", nullptr},
+    CheckOutButtonDesign{C::SaveReport, "Sa&ve report\xE2\x80\xA6", "save report", nullptr},
+    CheckOutButtonDesign{C::CopyReport, "Cop&y report", "copy report", nullptr},
+};
+
+constexpr std::array kFields = {
+    CheckOutFieldDesign{CheckOutField::ChatterWindowMs,
+                        "C&hatter window (ms):", "chatter window in milliseconds"},
+    CheckOutFieldDesign{CheckOutField::AutoIntervalMs,
+                        "A&uto interval (ms):", "auto step interval in milliseconds"},
+    CheckOutFieldDesign{CheckOutField::BrightnessLevels,
+                        "Bri&ghtness levels:", "brightness levels"},
+    CheckOutFieldDesign{CheckOutField::AnalogReadsPerSecond,
+                        "Analog reads per se&cond:", "analog reads per second"},
+};
+
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || at != end || text.empty() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+std::string WalkTitle(WalkKind kind) {
+  switch (kind) {
+    case WalkKind::Leds:
+      return "LEDs";
+    case WalkKind::Digits:
+      return "Digits";
+    case WalkKind::Datalines:
+      return "Data lines";
+    case WalkKind::Brightness:
+      return "Brightness";
+  }
+  return {};
+}
+
+std::string Started(CheckOutCore& core, WalkKind kind, std::vector<std::int32_t> levels,
+                    const char* none) {
+  return core.StartWalk(kind, std::move(levels)) ? std::string() : std::string(none);
+}
+
+}  // namespace
+
+std::span<const CheckOutButtonDesign> CheckOutButtons() {
+  return kButtons;
+}
+
+const CheckOutButtonDesign* FindCheckOutButton(CheckOutCommand command) {
+  for (const CheckOutButtonDesign& b : kButtons)
+    if (b.command == command) return &b;
+  return nullptr;
+}
+
+std::span<const CheckOutFieldDesign> CheckOutFields() {
+  return kFields;
+}
+
+std::vector<std::int32_t> ParseLevels(const std::string& text) {
+  std::vector<std::int32_t> levels;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == ',' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
+    std::int32_t value = 0;
+    const auto [at, error] = std::from_chars(text.data() + i, text.data() + j, value);
+    if (error != std::errc() || at != text.data() + j) return {};
+    levels.push_back(value);
+    i = j;
+  }
+  return levels;
+}
+
+std::string RunCheckOutCommand(CheckOutCore& core, CheckOutCommand command,
+                               const CheckOutInputs& inputs) {
+  switch (command) {
+    case C::ResetSwitches:
+      core.ResetSwitches();
+      return {};
+    case C::WalkLeds:
+      return Started(core, WalkKind::Leds, {}, "This board has no LEDs.");
+    case C::WalkDigits:
+      return Started(core, WalkKind::Digits, {}, "This board has no digits.");
+    case C::WalkDatalines:
+      return Started(core, WalkKind::Datalines, {}, "This board has no data lines.");
+    case C::WalkBrightness: {
+      std::vector<std::int32_t> levels = ParseLevels(inputs.brightnessLevels);
+      if (levels.empty()) return "Type the brightness levels to sweep, such as 0 5 10 15.";
+      return Started(core, WalkKind::Brightness, std::move(levels), "This board has no digits.");
+    }
+    case C::Previous:
+      core.PreviousStep();
+      return {};
+    case C::Next:
+      core.NextStep();
+      return {};
+    case C::Auto:
+      if (!core.Walk().Running()) return "Start a walk first.";
+      core.SetAuto(!core.Auto());
+      return {};
+    case C::Stop:
+      core.StopWalk();
+      return {};
+    case C::Seen:
+      if (!core.Walk().Running()) return "Start a walk first.";
+      core.MarkSeen();
+      return {};
+    case C::NotSeen:
+      if (!core.Walk().Running()) return "Start a walk first.";
+      core.MarkNotSeen();
+      return {};
+    case C::ResetAnalog:
+      core.ResetAnalog();
+      return {};
+    case C::SaveReport:
+      return {};
+    case C::CopyReport:
+      core.CopyReport();
+      return {};
+  }
+  return {};
+}
+
+bool ApplyCheckOutField(CheckOutCore& core, CheckOutField field, const std::string& text) {
+  switch (field) {
+    case CheckOutField::ChatterWindowMs:
+      if (const auto ms = NumberIn(text, 0, 10'000)) {
+        core.SetChatterWindowMs(*ms);
+        return true;
+      }
+      return false;
+    case CheckOutField::AutoIntervalMs:
+      if (const auto ms = NumberIn(text, 1, 600'000)) {
+        core.SetAutoInterval(*ms);
+        return true;
+      }
+      return false;
+    case CheckOutField::BrightnessLevels:
+      return !ParseLevels(text).empty();
+    case CheckOutField::AnalogReadsPerSecond:
+      if (const auto perSecond = NumberIn(text, 0, 1000)) {
+        core.SetAnalogReadsPerSecond(*perSecond);
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field) {
+  switch (field) {
+    case CheckOutField::ChatterWindowMs:
+      return std::to_string(core.ChatterWindowMs());
+    case CheckOutField::AutoIntervalMs:
+      return std::to_string(core.WalkTimerSettings().interval);
+    case CheckOutField::BrightnessLevels:
+      return {};
+    case CheckOutField::AnalogReadsPerSecond: {
+      const int interval = core.AnalogTimerSettings().interval;
+      return std::to_string(core.AnalogTimerSettings().enabled && interval > 0 ? 1000 / interval
+                                                                               : 0);
+    }
+  }
+  return {};
+}
+
+std::string CheckOutTitle(const std::string& identifier) {
+  return "Check-out: " + identifier;
+}
+
+std::string SummaryLine(ChannelRange switches, const CoverageSummary& s) {
+  if (switches.Empty()) return "This board has no switches.";
+  return "Switches " + std::to_string(switches.first) + "-" + std::to_string(switches.last) + ": " +
+         std::to_string(s.checked) + " checked, " + std::to_string(s.oneDirection) +
+         " one direction only, " + std::to_string(s.untouched) + " untouched, " +
+         std::to_string(s.chattering) + " chattering, " + std::to_string(s.outsideRange) +
+         " events outside the range, " + std::to_string(s.otherHandles) + " of other boards";
+}
+
+std::string LegendLine(const std::vector<std::int32_t>& directions) {
+  std::string line = "Direction values seen: ";
+  if (directions.empty()) return line + "none yet";
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    if (i != 0) line += ", ";
+    line += std::to_string(directions[i]);
+  }
+  return line;
+}
+
+std::string CellLine(std::int32_t number, const SwitchCell& cell, bool last) {
+  std::string line = "Switch " + std::to_string(number) + ": " + SeenName(cell.seen);
+  if (cell.seen != SwitchSeen::Untouched) {
+    line += ", now " + std::to_string(cell.position) + ", " + std::to_string(cell.changes) +
+            (cell.changes == 1 ? " change" : " changes");
+  }
+  if (cell.chatter != 0) line += ", " + std::to_string(cell.chatter) + " chattering";
+  if (last) line += ", changed last";
+  return line;
+}
+
+std::string WalkLine(const OutputWalk& walk, bool autoOn) {
+  if (!walk.Running()) {
+    if (walk.OffPending()) return "No walk running; turning the walked outputs off.";
+    return "No walk running.";
+  }
+  const WalkKind kind = walk.Kind();
+  std::size_t seen = 0, notSeen = 0;
+  const std::size_t steps = walk.StepCount(kind);
+  for (std::size_t i = 0; i < steps; ++i) {
+    const OutputMark mark = walk.MarkOf(kind, i);
+    seen += mark == OutputMark::Seen ? 1 : 0;
+    notSeen += mark == OutputMark::NotSeen ? 1 : 0;
+  }
+  std::string line = WalkTitle(kind) + ": " + walk.StepName(kind, walk.Step()) + ", step " +
+                     std::to_string(walk.Step() + 1) + " of " + std::to_string(steps) + ", " +
+                     MarkName(walk.MarkOf(kind, walk.Step())) + "; " + std::to_string(seen) +
+                     " seen, " + std::to_string(notSeen) + " not seen";
+  if (autoOn) line += "; stepping automatically";
+  if (walk.LastFailure() != 0) line += "; last failure " + std::to_string(walk.LastFailure());
+  return line;
+}
+
+std::string AnalogLine(const AnalogFigures& f) {
+  char line[256];
+  if (!f.any) {
+    std::snprintf(line, sizeof line, "Analog: no value read yet; last failure: %s",
+                  f.lastFailure != 0 ? std::to_string(f.lastFailure).c_str() : "none");
+    return line;
+  }
+  std::snprintf(line, sizeof line,
+                "Analog: %d (min %d, max %d, mean %.1f, std dev %.1f) from %llu reads; last "
+                "failure: %s",
+                f.present, f.minimum, f.maximum, f.mean, f.standardDeviation,
+                static_cast<unsigned long long>(f.reads),
+                f.lastFailure != 0 ? std::to_string(f.lastFailure).c_str() : "none");
+  return line;
+}
+
+CellLook LookOf(const SwitchCell& cell) {
+  if (cell.chatter != 0) return CellLook::Chattering;
+  switch (cell.seen) {
+    case SwitchSeen::Untouched:
+      return CellLook::Untouched;
+    case SwitchSeen::OneDirection:
+      return CellLook::OneDirection;
+    case SwitchSeen::Checked:
+      return CellLook::Checked;
+  }
+  return CellLook::Untouched;
+}
+
+const char* LookName(CellLook look) {
+  switch (look) {
+    case CellLook::Untouched:
+      return "untouched";
+    case CellLook::OneDirection:
+      return "one direction";
+    case CellLook::Checked:
+      return "checked";
+    case CellLook::Chattering:
+      return "chattering";
+  }
+  return "";
+}
+
+std::size_t SwitchGrid::Count() const {
+  return static_cast<std::size_t>(switches.Size());
+}
+
+std::size_t SwitchGrid::Rows() const {
+  const auto perRow = static_cast<std::size_t>(std::max(1, columns));
+  return (Count() + perRow - 1) / perRow;
+}
+
+std::optional<std::int32_t> SwitchGrid::SwitchAt(std::size_t row, int column) const {
+  if (column < 0 || column >= columns) return std::nullopt;
+  const std::size_t index =
+      row * static_cast<std::size_t>(columns) + static_cast<std::size_t>(column);
+  if (index >= Count()) return std::nullopt;
+  return static_cast<std::int32_t>(std::int64_t{switches.first} + static_cast<std::int64_t>(index));
+}
+
+std::size_t SwitchGrid::RowOf(std::int32_t switchNumber) const {
+  return static_cast<std::size_t>(std::int64_t{switchNumber} - switches.first) /
+         static_cast<std::size_t>(std::max(1, columns));
+}
+
+int SwitchGrid::ColumnOf(std::int32_t switchNumber) const {
+  return static_cast<int>(static_cast<std::size_t>(std::int64_t{switchNumber} - switches.first) %
+                          static_cast<std::size_t>(std::max(1, columns)));
+}

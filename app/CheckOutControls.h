@@ -1,0 +1,113 @@
+// What a board check-out window holds and says, written once for both windows: its commands
+// (caption with its access key, accessible name, the key that runs it), the fields the operator
+// sets, the texts of its summary, walk, analog and cell lines, and the switch map's grid.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "AnalogMonitor.h"
+#include "OutputWalk.h"
+#include "SwitchCoverage.h"
+
+class CheckOutCore;
+
+enum class CheckOutCommand {
+  ResetSwitches,
+  WalkLeds,
+  WalkDigits,
+  WalkDatalines,
+  WalkBrightness,
+  Previous,
+  Next,
+  Auto,
+  Stop,
+  Seen,
+  NotSeen,
+  ResetAnalog,
+  SaveReport,
+  CopyReport,
+};
+
+struct CheckOutButtonDesign {
+  CheckOutCommand command;
+  const char* caption;         // '&' before the access key (Alt+key)
+  const char* accessibleName;  // what a screen reader says
+  const char* key;             // the key that runs it while the window has the focus outside a
+                               // field, in QKeySequence's portable text ("N", "Space"); null: none
+};
+
+// In the window's tab order.
+std::span<const CheckOutButtonDesign> CheckOutButtons();
+const CheckOutButtonDesign* FindCheckOutButton(CheckOutCommand command);
+
+// The fields, by what they set.
+enum class CheckOutField {
+  ChatterWindowMs,
+  AutoIntervalMs,
+  BrightnessLevels,
+  AnalogReadsPerSecond
+};
+struct CheckOutFieldDesign {
+  CheckOutField field;
+  const char* label;  // shown before the field, '&' before its access key
+  const char* accessibleName;
+};
+std::span<const CheckOutFieldDesign> CheckOutFields();
+
+// What the operator typed into the fields, as the window reads them when a command runs.
+struct CheckOutInputs {
+  std::string brightnessLevels;  // "0 5 10 15"
+};
+
+// Runs one command on the core. Returns an empty text, or what the window shows in its status
+// line when the command could not run ("This board has no data lines.").
+// SaveReport is the window's (it asks for the file first): it does nothing here.
+std::string RunCheckOutCommand(CheckOutCore& core, CheckOutCommand command,
+                               const CheckOutInputs& inputs);
+// A field's new text applied to the core; false when the text is not a number in its range
+// (the core then keeps the value it had).
+bool ApplyCheckOutField(CheckOutCore& core, CheckOutField field, const std::string& text);
+// A field's text from the core's present value (the brightness levels are the window's).
+std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field);
+
+// Brightness levels as typed: numbers separated by spaces or commas; empty when any is not a
+// number.
+std::vector<std::int32_t> ParseLevels(const std::string& text);
+
+// --- the texts ---
+// "Check-out: 00A1B2"
+std::string CheckOutTitle(const std::string& identifier);
+// "Switches 0-127: 12 checked, 3 one direction only, 113 untouched, 1 chattering, 2 events
+// outside the range, 0 of other boards"
+std::string SummaryLine(ChannelRange switches, const CoverageSummary& summary);
+// "Direction values seen: 1, 0" ("none yet")
+std::string LegendLine(const std::vector<std::int32_t>& directions);
+// "Switch 12: checked (1, 0), now 0, 4 changes, 2 chattering, changed last"
+std::string CellLine(std::int32_t number, const SwitchCell& cell, bool last);
+// "LEDs: LED 12, step 13 of 64, not checked; 10 seen, 1 not seen" / "No walk running."
+std::string WalkLine(const OutputWalk& walk, bool autoOn);
+// "Analog: 512 (min 500, max 530, mean 512.3, std dev 4.1) from 200 reads; last failure: none"
+std::string AnalogLine(const AnalogFigures& figures);
+
+// --- the switch map's grid ---
+// How a cell looks: each window gives every look its own colour and the legend names them.
+enum class CellLook { Untouched, OneDirection, Checked, Chattering };
+CellLook LookOf(const SwitchCell& cell);
+const char* LookName(CellLook look);
+
+// Cells in rows of columns, numbered from the range's first switch.
+struct SwitchGrid {
+  ChannelRange switches;
+  int columns = 16;
+  std::size_t Count() const;
+  std::size_t Rows() const;
+  // The switch at a row and column; none beyond the last.
+  std::optional<std::int32_t> SwitchAt(std::size_t row, int column) const;
+  std::size_t RowOf(std::int32_t switchNumber) const;
+  int ColumnOf(std::int32_t switchNumber) const;
+};
