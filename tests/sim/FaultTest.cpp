@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,6 +11,7 @@
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "SimFixture.h"
+#include "support/Environment.h"
 #include "support/RowName.h"
 
 namespace {
@@ -42,7 +42,7 @@ class FaultyRack : public SimTest {
  protected:
   void SetUp() override {
     SimTest::SetUp();
-    setenv("CORVALA_SIM_RACK", CORVALA_EXAMPLES_DIR "/faulty-panel.json", 1);
+    SetEnvironment("CORVALA_SIM_RACK", CORVALA_EXAMPLES_DIR "/faulty-panel.json");
     ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
     ASSERT_EQ(CorvalaSim_BoardCount(), 2u);
     for (const char* identifier : {"0FA017", "0FA018"}) {
@@ -56,7 +56,7 @@ class FaultyRack : public SimTest {
   }
   void TearDown() override {
     SimTest::TearDown();
-    unsetenv("CORVALA_SIM_RACK");
+    UnsetEnvironment("CORVALA_SIM_RACK");
   }
 
   static std::vector<Delivered> Events() {
