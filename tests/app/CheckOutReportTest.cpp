@@ -167,8 +167,10 @@ TEST_F(CheckOutReportOnFake, AFolderThatCannotBeWrittenGivesTheReasonAndLeavesNo
   const std::string path = (folder_ / "plain-file" / "board.html").string();
   EXPECT_FALSE(core.SaveReportTo(path));
   ASSERT_EQ(view_.saveErrors.size(), 1u);
-  EXPECT_NE(view_.saveErrors[0].find(path), std::string::npos) << view_.saveErrors[0];
-  EXPECT_NE(view_.saveErrors[0].find("Not a directory"), std::string::npos) << view_.saveErrors[0];
+  // The file, then the system's own words for why (they differ from one OS to another).
+  const std::string said = "cannot create a file in the folder of " + path + ": ";
+  EXPECT_EQ(view_.saveErrors[0].rfind(said, 0), 0u) << view_.saveErrors[0];
+  EXPECT_GT(view_.saveErrors[0].size(), said.size() + 3) << view_.saveErrors[0];
   EXPECT_EQ(Files(), std::vector<std::string>{"plain-file"});
 }
 
