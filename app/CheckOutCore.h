@@ -43,7 +43,8 @@ struct CheckOutOptions {
 // One per check-out window, on the UI thread; SwitchEvent alone runs on the library's thread.
 class CheckOutCore : public SwitchListener {
  public:
-  // view and table must outlive the core; tap, when given, is listened to until Close.
+  // view and table must outlive the core; tap, when given, is listened to until Close and must
+  // outlive it (the form core's tap does while the form is open).
   // Starts the analog reads when the board has an analog input.
   CheckOutCore(CheckOutView& view, const DeviceTable& table, CheckOutBoard board,
                CheckOutOptions options, SwitchTap* tap);
