@@ -51,7 +51,10 @@ bool ByChannel(WalkKind kind) {
 
 std::string Values(const std::vector<std::int32_t>& values) {
   std::string text;
-  for (std::int32_t v : values) text += (text.empty() ? "" : ", ") + std::to_string(v);
+  for (std::int32_t v : values) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(v);
+  }
   return text.empty() ? "none" : text;
 }
 
@@ -149,7 +152,10 @@ std::string Field(const std::string& text) {
 
 std::string Row(std::initializer_list<std::string> fields) {
   std::string line;
-  for (const std::string& f : fields) line += (line.empty() ? "" : ",") + Field(f);
+  for (const std::string& f : fields) {
+    if (!line.empty()) line += ',';
+    line += Field(f);
+  }
   return line + "\n";
 }
 
@@ -177,7 +183,10 @@ std::string FormatRanges(const std::vector<std::int32_t>& ascending) {
       ++j;
     if (!text.empty()) text += ", ";
     text += std::to_string(ascending[i]);
-    if (j > i) text += "-" + std::to_string(ascending[j]);
+    if (j > i) {
+      text += '-';
+      text += std::to_string(ascending[j]);
+    }
     i = j + 1;
   }
   return text.empty() ? "none" : text;
