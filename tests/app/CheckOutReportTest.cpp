@@ -98,7 +98,7 @@ TEST_F(CheckOutReportOnFake, TheTextSaysWhatWasFound) {
   ASSERT_EQ(view_.clipboard.size(), 1u);
   const std::string& text = view_.clipboard[0];
   for (const char* line :
-       {"Board check-out of 00A1B2 (type 1A2B",
+       {"Board check-out of 00A1B2 (type 1A2B, CB-64/128 combined board)\n",
         "Console 1.2.3, device library /lib/libCorvalaAPI.so\n",
         "Started 2026-12-17 12:00:00, ended 2026-12-17 12:00:00\n",
         "Switches 1-16: 5 checked, 1 one direction only, 10 untouched, 1 chattering, 1 events "
@@ -184,6 +184,14 @@ TEST_F(CheckOutReportOnFake, ATargetThatCannotBeReplacedKeepsItAndLeavesNoTempor
       << view_.saveErrors[0];
   EXPECT_EQ(Files(), (std::vector<std::string>{"board.csv", "board.html"}));
   EXPECT_TRUE(fs::is_directory(folder_ / "board.csv"));
+}
+
+TEST_F(CheckOutOnFake, TheReportNamesTheTypeFromTheCatalogue) {
+  BOARDCAPS caps = Caps(1, 0, 0, 0);
+  SetFixedFieldText(caps.szBoardType, "1A05");
+  EXPECT_EQ(Open(caps).Report().typeName, "LD-256 LED driver");
+  SetFixedFieldText(caps.szBoardType, "ZZ");  // not a type code: no name
+  EXPECT_EQ(Open(caps).Report().typeName, "");
 }
 
 TEST(Report, TheCsvGoesBesideTheHtml) {
