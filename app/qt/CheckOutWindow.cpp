@@ -193,8 +193,6 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   layout->addLayout(switchRow);
   map_ = new SwitchMapWidget(core_->Switches(), this);
   map_->setMinimumHeight(SwitchMapWidget::kCellHeight * 4 + 4);
-  // A small board's map is as tall as its rows; a big one scrolls.
-  map_->setMaximumHeight(SwitchMapWidget::kCellHeight * 16 + 2 * map_->frameWidth());
   layout->addWidget(map_, 1);
 
   // The outputs.

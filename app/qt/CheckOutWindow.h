@@ -25,8 +25,9 @@ class UiTimer;
 class CheckOutWindow : public QWidget {
   Q_OBJECT
  public:
-  // The map is repainted at most this often, however fast the events come.
-  static constexpr int kFrameMs = 16;
+  // The map is repainted at most this often, however fast the events come: a frame at 60 Hz
+  // (16.7 ms), rounded up to the timer's whole milliseconds.
+  static constexpr int kFrameMs = 17;
 
   CheckOutWindow(const FormFront& form, CheckOutBoard board, QWidget* parent = nullptr);
   ~CheckOutWindow() override;

@@ -47,6 +47,9 @@ void SwitchMapWidget::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   // As many columns as fit, at least one.
   grid_.columns = std::max(1, viewport()->width() / kCellWidth);
+  // A small board's map is as tall as its rows (four at least); a big one scrolls in sixteen.
+  const auto rows = static_cast<int>(std::clamp<std::size_t>(grid_.Rows(), 4, 16));
+  setMaximumHeight(rows * kCellHeight + 2 * frameWidth());
   UpdateScrollRange();
   KeepFocusVisible();
 }
@@ -88,6 +91,11 @@ void SwitchMapWidget::paintEvent(QPaintEvent*) {
   QFont small = font();
   small.setPixelSize(std::max(8, font().pixelSize() > 0 ? font().pixelSize() - 1 : 10));
   painter.setFont(small);
+  const QFontMetrics metrics(small);
+  // Text at points, not in rectangles to align in: the map is painted every frame while
+  // switches change, and laying text out in a rectangle costs several times as much.
+  const int countY = kCellHeight - 3 - metrics.descent();
+  if (numbers_.size() > 4096) numbers_.clear();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const auto number =
         static_cast<std::int32_t>(std::int64_t{*first} + static_cast<std::int64_t>(i));
@@ -95,10 +103,14 @@ void SwitchMapWidget::paintEvent(QPaintEvent*) {
     const SwitchCell& c = cells[i];
     painter.fillRect(cell, ColourOf(LookOf(c)));
     painter.setPen(Qt::black);
-    painter.drawText(cell.adjusted(2, 1, -2, 0), Qt::AlignLeft | Qt::AlignTop,
-                     QString::number(number));
+    auto label = numbers_.find(number);
+    if (label == numbers_.end()) {
+      label = numbers_.emplace(number, QStaticText(QString::number(number))).first;
+      label->second.prepare(QTransform(), small);
+    }
+    painter.drawStaticText(cell.left() + 2, cell.top() + 1, label->second);
     if (c.changes != 0) {
-      painter.drawText(cell.adjusted(2, 0, -2, -1), Qt::AlignRight | Qt::AlignBottom,
+      painter.drawText(QPoint(cell.left() + kCellWidth / 2, cell.top() + countY),
                        QString::number(c.changes));
     }
     if (changedLast && *changedLast == number) {

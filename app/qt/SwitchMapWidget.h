@@ -7,7 +7,9 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QStaticText>
 #include <cstdint>
+#include <unordered_map>
 
 #include "CheckOutControls.h"
 
@@ -56,4 +58,6 @@ class SwitchMapWidget : public QAbstractScrollArea {
   std::int32_t focus_ = 0;
   std::uint64_t paints_ = 0;
   QString toldLine_;
+  // The numbers of the cells drawn lately, laid out once.
+  std::unordered_map<std::int32_t, QStaticText> numbers_;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -15,8 +16,10 @@
 #include <utility>
 
 #include "BenchWindow.h"
+#include "CheckOutWindow.h"
 #include "EventLogQueue.h"
 #include "LogMemo.h"
+#include "SwitchMapWidget.h"
 #include "Unit1.h"
 #include "WindowBench.h"
 
@@ -38,6 +41,7 @@ class QtBenchWindow : public BenchWindow {
 
   void Close() override {
     WatchLog({});
+    checkOut_ = nullptr;
     if (form_) form_->close();
     form_.reset();
   }
@@ -114,6 +118,15 @@ class QtBenchWindow : public BenchWindow {
 
   std::size_t DroppedLines() override { return form_->LogQueue()->Dropped(); }
 
+  bool OpenCheckOut(int row) override {
+    checkOut_ = form_->OpenCheckOut(row);
+    return checkOut_ != nullptr && QTest::qWaitForWindowExposed(checkOut_);
+  }
+  std::uint64_t CheckOutEvents() override {
+    return checkOut_ ? checkOut_->Core().Switches().Summary().events : 0;
+  }
+  std::uint64_t CheckOutMapPaints() override { return checkOut_ ? checkOut_->Map()->Paints() : 0; }
+
  private:
   template <class Widget>
   Widget* Named(const std::string& name) const {
@@ -147,6 +160,7 @@ class QtBenchWindow : public BenchWindow {
   }
 
   std::unique_ptr<TForm1> form_;
+  QPointer<CheckOutWindow> checkOut_;
   QMetaObject::Connection watch_;
   std::int64_t maxGapNs_ = 0;
 };

@@ -39,6 +39,10 @@ class Win32BenchWindow : public BenchWindow {
   void WatchLog(std::function<void(const std::string&)> onAppended) override;
   std::vector<std::string> LogLines() override;
   std::size_t DroppedLines() override;
+  // The Win32 window opens no check-out yet.
+  bool OpenCheckOut(int) override { return false; }
+  std::uint64_t CheckOutEvents() override { return 0; }
+  std::uint64_t CheckOutMapPaints() override { return 0; }
 
   // The control of that designer name (for what only this window has).
   HWND Control(const std::string& name) const;

@@ -62,6 +62,14 @@ class BenchWindow {
   virtual std::vector<std::string> LogLines() = 0;
   // Lines the log queue dropped before they were shown.
   virtual std::size_t DroppedLines() = 0;
+
+  // --- the board check-out
+  // Opens the check-out of board-list line row and returns once it is on screen; false when
+  // it did not come (or this window has none).
+  virtual bool OpenCheckOut(int row) = 0;
+  // The open check-out's count of switch events heard, and how often its map was painted.
+  virtual std::uint64_t CheckOutEvents() = 0;
+  virtual std::uint64_t CheckOutMapPaints() = 0;
 };
 
 // The driver of the window this benchmark program is built for.

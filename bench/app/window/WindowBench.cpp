@@ -36,13 +36,13 @@ void DefineLogRack() {
   if (CorvalaSim_DefineRack(&board, 1) != 0) std::fprintf(stderr, "rack refused\n");
 }
 
-std::int64_t KeyOf(const std::string& line) {
+std::int64_t KeyOf(const std::string& line, std::int64_t switches) {
   const std::size_t sw = line.find("SW:");
   const std::size_t dir = line.find("Dir:");
   if (sw == std::string::npos || dir == std::string::npos) return -1;
   const std::int64_t n = std::atoll(line.substr(sw + 3, dir - sw - 3).c_str());
   const std::int64_t d = std::atoll(line.substr(dir + 4).c_str());
-  return n + kSwitches * (d == 1 ? 0 : 1);
+  return n + switches * (d == 1 ? 0 : 1);
 }
 
 std::string BurstLine(std::int64_t k) {

@@ -26,8 +26,8 @@ inline constexpr std::int64_t kKeyPeriod = 2 * kSwitches;
 
 // One board "BENCH1" with the most switches a board may have, the journal off.
 void DefineLogRack();
-// Parses "BENCH1  SW:<n>  Dir:<d>" into the event key n + 65536 * (1 - d); -1 otherwise.
-std::int64_t KeyOf(const std::string& line);
+// Parses "<board>  SW:<n>  Dir:<d>" into the event key n + switches * (1 - d); -1 otherwise.
+std::int64_t KeyOf(const std::string& line, std::int64_t switches = kSwitches);
 // The burst's event k: switch (k / 2) % 65536, pressed for even k.
 std::string BurstLine(std::int64_t k);
 

@@ -5,6 +5,8 @@
 //    a second can send) for 10 s; time from each event's emission to its line being in Memo1
 //    (median, p99; aim: p99 <= 27 ms, a frame at 60 Hz and the 10 ms gathering) and the UI
 //    thread's share of the time (aim <= 25 %).
+//  - A board check-out open beside the log at 20,000 events/s, and opening one on 65,536
+//    switches (below).
 //  - Burst: 1,000,000 events as fast as the library delivers them; the longest the UI thread
 //    stays away from its event loop (aim <= 50 ms), last event delivered to its line shown
 //    (aim <= 2 s), memory held above the idle window (aim <= 64 MB), and that the log then
@@ -117,81 +119,109 @@ void BM_EventLogBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_EventLogBurst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// What a sustained load showed: every event's time from emission to its line in Memo1, and
+// the UI thread's share of the time.
+struct Sustained {
+  std::vector<double> latencyMs;
+  std::int64_t events = 0;
+  double uiCpuMs = 0;
+  double wallS = 0;
+  double Median() const { return Percentile(latencyMs, 0.5); }
+  double P99() const { return Percentile(latencyMs, 0.99); }
+  double Worst() const {
+    return latencyMs.empty() ? 0 : *std::max_element(latencyMs.begin(), latencyMs.end());
+  }
+  double UiBusyPct() const { return 100.0 * uiCpuMs / (wallS * 1e3); }
+  bool AllSeen() const { return latencyMs.size() == static_cast<std::size_t>(events); }
+};
+
+// rate events a second for seconds from the library's thread to the board's switches in turn,
+// each pressed then released, the window's event loop running until the last is shown.
+Sustained RunSustained(BenchWindow& window, std::int64_t rate, std::int64_t seconds,
+                       CorvalaHandle board, std::int32_t switches) {
+  Sustained run;
+  run.events = rate * seconds;
+  const std::int64_t events = run.events;
+  const std::int64_t period = 2 * std::int64_t{switches};
+  std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(events));
+  std::atomic<std::int64_t> emitted{0};
+  run.latencyMs.reserve(static_cast<std::size_t>(events));
+  std::int64_t lastSeen = -1;
+
+  // Each append: every event up to the one on the last line has just arrived.
+  window.WatchLog([&](const std::string& line) {
+    const std::int64_t key = KeyOf(line, switches);
+    if (key < 0) return;
+    const std::int64_t now = NowNs();
+    const std::int64_t top = emitted.load() - 1;
+    const std::int64_t seq = top - (((top - key) % period) + period) % period;
+    for (std::int64_t s = lastSeen + 1; s <= seq; ++s)
+      run.latencyMs.push_back(
+          static_cast<double>(now - emittedNs[static_cast<std::size_t>(s)].load()) / 1e6);
+    lastSeen = std::max(lastSeen, seq);
+  });
+
+  // Paced emitter: events due by now are queued every 250 us.
+  std::thread emitter([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t seq = 0; seq < events;) {
+      const auto elapsed = std::chrono::steady_clock::now() - start;
+      const std::int64_t due = std::min<std::int64_t>(
+          events, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate /
+                      1'000'000);
+      for (; seq < due; ++seq) {
+        emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
+        emitted.store(seq + 1);
+        CorvalaSim_EmitSwitch(board, static_cast<std::int32_t>(seq % switches),
+                              (seq / switches) % 2 == 0 ? 1 : 0);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+  });
+  const std::int64_t startNs = NowNs();
+  const double uiCpuStart = ThreadCpuMs();
+  window.Run([&] { return lastSeen == events - 1; }, 60000);
+  run.uiCpuMs = ThreadCpuMs() - uiCpuStart;
+  emitter.join();
+  window.WatchLog({});
+  run.wallS = static_cast<double>(NowNs() - startNs) / 1e9;
+  return run;
+}
+
+void PrintSustained(const char* what, const Sustained& run, std::int64_t rate,
+                    const std::string& note) {
+  std::printf(
+      "%s: %zu of %lld events seen in %.2f s at %lld events/s\n"
+      "%s: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 27), "
+      "max %.2f ms\n"
+      "%s: UI thread busy %.0f ms of %.0f ms (%.0f%%, aim <= 25%%)%s\n",
+      what, run.latencyMs.size(), static_cast<long long>(run.events), run.wallS,
+      static_cast<long long>(rate), what, run.Median(), run.P99(), run.Worst(), what, run.uiCpuMs,
+      run.wallS * 1e3, run.UiBusyPct(), note.c_str());
+}
+
+void Count(benchmark::State& state, const Sustained& run) {
+  state.SetIterationTime(run.wallS);
+  state.counters["latency_median_ms"] = run.Median();
+  state.counters["latency_p99_ms"] = run.P99();
+  state.counters["latency_max_ms"] = run.Worst();
+  state.counters["ui_busy_pct"] = run.UiBusyPct();
+  if (!run.AllSeen()) state.SkipWithError("not every event reached the log");
+}
+
 void BM_EventLogSustained(benchmark::State& state) {
   // Arguments: the rate in events/s, and the log's coalescing time in ms (0: every wake-up
   // drains at once).
   const std::int64_t rate = state.range(0);
   const auto coalesceMs = static_cast<int>(state.range(1));
-  constexpr std::int64_t kSeconds = 10;
-  const std::int64_t events = rate * kSeconds;
   for (auto _ : state) {
     DefineLogRack();
     std::unique_ptr<BenchWindow> window = OpenWindow(coalesceMs);
-
-    std::vector<std::atomic<std::int64_t>> emittedNs(static_cast<std::size_t>(events));
-    std::atomic<std::int64_t> emitted{0};
-    std::vector<double> latencyMs;
-    latencyMs.reserve(static_cast<std::size_t>(events));
-    std::int64_t lastSeen = -1;
-
-    // Each append: every event up to the one on the last line has just arrived.
-    window->WatchLog([&](const std::string& line) {
-      const std::int64_t key = KeyOf(line);
-      if (key < 0) return;
-      const std::int64_t now = NowNs();
-      const std::int64_t top = emitted.load() - 1;
-      const std::int64_t seq = top - (((top - key) % kKeyPeriod) + kKeyPeriod) % kKeyPeriod;
-      for (std::int64_t s = lastSeen + 1; s <= seq; ++s)
-        latencyMs.push_back(
-            static_cast<double>(now - emittedNs[static_cast<std::size_t>(s)].load()) / 1e6);
-      lastSeen = std::max(lastSeen, seq);
-    });
-
-    // Paced emitter: events due by now are queued every 250 us.
-    std::thread emitter([&] {
-      const auto start = std::chrono::steady_clock::now();
-      for (std::int64_t seq = 0; seq < events;) {
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        const std::int64_t due = std::min<std::int64_t>(
-            events, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate /
-                        1'000'000);
-        for (; seq < due; ++seq) {
-          emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
-          emitted.store(seq + 1);
-          CorvalaSim_EmitSwitch(kLogBoard, static_cast<std::int32_t>(seq % kSwitches),
-                                (seq / kSwitches) % 2 == 0 ? 1 : 0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-      }
-    });
-    const std::int64_t startNs = NowNs();
-    const double uiCpuStart = ThreadCpuMs();
-    window->Run([&] { return lastSeen == events - 1; }, 60000);
-    const double uiCpuMs = ThreadCpuMs() - uiCpuStart;
-    emitter.join();
-    window->WatchLog({});
-    const double wallS = static_cast<double>(NowNs() - startNs) / 1e9;
-
-    const double median = Percentile(latencyMs, 0.5);
-    const double p99 = Percentile(latencyMs, 0.99);
-    const double worst =
-        latencyMs.empty() ? 0 : *std::max_element(latencyMs.begin(), latencyMs.end());
-    std::printf(
-        "sustained (coalescing %lld ms): %zu of %lld events seen in %.2f s at %lld events/s\n"
-        "sustained: event -> line in Memo1 latency median %.2f ms, p99 %.2f ms (aim <= 27), "
-        "max %.2f ms\n"
-        "sustained: UI thread busy %.0f ms of %.0f ms (%.0f%%, aim <= 25%%)%s\n",
-        static_cast<long long>(coalesceMs), latencyMs.size(), static_cast<long long>(events), wallS,
-        static_cast<long long>(rate), median, p99, worst, uiCpuMs, wallS * 1e3,
-        100.0 * uiCpuMs / (wallS * 1e3), window->RunNote().c_str());
+    const Sustained run = RunSustained(*window, rate, 10, kLogBoard, kSwitches);
+    const std::string what = "sustained (coalescing " + std::to_string(coalesceMs) + " ms)";
+    PrintSustained(what.c_str(), run, rate, window->RunNote());
     std::fflush(stdout);
-    state.SetIterationTime(wallS);
-    state.counters["latency_median_ms"] = median;
-    state.counters["latency_p99_ms"] = p99;
-    state.counters["latency_max_ms"] = worst;
-    state.counters["ui_busy_pct"] = 100.0 * uiCpuMs / (wallS * 1e3);
-    if (latencyMs.size() != static_cast<std::size_t>(events))
-      state.SkipWithError("not every event reached the log");
+    Count(state, run);
     CloseWindow(*window);
   }
 }
@@ -200,6 +230,68 @@ BENCHMARK(BM_EventLogSustained)
     ->Args({20'000, 0})
     ->Args({20'000, 10})
     ->Args({127'000, 10})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The board check-out open beside the log on a board of 128 switches, 20,000 events a second
+// for 10 s: the check-out counts every event (the counts equal the events delivered), the
+// log's figures keep their aims, and the map is painted at most once a frame.
+void BM_CheckOutBesideTheLog(benchmark::State& state) {
+  constexpr std::int64_t kRate = 20'000;
+  for (auto _ : state) {
+    DefineLedTestRack();
+    std::unique_ptr<BenchWindow> window = OpenWindow();
+    if (!window->OpenCheckOut(0)) {
+      state.SkipWithError("this window opens no check-out");
+      CloseWindow(*window);
+      return;
+    }
+    const std::uint64_t paintsBefore = window->CheckOutMapPaints();
+    const Sustained run = RunSustained(*window, kRate, 10, kLedTestBoard, kLedTestSwitches);
+    const std::uint64_t counted = window->CheckOutEvents();
+    const std::uint64_t paints = window->CheckOutMapPaints() - paintsBefore;
+    const double frames = run.wallS * 60.0;
+    PrintSustained("check-out beside the log", run, kRate, window->RunNote());
+    std::printf(
+        "check-out: %llu of %lld events counted (%s); map painted %llu times in %.2f s, %.2f a "
+        "frame at 60 Hz (aim <= 1)\n",
+        static_cast<unsigned long long>(counted), static_cast<long long>(run.events),
+        counted == static_cast<std::uint64_t>(run.events) ? "none lost" : "LOST SOME",
+        static_cast<unsigned long long>(paints), run.wallS, static_cast<double>(paints) / frames);
+    std::fflush(stdout);
+    Count(state, run);
+    state.counters["counted"] = static_cast<double>(counted);
+    state.counters["paints_per_frame"] = static_cast<double>(paints) / frames;
+    if (counted != static_cast<std::uint64_t>(run.events))
+      state.SkipWithError("the check-out lost events");
+    CloseWindow(*window);
+  }
+}
+BENCHMARK(BM_CheckOutBesideTheLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening the check-out window on a board of 65,536 switches (aim <= 200 ms): from the call
+// until it is on screen.
+void BM_CheckOutOpen65536Switches(benchmark::State& state) {
+  for (auto _ : state) {
+    DefineLogRack();
+    std::unique_ptr<BenchWindow> window = OpenWindow();
+    const std::int64_t start = NowNs();
+    const bool shown = window->OpenCheckOut(0);
+    const double ms = static_cast<double>(NowNs() - start) / 1e6;
+    if (!shown) {
+      state.SkipWithError("this window opens no check-out");
+      CloseWindow(*window);
+      return;
+    }
+    std::printf("check-out: opened on 65,536 switches in %.1f ms (aim <= 200)\n", ms);
+    std::fflush(stdout);
+    state.SetIterationTime(ms / 1e3);
+    state.counters["open_ms"] = ms;
+    CloseWindow(*window);
+  }
+}
+BENCHMARK(BM_CheckOutOpen65536Switches)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
