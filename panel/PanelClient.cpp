@@ -1,14 +1,5 @@
 #include "PanelClient.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstring>
-
-#include "PanelEndpointPath.h"
-
 using Clock = std::chrono::steady_clock;
 
 PanelClient::~PanelClient() {
@@ -17,13 +8,10 @@ PanelClient::~PanelClient() {
 
 bool PanelClient::Connect(const std::string& path, std::string& error) {
   Disconnect();
-  const int fd = ConnectPanelEndpoint(path, error);
-  if (fd < 0) return false;
-  fd_ = fd;
+  connection_ = ConnectPanelEndpoint(path, error);
+  if (!connection_) return false;
   path_ = path;
   error_.clear();
-  const int flags = fcntl(fd_, F_GETFL);
-  fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
   if (!Send(PanelHello{})) {
     error = error_;
     return false;
@@ -32,8 +20,7 @@ bool PanelClient::Connect(const std::string& path, std::string& error) {
 }
 
 void PanelClient::Disconnect() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  connection_.Close();
   reader_ = PanelFrameReader(kMaxServerPayload);
   rack_ = PanelRack{};
   haveSnapshot_ = false;
@@ -52,17 +39,15 @@ bool PanelClient::Fail(const std::string& why) {
 }
 
 bool PanelClient::Pump() {
-  if (fd_ < 0) return false;
+  if (!connection_) return false;
   std::uint8_t buffer[65536];
   for (;;) {
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-    if (n == 0) return Fail("the console closed the endpoint");
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return Flush();
-      return Fail(std::string("endpoint: ") + std::strerror(errno));
-    }
-    reader_.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+    std::size_t got = 0;
+    const PanelIo io = connection_.Read(buffer, got);
+    if (io == PanelIo::Closed) return Fail("the console closed the endpoint");
+    if (io == PanelIo::WouldBlock) return Flush();
+    if (io == PanelIo::Failed) return Fail("endpoint: the connection failed");
+    reader_.Feed(std::span(buffer, got));
     while (auto payload = reader_.Next()) {
       auto message = DecodeServerMessage(*payload);
       if (!message) return Fail("the console sent a malformed message");
@@ -101,8 +86,7 @@ bool PanelClient::WaitReadable(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   if (left.count() <= 0) return false;
   // Room for the unsent requests also moves the wait on.
-  pollfd p{fd_, static_cast<short>(unsent_.empty() ? POLLIN : POLLIN | POLLOUT), 0};
-  return poll(&p, 1, static_cast<int>(left.count())) > 0;
+  return WaitForPanelConnection(connection_, true, !unsent_.empty(), left);
 }
 
 bool PanelClient::WaitUntil(const std::function<bool(const PanelRack&)>& done,
@@ -125,7 +109,7 @@ bool PanelClient::WaitForRack(std::chrono::milliseconds timeout) {
 }
 
 bool PanelClient::Send(PanelRequest request) {
-  if (fd_ < 0) {
+  if (!connection_) {
     error_ = "not attached";
     return false;
   }
@@ -145,17 +129,12 @@ bool PanelClient::Send(PanelRequest request) {
 bool PanelClient::Flush() {
   std::size_t sent = 0;
   while (sent < unsent_.size()) {
-    const ssize_t n =
-        send(fd_, unsent_.data() + sent, unsent_.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      return Fail(std::string("endpoint: ") + std::strerror(errno));
-    }
-    break;
+    std::size_t put = 0;
+    const PanelIo io =
+        connection_.Write(std::span(unsent_.data() + sent, unsent_.size() - sent), put);
+    if (io == PanelIo::WouldBlock) break;
+    if (io != PanelIo::Done) return Fail("endpoint: the console closed the endpoint");
+    sent += put;
   }
   unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(sent));
   return true;

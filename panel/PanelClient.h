@@ -1,6 +1,6 @@
 // The panel's side of the panel protocol: one connection to a console's endpoint, the rack as
 // last reported, and requests with their replies. Plain C++; the window drives it from its
-// event loop (Pump when the socket is readable), scripts and tests through the waiting calls.
+// event loop (Pump when the connection is readable), scripts and tests through the waiting calls.
 // Nothing but the waiting calls ever waits: requests the socket cannot take at once are kept
 // and sent from Pump, and only the reply a Call waits for is kept.
 #pragma once
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PanelProtocol.h"
+#include "PanelTransport.h"
 
 class PanelClient {
  public:
@@ -24,9 +25,9 @@ class PanelClient {
   // Connects to the endpoint at path and says Hello. The rack follows (see WaitForRack).
   bool Connect(const std::string& path, std::string& error);
   void Disconnect();
-  bool Connected() const { return fd_ >= 0; }
-  // The socket, for the event loop to watch; -1 when not connected.
-  int Fd() const { return fd_; }
+  bool Connected() const { return static_cast<bool>(connection_); }
+  // What the event loop watches (PanelConnection::WaitHandle); -1 when not connected.
+  std::intptr_t WaitHandle() const { return connection_.WaitHandle(); }
   const std::string& Path() const { return path_; }
 
   // Takes what the socket has without waiting and applies it. Returns false, disconnected,
@@ -65,7 +66,7 @@ class PanelClient {
   bool Flush();
   bool WaitReadable(std::chrono::steady_clock::time_point deadline);
 
-  int fd_ = -1;
+  PanelConnection connection_;
   std::string path_;
   PanelFrameReader reader_{kMaxServerPayload};
   PanelRack rack_;

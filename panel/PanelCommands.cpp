@@ -8,7 +8,7 @@
 #include "CorvalaSimConstants.h"
 #include "CorvalaVersion.h"
 #include "PanelClient.h"
-#include "PanelEndpointPath.h"
+#include "PanelTransport.h"
 #include "UnitBoardcaps.h"
 
 namespace {
@@ -172,21 +172,18 @@ bool IsPanelCommand(const PanelOptions& options) {
 
 std::optional<std::string> ChoosePanelEndpoint(const PanelOptions& options, std::string& error) {
   if (!options.endpoint.empty()) return options.endpoint;
-  std::string directory;
   if (!options.console.empty()) {
     // The console may not have opened its library yet: name its endpoint all the same.
-    std::string ignored;
-    PanelEndpointDirectory(false, directory, ignored);
-    if (directory.empty()) directory = PanelFallbackDirectory();
-    return directory + "/" + PanelEndpointFileName(static_cast<pid_t>(std::stol(options.console)));
+    return PanelEndpointOf(static_cast<std::uint32_t>(std::stoul(options.console)));
   }
-  if (!PanelEndpointDirectory(false, directory, error)) {
+  std::vector<std::string> endpoints;
+  std::string where;
+  if (!RunningPanelEndpoints(endpoints, where, error)) {
     error = "no console is running (" + error + ")";
     return std::nullopt;
   }
-  const auto endpoints = ListPanelEndpoints(directory);
   if (endpoints.empty()) {
-    error = "no console is running (no endpoint in " + directory + ")";
+    error = "no console is running (no endpoint in " + where + ")";
     return std::nullopt;
   }
   return endpoints.front();
@@ -248,9 +245,10 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
     return 0;
   }
   if (options.listEndpoints) {
-    std::string directory, error;
-    if (!PanelEndpointDirectory(false, directory, error)) return 0;  // none running
-    for (const std::string& path : ListPanelEndpoints(directory)) out << path << "\n";
+    std::vector<std::string> endpoints;
+    std::string where, error;
+    if (!RunningPanelEndpoints(endpoints, where, error)) return 0;  // none running
+    for (const std::string& endpoint : endpoints) out << endpoint << "\n";
     return 0;
   }
   std::string error;

@@ -76,7 +76,8 @@ void PanelWindow::TryAttach() {
   }
   retry_->stop();
   status_->setText(QStringLiteral("Attaching to %1 ...").arg(QString::fromStdString(*path)));
-  notifier_ = new QSocketNotifier(client_.Fd(), QSocketNotifier::Read, this);
+  notifier_ =
+      new QSocketNotifier(static_cast<qintptr>(client_.WaitHandle()), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &PanelWindow::Readable);
   Readable();  // the rack may already be there
 }

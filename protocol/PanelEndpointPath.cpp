@@ -44,16 +44,15 @@ UniqueFd OpenPrivateDirectory(std::string path, std::string& error) {
   }
   return fd;
 }
+}  // namespace
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
+bool PanelSocketAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
 }
-
-}  // namespace
 
 UniqueFd OpenPanelEndpointDirectory(bool create, std::string& directory, std::string& error) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -111,7 +110,7 @@ bool PanelEndpointIsStale(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
   sockaddr_un address{};
-  if (!FillAddress(path, address)) return false;
+  if (!PanelSocketAddress(path, address)) return false;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   const bool refused =
@@ -153,28 +152,20 @@ std::vector<std::string> ListPanelEndpoints(const std::string& directory) {
   return paths;
 }
 
-int ConnectPanelEndpoint(const std::string& path, std::string& error) {
-  sockaddr_un address{};
-  if (!FillAddress(path, address)) {
-    error = path + ": path too long for a socket";
-    return -1;
+std::vector<std::string> PanelEndpointNames(const UniqueFd& directory) {
+  std::vector<std::string> names;
+  // fdopendir takes the descriptor over, so it gets one of its own.
+  const int own = fcntl(directory.Get(), F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return names;
+  DIR* dir = fdopendir(own);
+  if (dir == nullptr) {
+    close(own);
+    return names;
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = std::string("socket: ") + std::strerror(errno);
-    return -1;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with(kPanelEndpointPrefix)) names.push_back(name);
   }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    error = path + ": " + std::strerror(errno);
-    close(fd);
-    return -1;
-  }
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
-    error = path + ": endpoint belongs to another user";
-    close(fd);
-    return -1;
-  }
-  return fd;
+  closedir(dir);
+  return names;
 }

@@ -1,8 +1,10 @@
-// Where the simulated library's panel endpoints live, and how a panel finds and reaches one.
-// POSIX only: a Unix domain socket per console process, private to the user.
+// Where the simulated library's panel endpoints live on POSIX, and how they are found: a Unix
+// domain socket per console process in a directory private to the user. The transport over
+// them is PanelTransport.h.
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,8 @@ bool PanelEndpointIsStale(const std::string& path);
 // The live endpoints in directory, newest first. Stale ones are skipped.
 std::vector<std::string> ListPanelEndpoints(const std::string& directory);
 
-// Connects to the endpoint at path and checks that its owner is this user. Returns the
-// connected (blocking) socket, or -1 with error set.
-int ConnectPanelEndpoint(const std::string& path, std::string& error);
+// The socket address of path; false when path is too long for one.
+bool PanelSocketAddress(const std::string& path, sockaddr_un& address);
+
+// Names in the open directory that may be endpoints.
+std::vector<std::string> PanelEndpointNames(const UniqueFd& directory);

@@ -23,7 +23,7 @@
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "PanelClient.h"
-#include "PanelEndpointPath.h"
+#include "PanelTransport.h"
 #include "ReadingPanel.h"
 #include "RuntimeDir.h"
 
@@ -40,7 +40,8 @@ const std::string& RuntimeDir() {
 }
 
 std::string Endpoint() {
-  return RuntimeDir() + "/" + PanelEndpointFileName(getpid());
+  RuntimeDir();
+  return PanelEndpointOf(CurrentPanelProcess());
 }
 
 // Opens the library on the given rack (nullptr: the default one), binds and enables board 0.

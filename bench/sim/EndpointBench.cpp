@@ -10,7 +10,6 @@
 //   BM_AttachPastSilentOnes   the time for a panel to attach while 200 connections that never
 //                             say Hello are held
 #include <benchmark/benchmark.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,11 +28,10 @@
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "PanelClient.h"
-#include "PanelEndpointPath.h"
 #include "PanelProtocol.h"
+#include "PanelTransport.h"
 #include "ReadingPanel.h"
 #include "RuntimeDir.h"
-#include "UniqueFd.h"
 
 namespace {
 
@@ -45,7 +43,8 @@ const std::string& RuntimeDir() {
 }
 
 std::string Endpoint() {
-  return RuntimeDir() + "/" + PanelEndpointFileName(getpid());
+  RuntimeDir();
+  return PanelEndpointOf(CurrentPanelProcess());
 }
 
 std::atomic<std::uint64_t> callbacks{0};
@@ -92,7 +91,7 @@ void BM_Flood(benchmark::State& state) {
     ReadingPanel reader(Endpoint(), 60s);
     if (!reader.Ok()) state.SkipWithError("the reading panel did not attach");
     std::string error;
-    const UniqueFd flooder(ConnectPanelEndpoint(Endpoint(), error));
+    PanelConnection flooder = ConnectPanelEndpoint(Endpoint(), error);
     if (!flooder) state.SkipWithError(error.c_str());
     const std::uint64_t callbacksBefore = callbacks.load();
     const double rssBefore = ResidentMegabytes();
@@ -101,22 +100,19 @@ void BM_Flood(benchmark::State& state) {
     std::atomic<std::uint64_t> sent{0};
     std::thread flood([&] {
       const auto hello = EncodeRequest(PanelHello{});
-      send(flooder.Get(), hello.data(), hello.size(), MSG_NOSIGNAL);
+      std::size_t put = 0;
+      if (flooder.Write(hello, put) != PanelIo::Done || put != hello.size()) return;
       for (std::uint32_t n = 1; !stop.load(); ++n) {
         const auto press = EncodeRequest(
             PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
-        pollfd p{flooder.Get(), POLLOUT, 0};
-        if (poll(&p, 1, 10) <= 0) {
+        std::size_t written = 0;
+        const PanelIo io = flooder.Write(press, written);
+        if (io == PanelIo::WouldBlock) {
+          WaitForPanelConnection(flooder, false, true, 10ms);
           --n;
           continue;
         }
-        const ssize_t written =
-            send(flooder.Get(), press.data(), press.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-          --n;
-          continue;
-        }
-        if (written != static_cast<ssize_t>(press.size())) break;
+        if (io != PanelIo::Done || written != press.size()) break;
         sent.store(n);
       }
     });
@@ -142,13 +138,16 @@ void BM_Flood(benchmark::State& state) {
     auto lastReply = Clock::now();
     std::vector<std::uint8_t> buffer(1 << 16);
     for (;;) {
-      pollfd p{flooder.Get(), POLLIN, 0};
       // Updates keep coming (the analog inputs drift); replies stop once all are in.
       if (answered == sent.load() || Clock::now() - lastReply > 1s) break;
-      if (poll(&p, 1, 100) <= 0) continue;
-      const ssize_t n = recv(flooder.Get(), buffer.data(), buffer.size(), 0);
-      if (n <= 0) break;
-      replies.Feed(std::span(buffer.data(), static_cast<std::size_t>(n)));
+      std::size_t got = 0;
+      const PanelIo io = flooder.Read(buffer, got);
+      if (io == PanelIo::WouldBlock) {
+        WaitForPanelConnection(flooder, true, false, 100ms);
+        continue;
+      }
+      if (io != PanelIo::Done) break;
+      replies.Feed(std::span(buffer.data(), got));
       while (auto payload = replies.Next()) {
         const auto message = DecodeServerMessage(*payload);
         if (!message) continue;
@@ -270,11 +269,11 @@ void BM_AttachPastSilentOnes(benchmark::State& state) {
   CorvalaSim_SetJournaling(0);
   OpenLikeTheConsole();
   for (auto _ : state) {
-    std::vector<UniqueFd> silent;
+    std::vector<PanelConnection> silent;
     std::string error;
-    for (int i = 0; i < 200; ++i) silent.emplace_back(ConnectPanelEndpoint(Endpoint(), error));
+    for (int i = 0; i < 200; ++i) silent.push_back(ConnectPanelEndpoint(Endpoint(), error));
     const bool allHeld = std::all_of(silent.begin(), silent.end(),
-                                     [](const UniqueFd& fd) { return static_cast<bool>(fd); });
+                                     [](const PanelConnection& c) { return static_cast<bool>(c); });
     const auto t0 = Clock::now();
     PanelClient client;
     const bool ok = client.Connect(Endpoint(), error) && client.WaitForRack(10s);

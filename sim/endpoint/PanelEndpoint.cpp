@@ -1,17 +1,7 @@
 #include "PanelEndpoint.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,10 +11,9 @@
 #include <thread>
 
 #include "CorvalaSim.h"
-#include "PanelEndpointPath.h"
 #include "PanelProtocol.h"
+#include "PanelTransport.h"
 #include "SimObserver.h"
-#include "UniqueFd.h"
 
 namespace corvala::sim {
 namespace {
@@ -36,7 +25,7 @@ void Warn(const std::string& what) {
 }
 
 struct Panel {
-  UniqueFd fd;
+  PanelConnection connection;
   Clock::time_point accepted;
   PanelFrameReader reader{kMaxRequestPayload};
   bool greeted = false;
@@ -55,34 +44,6 @@ struct Panel {
     out.insert(out.end(), frame.begin(), frame.end());
   }
 };
-
-// A stale endpoint of a crashed console: its process is gone and nobody accepts on it. The
-// process check keeps a console that has bound but not yet listened from being swept.
-bool CrashedEndpoint(const UniqueFd& directory, const std::string& name) {
-  const std::optional<pid_t> pid = PanelEndpointProcess(name);
-  if (!pid) return false;
-  if (*pid != getpid() && (kill(*pid, 0) == 0 || errno != ESRCH)) return false;
-  return PanelEndpointIsStale(PanelPathIn(directory, name));
-}
-
-// Names in the directory that may be endpoints.
-std::vector<std::string> EndpointNames(const UniqueFd& directory) {
-  std::vector<std::string> names;
-  // fdopendir takes the descriptor over, so it gets one of its own.
-  const int own = fcntl(directory.Get(), F_DUPFD_CLOEXEC, 0);
-  if (own < 0) return names;
-  DIR* dir = fdopendir(own);
-  if (dir == nullptr) {
-    close(own);
-    return names;
-  }
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.starts_with(kPanelEndpointPrefix)) names.push_back(name);
-  }
-  closedir(dir);
-  return names;
-}
 
 PanelBoardState Convert(const BoardSnapshot& b) {
   PanelBoardState s;
@@ -125,58 +86,22 @@ class Endpoint final : public SimListener {
     std::lock_guard lock(lifecycle_);
     if (!thread_.joinable()) return;
     stopping_.store(true);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(wakeFd_.Get(), &one, sizeof one);
+    waker_.Wake();
     thread_.join();
     panels_.clear();
-    listenFd_.Reset();
-    wakeFd_.Reset();
-    unlinkat(directory_.Get(), name_.c_str(), 0);
-    directory_.Reset();
+    listener_.Close();
+    waker_.Close();
   }
 
   bool Listen() {
-    std::string directory, error;
-    directory_ = OpenPanelEndpointDirectory(true, directory, error);
-    if (!directory_) {
+    std::string error;
+    if (!listener_.Listen(error)) {
       Warn(error);
       return false;
     }
-    name_ = PanelEndpointFileName(getpid());
-    const std::string shown = directory + "/" + name_;
-    for (const std::string& other : EndpointNames(directory_)) {
-      if (CrashedEndpoint(directory_, other)) unlinkat(directory_.Get(), other.c_str(), 0);
-    }
-
-    // The socket is made through the open directory, not through its name.
-    const std::string path = PanelPathIn(directory_, name_);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-      Warn(shown + ": path too long for a socket");
-      return false;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    struct stat st {};
-    if (fstatat(directory_.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISSOCK(st.st_mode) || !PanelEndpointIsStale(path)) {
-        Warn(shown + ": in use");
-        return false;
-      }
-      unlinkat(directory_.Get(), name_.c_str(), 0);
-    }
-    listenFd_.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    wakeFd_.Reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    // The directory is this user's alone, so nobody else can reach the socket before its mode
-    // is set.
-    if (!listenFd_ || !wakeFd_ ||
-        bind(listenFd_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        fchmodat(directory_.Get(), name_.c_str(), 0600, 0) != 0 ||
-        listen(listenFd_.Get(), SOMAXCONN) != 0) {
-      Warn(shown + ": " + std::strerror(errno));
-      listenFd_.Reset();
-      wakeFd_.Reset();
-      directory_.Reset();
+    if (!waker_.Open()) {
+      Warn(listener_.Endpoint() + ": no event to wake the endpoint with");
+      listener_.Close();
       return false;
     }
     return true;
@@ -205,10 +130,8 @@ class Endpoint final : public SimListener {
   std::mutex lifecycle_;
   std::thread thread_;
   std::atomic<bool> stopping_{false};
-  UniqueFd directory_;
-  std::string name_;
-  UniqueFd listenFd_;
-  UniqueFd wakeFd_;
+  PanelListener listener_;
+  PanelWaker waker_;
 
   // Endpoint thread only.
   std::vector<Panel> panels_;
@@ -231,7 +154,7 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
   newRack = !haveRack_ || changes.generation != generation_;
   if (newRack) {
     rack_ = PanelRack{};
-    rack_.processId = static_cast<std::uint32_t>(getpid());
+    rack_.processId = CurrentPanelProcess();
     rack_.boards.resize(changes.boardCount);
     rack_.states.resize(changes.boardCount);
     generation_ = changes.generation;
@@ -300,27 +223,19 @@ void Endpoint::Publish(bool force) {
 
 void Endpoint::Accept(Clock::time_point now) {
   for (std::size_t taken = 0; taken < kAcceptsPerRound; ++taken) {
-    UniqueFd fd(accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!fd) {
-      const int error = errno;
-      if (error == EINTR || error == ECONNABORTED) continue;
-      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-        // The connection stays queued and the socket readable: watched on, it would wake the
-        // thread at once, again and again, until a descriptor is free.
-        if (!starved_)
-          Warn(std::string("accept: ") + std::strerror(error) + "; trying again shortly");
-        starved_ = true;
-        acceptResumes_ = now + kAcceptBackoff;
-      }
+    PanelConnection connection;
+    const PanelAccept accepted = listener_.Accept(connection);
+    if (accepted == PanelAccept::Refused) continue;  // a peer of another user
+    if (accepted == PanelAccept::Starved) {
+      // The connection stays queued and the endpoint ready: watched on, it would wake the
+      // thread at once, again and again, until the system can take it.
+      if (!starved_) Warn("accept: out of descriptors or memory; trying again shortly");
+      starved_ = true;
+      acceptResumes_ = now + kAcceptBackoff;
       return;
     }
+    if (accepted == PanelAccept::None) return;
     starved_ = false;
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-        peer.uid != getuid()) {
-      continue;
-    }
     // A newer connection takes the place of the oldest one still silent: connections that
     // never say Hello cannot hold the door shut. Closed now, not at the end of the round, so a
     // burst never holds more descriptors than the connections kept.
@@ -328,13 +243,13 @@ void Endpoint::Accept(Clock::time_point now) {
       for (Panel& p : panels_) {
         if (!p.greeted && !p.dropped) {
           p.dropped = true;
-          p.fd.Reset();
+          p.connection.Close();
           break;
         }
       }
     }
     Panel panel;
-    panel.fd = std::move(fd);
+    panel.connection = std::move(connection);
     panel.accepted = now;
     panels_.push_back(std::move(panel));
   }
@@ -385,26 +300,21 @@ bool Endpoint::Serve(Panel& panel) {
       ++served;
       continue;
     }
-    const ssize_t n = recv(panel.fd.Get(), buffer, sizeof buffer, 0);
-    if (n == 0) return false;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    panel.reader.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+    std::size_t got = 0;
+    const PanelIo io = panel.connection.Read(buffer, got);
+    if (io != PanelIo::Done) return io == PanelIo::WouldBlock;
+    panel.reader.Feed(std::span(buffer, got));
   }
   return true;
 }
 
 bool Endpoint::Send(Panel& panel) {
   while (panel.Unsent() > 0) {
-    const ssize_t n = send(panel.fd.Get(), panel.out.data() + panel.outSent, panel.Unsent(),
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    panel.outSent += static_cast<std::size_t>(n);
+    std::size_t put = 0;
+    const PanelIo io =
+        panel.connection.Write(std::span(panel.out.data() + panel.outSent, panel.Unsent()), put);
+    if (io != PanelIo::Done) return io == PanelIo::WouldBlock;
+    panel.outSent += put;
   }
   return true;
 }
@@ -415,46 +325,51 @@ bool Endpoint::Overdue(const Panel& panel, Clock::time_point now) const {
 }
 
 void Endpoint::Run() {
-  std::vector<pollfd> fds;
+  std::vector<PanelWatch> watches;
   while (!stopping_.load()) {
-    fds.clear();
-    fds.push_back({wakeFd_.Get(), POLLIN, 0});
+    watches.clear();
     // Work already read waits for no event; switch events drain without one.
-    int timeout = static_cast<int>(kPublishInterval.count());
+    auto timeout = std::chrono::milliseconds(kPublishInterval);
     const Clock::time_point before = Clock::now();
-    if (before >= acceptResumes_) {
-      fds.push_back({listenFd_.Get(), POLLIN, 0});
-    } else {
-      fds.push_back({-1, 0, 0});  // backing off: poll skips it
+    const bool watchListener = before >= acceptResumes_;
+    if (!watchListener) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(acceptResumes_ - before);
-      timeout = std::min(timeout, static_cast<int>(left.count()));
+      timeout = std::min(timeout, left);
     }
-    for (const Panel& p : panels_) {
+    for (Panel& p : panels_) {
       const bool held = Backpressured(p);
-      short events = p.Unsent() > 0 ? POLLOUT : 0;
-      if (!held) events = static_cast<short>(events | POLLIN);
-      if (!held && p.reader.HasFrame()) timeout = 0;
-      if (held && p.Unsent() <= kPanelReplyBound) timeout = std::min(timeout, 1);
-      fds.push_back({p.fd.Get(), events, 0});
+      PanelWatch watch;
+      watch.connection = &p.connection;
+      watch.write = p.Unsent() > 0;
+      watch.read = !held;
+      if (!held && p.reader.HasFrame()) timeout = std::chrono::milliseconds(0);
+      if (held && p.Unsent() <= kPanelReplyBound) {
+        timeout = std::min(timeout, std::chrono::milliseconds(1));
+      }
+      watches.push_back(watch);
     }
-    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+    bool acceptable = false;
+    if (!WaitForPanelIo(&waker_, watchListener ? &listener_ : nullptr, acceptable, watches,
+                        timeout)) {
+      break;
+    }
     if (stopping_.load()) break;
     const Clock::time_point now = Clock::now();
     eventsQueued_ = QueuedSwitchEvents();
     for (std::size_t i = 0; i < panels_.size(); ++i) {
       Panel& p = panels_[i];
       if (p.dropped) continue;
-      const short revents = fds[i + 2].revents;
+      const PanelWatch& watch = watches[i];
       const bool held = Backpressured(p);
-      if ((revents & (POLLHUP | POLLERR)) != 0 && held) {
+      if (watch.hungUp && held) {
         p.dropped = true;  // gone for good: nothing it is owed can reach it
-      } else if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0 || (!held && p.reader.HasFrame())) {
+      } else if (watch.readable || (!held && p.reader.HasFrame())) {
         p.dropped = !Serve(p);
       }
     }
     // After the service, so a Hello already read makes its panel safe from what is accepted
-    // now. Panels accepted now have no pollfd yet; they are served from the next round.
-    if (fds[1].revents & POLLIN) Accept(now);
+    // now. Panels accepted now have no watch yet; they are served from the next round.
+    if (acceptable) Accept(now);
     Publish(false);
     const std::size_t allowance = kPanelBacklogAllowance + snapshotBytes_;
     for (Panel& p : panels_) {

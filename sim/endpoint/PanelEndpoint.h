@@ -1,19 +1,21 @@
-// The simulated library's panel endpoint: a Unix domain socket, private to the user, through
+// The simulated library's panel endpoint, private to the user, on the platform's transport
+// (protocol/PanelTransport.h: a Unix domain socket, or a named pipe on Windows), through
 // which corvala-panel watches the rack and presses switches, turns analog inputs and pulls
 // cables. It serves from a successful Corvala_OpenControllers_std until
 // Corvala_CloseControllers_std, on a thread of its own, so no device call ever waits on it.
 //
-// One endpoint per process, at <PanelEndpointDirectory>/<PanelEndpointFileName> (mode 0600),
-// created inside the directory as opened and checked, never through a name that could have
-// been swapped. A stale socket left there by a crashed console is removed; a peer of another
-// user is refused. A panel gets the whole rack after its Hello, then the boards that changed,
-// at most every kPublishInterval. The endpoint keeps its own copy of the rack and brings it up
-// to date one changed board at a time, so the library's lock is never held for the whole rack.
+// One endpoint per process, PanelEndpointOf(its process id); on POSIX a socket (mode 0600)
+// created inside the private directory as opened and checked, never through a name that
+// could have been swapped. A stale endpoint left by a crashed console is removed or never
+// listed; a peer of another user is refused. A panel gets the whole rack after its Hello, then the
+// boards that changed, at most every kPublishInterval. The endpoint keeps its own copy of the rack
+// and brings it up to date one changed board at a time, so the library's lock is never held for the
+// whole rack.
 //
 // Under load: a connection must say Hello within kHelloDeadline and finish a frame it started
 // within kFrameDeadline; connections that have not said Hello are at most
 // kMaxWaitingConnections, the oldest closed at once to make room for a newer one, so they
-// cannot keep a panel out. At most kAcceptsPerRound connections are taken from the socket's
+// cannot keep a panel out. At most kAcceptsPerRound connections are taken from the endpoint's
 // backlog in one round, after the panels already connected are served: a burst holds few
 // descriptors, and cannot push out a panel whose Hello is already there. When accepting fails
 // for want of descriptors, the socket is left alone for kAcceptBackoff. A panel's requests are not
@@ -52,7 +54,6 @@ inline constexpr std::size_t kRequestsPerRound = 32;
 
 // Makes the endpoint the simulator's listener, so that it serves from every open to the
 // following close. Called where the library opens; calls after the first change nothing.
-// The Windows library has no endpoint: there it does nothing.
 void StartPanelEndpoint();
 
 }  // namespace corvala::sim

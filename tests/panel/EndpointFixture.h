@@ -1,10 +1,8 @@
-// Tests of the panel endpoint run the simulated library in this process, each with an
-// endpoint directory of its own (XDG_RUNTIME_DIR), so they never meet a real console.
+// Tests of the panel endpoint run the simulated library in this process, each in a place of its
+// own (EndpointPlace.h), so they never meet a real console.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +14,8 @@
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
-#include "PanelEndpointPath.h"
+#include "EndpointPlace.h"
+#include "PanelTransport.h"
 
 // Polls done() until it holds or timeout passes.
 inline bool Eventually(const std::function<bool()>& done,
@@ -25,6 +24,38 @@ inline bool Eventually(const std::function<bool()>& done,
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Reads (and throws away) until the other end closes; true when it did within timeout.
+inline bool ClosedByPeer(PanelConnection& connection,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    std::size_t got = 0;
+    const PanelIo io = connection.Read(buffer, got);
+    if (io == PanelIo::Closed || io == PanelIo::Failed) return true;  // reset counts as closed
+    if (io == PanelIo::Done) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (!WaitForPanelConnection(connection, true, false, left)) return false;
+  }
+}
+
+// Writes all of bytes, waiting for room; false when the connection broke first.
+inline bool SendAll(PanelConnection& connection, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    std::size_t put = 0;
+    const PanelIo io = connection.Write(bytes, put);
+    if (io == PanelIo::Done) {
+      bytes = bytes.subspan(put);
+      continue;
+    }
+    if (io != PanelIo::WouldBlock) return false;
+    WaitForPanelConnection(connection, false, true, std::chrono::milliseconds(10));
   }
   return true;
 }
@@ -38,21 +69,16 @@ class EndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CorvalaSim_Reset();
-    unsetenv("CORVALA_SIM_RACK");
-    char pattern[] = "/tmp/panel-endpoint-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtimeDir_ = pattern;  // mkdtemp makes it 0700
-    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    runtimeDir_ = EnterOwnEndpointPlace();
+    ASSERT_FALSE(runtimeDir_.empty());
   }
   void TearDown() override {
     CorvalaSim_Reset();
-    unsetenv("CORVALA_SIM_RACK");
-    unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtimeDir_);
+    LeaveOwnEndpointPlace(runtimeDir_);
   }
 
   // This process's endpoint.
-  std::string OwnEndpoint() const { return runtimeDir_ + "/" + PanelEndpointFileName(getpid()); }
+  std::string OwnEndpoint() const { return PanelEndpointOf(CurrentPanelProcess()); }
 
   // Opens the library, binds every board of the default rack and enables them as the
   // console does, with a callback that counts events.

@@ -1,8 +1,5 @@
 // The panel endpoint under hostile and heavy load: connections that never say Hello, a frame
 // that is never finished, a panel flooding requests without reading, the largest rack.
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <thread>
 #include <vector>
 
@@ -10,7 +7,6 @@
 #include "PanelClient.h"
 #include "PanelEndpoint.h"
 #include "PanelProtocol.h"
-#include "UniqueFd.h"
 #include "support/RowName.h"
 
 namespace {
@@ -32,12 +28,6 @@ using Clock = std::chrono::steady_clock;
 using corvala::sim::kFrameDeadline;
 using corvala::sim::kHelloDeadline;
 
-// True when the peer has closed fd (seen without reading what it sent).
-bool PeerClosed(int fd) {
-  pollfd p{fd, POLLRDHUP, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-}
-
 struct SilentCrowd {
   std::string name;
   int connections;
@@ -47,14 +37,14 @@ class SilentConnections : public EndpointTest, public ::testing::WithParamInterf
 
 TEST_P(SilentConnections, NeitherKeepAPanelOutNorStay) {
   OpenLikeTheConsole();
-  std::vector<UniqueFd> silent;
+  std::vector<PanelConnection> silent;
   std::string error;
   for (int i = 0; i < GetParam().connections; ++i) {
-    silent.emplace_back(ConnectPanelEndpoint(OwnEndpoint(), error));
+    silent.push_back(ConnectPanelEndpoint(OwnEndpoint(), error));
     ASSERT_TRUE(silent.back()) << error;
     // Every other one starts a frame and never finishes it.
     if (i % 2 == 1) {
-      ASSERT_EQ(send(silent.back().Get(), "\x09\x00", 2, MSG_NOSIGNAL), 2);
+      ASSERT_TRUE(SendAll(silent.back(), std::vector<std::uint8_t>{0x09, 0x00}));
     }
   }
 
@@ -68,7 +58,7 @@ TEST_P(SilentConnections, NeitherKeepAPanelOutNorStay) {
   EXPECT_TRUE(Eventually(
       [&] {
         return std::all_of(silent.begin(), silent.end(),
-                           [](const UniqueFd& fd) { return PeerClosed(fd.Get()); });
+                           [](const PanelConnection& c) { return c.PeerClosed(); });
       },
       kHelloDeadline + 2s));
   client.WaitUntil([](const PanelRack&) { return false; }, 200ms);
@@ -83,15 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Panel, SilentConnections,
 TEST_F(EndpointTest, AFrameStartedMustBeFinishedInTime) {
   OpenLikeTheConsole();
   std::string error;
-  const UniqueFd fd(ConnectPanelEndpoint(OwnEndpoint(), error));
-  ASSERT_TRUE(fd) << error;
-  const auto hello = EncodeRequest(PanelHello{});
-  ASSERT_EQ(send(fd.Get(), hello.data(), hello.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(hello.size()));
+  PanelConnection connection = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(connection) << error;
+  ASSERT_TRUE(SendAll(connection, EncodeRequest(PanelHello{})));
   const auto press = EncodeRequest(PanelPressSwitch{1, 0, 3, CORVALA_SWITCH_PRESSED});
-  ASSERT_EQ(send(fd.Get(), press.data(), 5, MSG_NOSIGNAL), 5);  // and never the rest
+  ASSERT_TRUE(SendAll(connection, std::span(press.data(), 5)));  // and never the rest
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Eventually([&] { return PeerClosed(fd.Get()); }, kFrameDeadline + 2s));
+  EXPECT_TRUE(Eventually([&] { return connection.PeerClosed(); }, kFrameDeadline + 2s));
   EXPECT_GE(std::chrono::steady_clock::now() - start, kFrameDeadline - 200ms);
 }
 
@@ -100,7 +88,7 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   CorvalaSim_WaitIdle();
   const int eventsBefore = events.load();
   std::string error;
-  const UniqueFd flooder(ConnectPanelEndpoint(OwnEndpoint(), error));
+  PanelConnection flooder = ConnectPanelEndpoint(OwnEndpoint(), error);
   ASSERT_TRUE(flooder) << error;
   PanelClient reader;
   ASSERT_TRUE(reader.Connect(OwnEndpoint(), error)) << error;
@@ -111,24 +99,19 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   std::atomic<bool> stop{false};
   std::atomic<std::uint32_t> sent{0};
   std::thread flood([&] {
-    auto hello = EncodeRequest(PanelHello{});
-    send(flooder.Get(), hello.data(), hello.size(), MSG_NOSIGNAL);
+    if (!SendAll(flooder, EncodeRequest(PanelHello{}))) return;
     for (std::uint32_t n = 1; !stop.load(); ++n) {
       const auto press = EncodeRequest(
           PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
-      pollfd p{flooder.Get(), POLLOUT, 0};
-      if (poll(&p, 1, 10) <= 0) {
-        --n;  // the same request again
-        continue;
-      }
-      const ssize_t written =
-          send(flooder.Get(), press.data(), press.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      std::size_t written = 0;
+      const PanelIo io = flooder.Write(press, written);
+      if (io == PanelIo::WouldBlock) {
+        WaitForPanelConnection(flooder, false, true, 10ms);
         --n;  // the same request again
         continue;
       }
       // A request cut in two would be the flooder's own fault; it stops instead.
-      if (written != static_cast<ssize_t>(press.size())) break;
+      if (io != PanelIo::Done || written != press.size()) break;
       sent.store(n);
     }
   });
@@ -148,19 +131,22 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
 
   // The flooder was held back, not dropped: it gets the replies to what was read, and every
   // press answered OK reached the console's callback.
-  EXPECT_FALSE(PeerClosed(flooder.Get()));
+  EXPECT_FALSE(flooder.PeerClosed());
   PanelFrameReader frames(kMaxServerPayload);
   std::uint32_t answered = 0, answeredOk = 0, lastRequest = 0;
   auto lastReply = Clock::now();
   std::uint8_t buffer[65536];
   for (;;) {
-    pollfd p{flooder.Get(), POLLIN, 0};
     // Updates keep coming (the analog inputs drift); replies stop once all are in.
     if (answered == sent.load() || Clock::now() - lastReply > 1s) break;
-    if (poll(&p, 1, 100) <= 0) continue;  // quiet: every reply is in
-    const ssize_t n = recv(flooder.Get(), buffer, sizeof buffer, 0);
-    if (n <= 0) break;
-    frames.Feed(std::span(buffer, static_cast<std::size_t>(n)));
+    std::size_t got = 0;
+    const PanelIo io = flooder.Read(buffer, got);
+    if (io == PanelIo::WouldBlock) {
+      WaitForPanelConnection(flooder, true, false, 100ms);
+      continue;  // quiet: every reply is in
+    }
+    if (io != PanelIo::Done) break;
+    frames.Feed(std::span(buffer, got));
     while (auto payload = frames.Next()) {
       const auto message = DecodeServerMessage(*payload);
       ASSERT_TRUE(message.has_value());

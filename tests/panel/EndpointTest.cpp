@@ -1,177 +1,19 @@
-// The simulated library's panel endpoint over its real socket: where and how it is served,
-// stale sockets, what panels may do and what gets them dropped, two consoles at once.
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-
+// The simulated library's panel endpoint over its real transport, on every platform: what
+// panels may do and what gets them dropped, coalescing, a panel that stops reading.
 #include <algorithm>
-#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "EndpointFixture.h"
 #include "PanelClient.h"
-#include "PanelCommands.h"
 #include "PanelProtocol.h"
-#include "support/ChildProcess.h"
 #include "support/RowName.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Reads (and throws away) until the peer closes; true when it did within timeout.
-bool ClosedByPeer(int fd, std::chrono::milliseconds timeout = 3s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n == 0) return true;
-    if (n < 0 && errno != EINTR && errno != EAGAIN) return true;  // reset counts as closed
-  }
-}
-
-void SendBytes(int fd, const std::vector<std::uint8_t>& bytes) {
-  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
-}
-
-// A socket file nobody listens on, as a crashed process leaves it.
-void MakeStaleSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-}
-
-TEST_F(EndpointTest, ServedOnlyWhileOpenAndOnlyToThisUser) {
-  struct stat st {};
-  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);  // nothing before open
-  OpenLikeTheConsole();
-  ASSERT_EQ(lstat(OwnEndpoint().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(st.st_uid, getuid());
-
-  PanelClient client;
-  std::string error;
-  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
-  ASSERT_TRUE(client.WaitForRack(3s)) << client.Error();
-  EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(getpid()));
-  ASSERT_EQ(client.Rack().boards.size(), CorvalaSim_BoardCount());
-  EXPECT_EQ(client.Rack().boards[0].identifier, "00A1B2");
-  EXPECT_TRUE(client.Rack().states[0].bound);
-
-  Corvala_CloseControllers_std();
-  EXPECT_FALSE(client.WaitUntil([](const PanelRack&) { return false; }, 3s));
-  EXPECT_FALSE(client.Connected());  // the console closed the endpoint
-  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);
-  EXPECT_FALSE(client.Connect(OwnEndpoint(), error));
-}
-
-struct DirectoryCase {
-  std::string name;
-  std::function<void(const std::string& runtimeDir)> prepare;
-};
-
-class EndpointDirectories : public EndpointTest,
-                            public ::testing::WithParamInterface<DirectoryCase> {};
-
-TEST_P(EndpointDirectories, FallBackToAPrivateDirectoryInTmp) {
-  GetParam().prepare(runtimeDir_);
-  OpenLikeTheConsole();
-  const std::string fallback = "/tmp/corvala-" + std::to_string(getuid());
-  struct stat st {};
-  ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  const std::string path = fallback + "/" + PanelEndpointFileName(getpid());
-  ASSERT_EQ(lstat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  std::string directory, error;
-  ASSERT_TRUE(PanelEndpointDirectory(false, directory, error)) << error;
-  EXPECT_EQ(directory, fallback);  // the panel looks where the library serves
-  // Nothing was made through a link.
-  EXPECT_NE(lstat((runtimeDir_ + "/private/" + PanelEndpointFileName(getpid())).c_str(), &st), 0);
-  Corvala_CloseControllers_std();
-  EXPECT_NE(lstat(path.c_str(), &st), 0);
-}
-
-// XDG_RUNTIME_DIR names a link (of another user, when the tests may make one) to a private
-// directory; with a trailing slash a check of the name alone would follow it.
-void PointRuntimeDirThroughALink(const std::string& dir, const char* suffix) {
-  const std::string target = dir + "/private", link = dir + "/link";
-  ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  if (getuid() == 0) {
-    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
-  }
-  setenv("XDG_RUNTIME_DIR", (link + suffix).c_str(), 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Panel, EndpointDirectories,
-    ::testing::Values(
-        DirectoryCase{"RuntimeDirUnset", [](const std::string&) { unsetenv("XDG_RUNTIME_DIR"); }},
-        DirectoryCase{"RuntimeDirOpenToOthers",
-                      [](const std::string& dir) { chmod(dir.c_str(), 0755); }},
-        DirectoryCase{"RuntimeDirRelative",
-                      [](const std::string&) { setenv("XDG_RUNTIME_DIR", "relative/dir", 1); }},
-        DirectoryCase{"RuntimeDirALink",
-                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, ""); }},
-        DirectoryCase{"RuntimeDirALinkWithATrailingSlash",
-                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "/"); }},
-        DirectoryCase{"RuntimeDirALinkWithTrailingSlashes",
-                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "//"); }},
-        DirectoryCase{"RuntimeDirALinkAndDot",
-                      [](const std::string& dir) { PointRuntimeDirThroughALink(dir, "/."); }}),
-    RowName());
-
-TEST_F(EndpointTest, ARuntimeDirWithATrailingSlashIsThatDirectory) {
-  setenv("XDG_RUNTIME_DIR", (runtimeDir_ + "/").c_str(), 1);
-  OpenLikeTheConsole();
-  struct stat st {};
-  ASSERT_EQ(lstat(OwnEndpoint().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  std::string directory, error;
-  ASSERT_TRUE(PanelEndpointDirectory(false, directory, error)) << error;
-  EXPECT_EQ(directory, runtimeDir_);
-  EXPECT_EQ(ListPanelEndpoints(directory), std::vector<std::string>{OwnEndpoint()});
-  Corvala_CloseControllers_std();
-  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);
-}
-
-TEST_F(EndpointTest, ReplacesAStaleSocketAndSweepsThoseOfCrashedConsoles) {
-  MakeStaleSocket(OwnEndpoint());
-  // A console that crashed: its process is gone.
-  const pid_t dead = fork();
-  if (dead == 0) _exit(0);
-  waitpid(dead, nullptr, 0);
-  const std::string crashed = runtimeDir_ + "/" + PanelEndpointFileName(dead);
-  MakeStaleSocket(crashed);
-  // A process that is alive (init) may be binding right now: its socket is left alone.
-  const std::string alive = runtimeDir_ + "/" + PanelEndpointFileName(1);
-  MakeStaleSocket(alive);
-  EXPECT_TRUE(PanelEndpointIsStale(OwnEndpoint()));
-
-  OpenLikeTheConsole();
-  PanelClient client;
-  std::string error;
-  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
-  EXPECT_TRUE(client.WaitForRack(3s));
-  struct stat st {};
-  EXPECT_NE(lstat(crashed.c_str(), &st), 0);
-  EXPECT_EQ(lstat(alive.c_str(), &st), 0);
-  // The panel's list skips the stale one.
-  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), std::vector<std::string>{OwnEndpoint()});
+void SendBytes(PanelConnection& connection, const std::vector<std::uint8_t>& bytes) {
+  ASSERT_TRUE(SendAll(connection, bytes));
 }
 
 TEST_F(EndpointTest, PanelRequestsReachTheBoardsAndComeBackAsState) {
@@ -264,12 +106,12 @@ TEST_P(HostilePanels, AreDroppedAndChangeNothing) {
   const std::uint64_t versionBefore = CorvalaSim_StateVersion();
   const int eventsBefore = events.load();
   std::string error;
-  const int fd = ConnectPanelEndpoint(OwnEndpoint(), error);
-  ASSERT_GE(fd, 0) << error;
-  if (GetParam().helloFirst) SendBytes(fd, EncodeRequest(PanelHello{}));
-  SendBytes(fd, GetParam().bytes);
-  EXPECT_TRUE(ClosedByPeer(fd)) << "the endpoint kept a hostile panel";
-  close(fd);
+  PanelConnection connection = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(connection) << error;
+  if (GetParam().helloFirst) SendBytes(connection, EncodeRequest(PanelHello{}));
+  SendBytes(connection, GetParam().bytes);
+  EXPECT_TRUE(ClosedByPeer(connection)) << "the endpoint kept a hostile panel";
+  connection.Close();
 
   CorvalaSim_WaitIdle();
   EXPECT_EQ(events.load(), eventsBefore);
@@ -347,15 +189,12 @@ TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
   ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
 
   std::string error;
-  const int stuck = ConnectPanelEndpoint(OwnEndpoint(), error);
-  ASSERT_GE(stuck, 0) << error;
+  PanelConnection stuck = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(stuck) << error;
   SendBytes(stuck, EncodeRequest(PanelHello{}));  // and then never reads
 
   // The peer's end shut, seen without reading what it queued for us.
-  auto peerGone = [stuck] {
-    pollfd p{stuck, POLLRDHUP, 0};
-    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP)) != 0;
-  };
+  auto peerGone = [&stuck] { return stuck.PeerClosed(); };
   // Keep changing the digits until the endpoint gives up on the stuck panel.
   bool dropped = false;
   // Generous: under ThreadSanitizer on a loaded machine each publish of this board is slow.
@@ -367,7 +206,7 @@ TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
     dropped = peerGone();
   }
   EXPECT_TRUE(dropped);
-  close(stuck);
+  stuck.Close();
 
   PanelClient client;
   ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
@@ -382,13 +221,10 @@ std::string WriteFile(const std::string& path, const std::string& text) {
 }
 
 TEST_F(EndpointTest, ARackFileGivesTheBoardsAndReportsItsClosedSwitches) {
-  setenv("CORVALA_SIM_RACK",
-         WriteFile(runtimeDir_ + "/rack.json",
-                   R"({"boards": [{"identifier": "CAFE01", "handle": 33,
+  UseRackFile(WriteFile(runtimeDir_ + "/rack.json",
+                        R"({"boards": [{"identifier": "CAFE01", "handle": 33,
                        "switches": {"count": 8, "first": 1, "closed": [3]},
-                       "analog": {"value": 100}}]})")
-             .c_str(),
-         1);
+                       "analog": {"value": 100}}]})"));
   const int before = events.load();
   OpenLikeTheConsole();
   ASSERT_EQ(CorvalaSim_BoardCount(), 1u);
@@ -411,7 +247,7 @@ TEST_F(EndpointTest, ARackFileGivesTheBoardsAndReportsItsClosedSwitches) {
 TEST_F(EndpointTest, ABadRackFileFailsTheOpenAndSaysWhere) {
   const std::string path = WriteFile(runtimeDir_ + "/bad.json",
                                      "{\"boards\": [\n  {\"identifier\": \"A\", \"handle\": -1}]}");
-  setenv("CORVALA_SIM_RACK", path.c_str(), 1);
+  UseRackFile(path);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Corvala_OpenControllers_std(), CORVALA_SIM_ERR_RACK_FILE);
   const std::string said = ::testing::internal::GetCapturedStderr();
@@ -419,57 +255,8 @@ TEST_F(EndpointTest, ABadRackFileFailsTheOpenAndSaysWhere) {
             std::string::npos)
       << said;
   EXPECT_EQ(CorvalaSim_IsOpen(), 0);
-  struct stat st {};
-  EXPECT_NE(lstat(OwnEndpoint().c_str(), &st), 0);  // nothing served
-}
-
-// --- two consoles -------------------------------------------------------------------------
-
-TEST_F(EndpointTest, TwoConsolesAtOnceEachHaveTheirOwnEndpoint) {
-  HostProcess first, second;
-  ASSERT_TRUE(first.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
-  const auto firstReady = first.ReadLine();
-  ASSERT_TRUE(firstReady.has_value());
-  std::this_thread::sleep_for(20ms);  // so the second one is clearly the newer
-  ASSERT_TRUE(second.Start(ProgramDirectory() + "/corvala_panel_sim_host"));
-  const auto secondReady = second.ReadLine();
-  ASSERT_TRUE(secondReady.has_value());
-  const std::string firstPath = firstReady->substr(6);
-  const std::string secondPath = secondReady->substr(6);
-  ASSERT_NE(firstPath, secondPath);
-
-  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), (std::vector<std::string>{secondPath, firstPath}));
-  // Each endpoint speaks for its own console.
-  first.Write("led 0 7 1");
-  EXPECT_EQ(first.ReadLine(), "ok 0");
-  for (const auto& [path, host, lit] :
-       {std::tuple{firstPath, &first, 1}, std::tuple{secondPath, &second, 0}}) {
-    PanelClient client;
-    std::string error;
-    ASSERT_TRUE(client.Connect(path, error)) << error;
-    ASSERT_TRUE(client.WaitForRack(3s));
-    EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(host->Pid()));
-    EXPECT_EQ(client.Rack().states[0].leds[7], lit);
-  }
-  // The command line picks the newest unless told otherwise.
-  std::ostringstream out, err;
-  PanelOptions newest;
-  newest.list = true;
-  EXPECT_EQ(RunPanelCommand(newest, out, err), 0) << err.str();
-  EXPECT_EQ(out.str().rfind("console " + std::to_string(second.Pid()) + ",", 0), 0u) << out.str();
-  PanelOptions chosen = newest;
-  chosen.endpoint = firstPath;
-  out.str("");
-  EXPECT_EQ(RunPanelCommand(chosen, out, err), 0) << err.str();
-  EXPECT_NE(out.str().find("leds 0..63 lit 7\n"), std::string::npos) << out.str();
-
-  first.Write("quit");
-  EXPECT_EQ(first.ReadLine(), "bye");
-  EXPECT_EQ(first.Wait(), 0);
-  EXPECT_EQ(ListPanelEndpoints(runtimeDir_), std::vector<std::string>{secondPath});
-  second.Write("quit");
-  EXPECT_EQ(second.ReadLine(), "bye");
-  EXPECT_EQ(second.Wait(), 0);
+  std::string error;
+  EXPECT_FALSE(ConnectPanelEndpoint(OwnEndpoint(), error));  // nothing served
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <iostream>
 
 #include "BoardCard.h"
-#include "PanelEndpointPath.h"
+#include "PanelTransport.h"
 #include "PanelWidgets.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
   form.move(0, 0);
   form.show();
 
-  std::string directory, error;
-  PanelEndpointDirectory(false, directory, error);
-  PanelWindow panel(directory + "/" + PanelEndpointFileName(getpid()));
+  PanelWindow panel(PanelEndpointOf(CurrentPanelProcess()));
   panel.resize(700, 760);
   panel.move(form.frameGeometry().right() + 12, 0);
   panel.show();

@@ -4,8 +4,6 @@
 //   analog <board index>            Corvala_Analog_GetValue_std; prints "analog <result> <value>"
 //   quit                            unbinds, closes, prints "bye" and exits
 // Switch events are printed as "switch <handle> <number> <direction>".
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -14,7 +12,7 @@
 #include <vector>
 
 #include "CorvalaAPI.h"
-#include "PanelEndpointPath.h"
+#include "PanelTransport.h"
 
 namespace {
 
@@ -57,9 +55,7 @@ int main() {
     Corvala_Analog_Enable_std(h, 1);
     Corvala_Brightness_Enable_std(h, 1);
   }
-  std::string directory, error;
-  PanelEndpointDirectory(false, directory, error);
-  Say("ready " + directory + "/" + PanelEndpointFileName(getpid()));
+  Say("ready " + PanelEndpointOf(CurrentPanelProcess()));
 
   std::string line;
   while (std::getline(std::cin, line)) {
