@@ -32,7 +32,10 @@ class PanelConnection {
   // nothing has, Closed when the other end closed and everything it sent was taken.
   PanelIo Read(std::span<std::uint8_t> into, std::size_t& got);
   // Gives what the transport takes now: Done with 0 < put <= from.size(), WouldBlock when it
-  // takes nothing, Closed or Failed when the connection broke.
+  // takes nothing, Closed or Failed when the connection broke. On Windows what was taken may
+  // still be in flight, and the system cancels it if the thread that gave it ends first (the
+  // connection then breaks): a connection is written by a thread that outlives its writes, as
+  // the endpoint's thread and a panel's event loop are.
   PanelIo Write(std::span<const std::uint8_t> from, std::size_t& put);
   // True when the other end has closed, seen without reading what it sent.
   bool PeerClosed() const;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -96,9 +97,20 @@ void BM_Flood(benchmark::State& state) {
     const std::uint64_t callbacksBefore = callbacks.load();
     const double rssBefore = ResidentMegabytes();
 
-    std::atomic<bool> stop{false};
+    // A write still in flight is the thread's that gave it (on Windows it is cancelled when
+    // that thread ends), so the flooding thread stays until the replies have been read.
+    std::atomic<bool> stop{false}, flooding{true};
     std::atomic<std::uint64_t> sent{0};
-    std::thread flood([&] {
+    std::promise<void> repliesRead;
+    std::thread flood([&, read = repliesRead.get_future()] {
+      struct Staying {
+        std::atomic<bool>& flooding;
+        const std::future<void>& read;
+        ~Staying() {
+          flooding.store(false);
+          read.wait();
+        }
+      } staying{flooding, read};
       const auto hello = EncodeRequest(PanelHello{});
       std::size_t put = 0;
       if (flooder.Write(hello, put) != PanelIo::Done || put != hello.size()) return;
@@ -130,7 +142,7 @@ void BM_Flood(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const std::uint64_t frames = reader.Changes() - framesBefore;
     stop.store(true);
-    flood.join();
+    while (flooding.load()) std::this_thread::sleep_for(1ms);
 
     // The flooder reads at last: the replies to everything that was read.
     PanelFrameReader replies(kMaxServerPayload);
@@ -158,6 +170,8 @@ void BM_Flood(benchmark::State& state) {
         }
       }
     }
+    repliesRead.set_value();
+    flood.join();
     CorvalaSim_WaitIdle();
     const std::uint64_t delivered = callbacks.load() - callbacksBefore;
 

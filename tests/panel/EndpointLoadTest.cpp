@@ -1,5 +1,6 @@
 // The panel endpoint under hostile and heavy load: connections that never say Hello, a frame
 // that is never finished, a panel flooding requests without reading, the largest rack.
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,27 @@ TEST_F(EndpointTest, AFrameStartedMustBeFinishedInTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, kFrameDeadline - 200ms);
 }
 
+// Says Hello, then presses switch 5 of board 0 as fast as the connection takes the requests,
+// and reads nothing; the requests given whole are counted in sent.
+void Flood(PanelConnection& flooder, const std::atomic<bool>& stop,
+           std::atomic<std::uint32_t>& sent) {
+  if (!SendAll(flooder, EncodeRequest(PanelHello{}))) return;
+  for (std::uint32_t n = 1; !stop.load(); ++n) {
+    const auto press = EncodeRequest(
+        PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
+    std::size_t written = 0;
+    const PanelIo io = flooder.Write(press, written);
+    if (io == PanelIo::WouldBlock) {
+      WaitForPanelConnection(flooder, false, true, 10ms);
+      --n;  // the same request again
+      continue;
+    }
+    // A request cut in two would be the flooder's own fault; it stops instead.
+    if (io != PanelIo::Done || written != press.size()) break;
+    sent.store(n);
+  }
+}
+
 TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   OpenLikeTheConsole();
   CorvalaSim_WaitIdle();
@@ -94,28 +116,24 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   ASSERT_TRUE(reader.Connect(OwnEndpoint(), error)) << error;
   ASSERT_TRUE(reader.WaitForRack(3s)) << reader.Error();
 
-  // The flooder says Hello, then presses switch 5 of board 0 as fast as its socket takes the
-  // requests, and reads nothing.
-  std::atomic<bool> stop{false};
+  // A write still in flight is the thread's that gave it (on Windows it is cancelled when
+  // that thread ends), so the flooding thread stays until the replies have been read.
+  std::atomic<bool> stop{false}, flooding{true};
   std::atomic<std::uint32_t> sent{0};
-  std::thread flood([&] {
-    if (!SendAll(flooder, EncodeRequest(PanelHello{}))) return;
-    for (std::uint32_t n = 1; !stop.load(); ++n) {
-      const auto press = EncodeRequest(
-          PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
-      std::size_t written = 0;
-      const PanelIo io = flooder.Write(press, written);
-      if (io == PanelIo::WouldBlock) {
-        WaitForPanelConnection(flooder, false, true, 10ms);
-        --n;  // the same request again
-        continue;
-      }
-      // A request cut in two would be the flooder's own fault; it stops instead.
-      if (io != PanelIo::Done || written != press.size()) break;
-      sent.store(n);
-    }
+  std::promise<void> repliesRead;
+  std::thread flood([&, read = repliesRead.get_future()] {
+    Flood(flooder, stop, sent);
+    flooding.store(false);
+    read.wait();
   });
-
+  struct Joiner {
+    std::promise<void>& read;
+    std::thread& thread;
+    ~Joiner() {
+      read.set_value();
+      thread.join();
+    }
+  } joiner{repliesRead, flood};
   // The console goes on for 2 s, and the reading panel keeps seeing it.
   for (int i = 1; i <= 20; ++i) {
     std::this_thread::sleep_for(100ms);
@@ -126,7 +144,7 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
         << "change " << i << " did not reach the reading panel";
   }
   stop.store(true);
-  flood.join();
+  ASSERT_TRUE(Eventually([&] { return !flooding.load(); }));
   ASSERT_GT(sent.load(), 0u);
 
   // The flooder was held back, not dropped: it gets the replies to what was read, and every
