@@ -1,42 +1,30 @@
 // The panel endpoint's Windows rules over its real named pipe: served only while open, the
 // pipe's security descriptor (this user alone), a name taken by another pipe first, a pipe
 // that does not belong to the console it names, markers of consoles that are gone, and the
-// list of running consoles.
+// list of running consoles, two of them in processes of their own.
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "EndpointFixture.h"
 #include "PanelClient.h"
 #include "PanelCommands.h"
 #include "WideText.h"
+#include "WinHandles.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE h) : h_(h) {}
-  ~OwnedHandle() {
-    if (h_ != INVALID_HANDLE_VALUE && h_ != nullptr) CloseHandle(h_);
-  }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE Get() const { return h_; }
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
-
 std::vector<std::uint8_t> OwnSid() {
   HANDLE token = nullptr;
   EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
-  OwnedHandle owned(token);
+  const UniqueHandle owned(token);
   DWORD size = 0;
   GetTokenInformation(token, TokenUser, nullptr, 0, &size);
   std::vector<std::uint8_t> info(size);
@@ -107,10 +95,10 @@ TEST_F(EndpointTest, ServedOnlyWhileOpenUnderANameOfUserAndProcess) {
 
 TEST_F(EndpointTest, ThePipeGrantsThisUserAloneAndNothingToEveryoneOrTheNetwork) {
   OpenLikeTheConsole();
-  OwnedHandle pipe(CreateFileW(WideFromUtf8(OwnEndpoint()).c_str(),
-                               GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr,
-                               OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(pipe.Valid()) << GetLastError();
+  UniqueHandle pipe(CreateFileW(WideFromUtf8(OwnEndpoint()).c_str(),
+                                GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(pipe) << GetLastError();
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   ASSERT_EQ(GetSecurityInfo(pipe.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
@@ -135,8 +123,8 @@ TEST_F(EndpointTest, ThePipeGrantsThisUserAloneAndNothingToEveryoneOrTheNetwork)
 }
 
 TEST_F(EndpointTest, ANameTakenFirstByAnotherPipeIsNotServed) {
-  OwnedHandle squatter(MakePipe(OwnEndpoint()));
-  ASSERT_TRUE(squatter.Valid()) << GetLastError();
+  UniqueHandle squatter(MakePipe(OwnEndpoint()));
+  ASSERT_TRUE(squatter) << GetLastError();
   ::testing::internal::CaptureStderr();
   OpenLikeTheConsole();
   const std::string said = ::testing::internal::GetCapturedStderr();
@@ -148,8 +136,8 @@ TEST_F(EndpointTest, ANameTakenFirstByAnotherPipeIsNotServed) {
 TEST_F(EndpointTest, APipeServedByAnotherProcessThanItsNameGivesIsRefused) {
   // This process serves the endpoint of another (made-up) console: a squatter of its name.
   const std::string other = PanelEndpointOf(CurrentPanelProcess() + 4);
-  OwnedHandle squatter(MakePipe(other));
-  ASSERT_TRUE(squatter.Valid()) << GetLastError();
+  UniqueHandle squatter(MakePipe(other));
+  ASSERT_TRUE(squatter) << GetLastError();
   std::string error;
   EXPECT_FALSE(ConnectPanelEndpoint(other, error));
   EXPECT_EQ(error, other + ": served by another process than the console it names");
@@ -161,9 +149,9 @@ TEST_F(EndpointTest, MarkersOfConsolesThatAreGoneAreNeitherListedNorKept) {
               GetLastError() == ERROR_ALREADY_EXISTS);
   const std::wstring gone = MarkerDirectory() + L"\\corvala-sim-4294967290.endpoint";
   {
-    OwnedHandle marker(CreateFileW(gone.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(marker.Valid()) << GetLastError();
+    UniqueHandle marker(CreateFileW(gone.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(marker) << GetLastError();
   }
   EXPECT_TRUE(Running().empty());
   OpenLikeTheConsole();
@@ -178,6 +166,134 @@ TEST_F(EndpointTest, MarkersOfConsolesThatAreGoneAreNeitherListedNorKept) {
   Corvala_CloseControllers_std();
   EXPECT_FALSE(FileExists(MarkerDirectory() + L"\\corvala-sim-" +
                           std::to_wstring(GetCurrentProcessId()) + L".endpoint"));
+}
+
+// A tiny console (SimHost) in a process of its own, talked to line by line through its
+// standard input and output.
+class HostProcess {
+ public:
+  ~HostProcess() {
+    input_.Reset();  // its input ends: it quits
+    if (process_ && WaitForSingleObject(process_.Get(), 5000) != WAIT_OBJECT_0) {
+      TerminateProcess(process_.Get(), 1);
+    }
+  }
+  bool Start() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childIn = nullptr, ourIn = nullptr, ourOut = nullptr, childOut = nullptr;
+    if (!CreatePipe(&childIn, &ourIn, &inherit, 0)) return false;
+    const UniqueHandle childInput(childIn);
+    input_ = UniqueHandle(ourIn);
+    if (!CreatePipe(&ourOut, &childOut, &inherit, 0)) return false;
+    const UniqueHandle childOutput(childOut);
+    output_ = UniqueHandle(ourOut);
+    SetHandleInformation(ourIn, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(ourOut, HANDLE_FLAG_INHERIT, 0);
+    std::wstring path(MAX_PATH, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    path.resize(path.find_last_of(L"\\/") + 1);
+    std::wstring command = L"\"" + path + L"corvala_panel_sim_host.exe\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childIn;
+    startup.hStdOutput = childOut;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+      return false;
+    }
+    process_ = UniqueHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    pid_ = started.dwProcessId;
+    return true;
+  }
+  DWORD Pid() const { return pid_; }
+  void Write(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD put = 0;
+    WriteFile(input_.Get(), text.data(), static_cast<DWORD>(text.size()), &put, nullptr);
+  }
+  // The next line it prints, without its line break; nullopt when none came in time.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const std::size_t end = text_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = text_.substr(0, end);
+        text_.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      DWORD available = 0;
+      if (!PeekNamedPipe(output_.Get(), nullptr, 0, nullptr, &available, nullptr)) return {};
+      if (available > 0) {
+        char buffer[4096];
+        DWORD got = 0;
+        const DWORD want = std::min<DWORD>(available, sizeof buffer);
+        if (!ReadFile(output_.Get(), buffer, want, &got, nullptr)) return {};
+        text_.append(buffer, got);
+        continue;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return {};
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  DWORD Wait() {
+    DWORD code = 1;
+    if (WaitForSingleObject(process_.Get(), 20000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process_.Get(), &code);
+    }
+    return code;
+  }
+
+ private:
+  UniqueHandle process_, input_, output_;
+  DWORD pid_ = 0;
+  std::string text_;
+};
+
+TEST_F(EndpointTest, TwoConsolesAtOnceAreListedNewestFirst) {
+  HostProcess first, second;
+  ASSERT_TRUE(first.Start());
+  const auto firstReady = first.ReadLine();
+  ASSERT_TRUE(firstReady && firstReady->starts_with("ready ")) << firstReady.value_or("(none)");
+  std::this_thread::sleep_for(20ms);  // so the second one is clearly the newer
+  ASSERT_TRUE(second.Start());
+  const auto secondReady = second.ReadLine();
+  ASSERT_TRUE(secondReady && secondReady->starts_with("ready ")) << secondReady.value_or("(none)");
+  const std::string firstPath = firstReady->substr(6), secondPath = secondReady->substr(6);
+  EXPECT_EQ(firstPath, PanelEndpointOf(first.Pid()));
+  EXPECT_EQ(secondPath, PanelEndpointOf(second.Pid()));
+
+  EXPECT_EQ(Running(), (std::vector<std::string>{secondPath, firstPath}));
+  first.Write("led 0 7 1");
+  EXPECT_EQ(first.ReadLine(), "ok 0");
+  for (const auto& [path, host, lit] :
+       {std::tuple{firstPath, &first, 1}, std::tuple{secondPath, &second, 0}}) {
+    PanelClient client;
+    std::string error;
+    ASSERT_TRUE(client.Connect(path, error)) << error;
+    ASSERT_TRUE(client.WaitForRack(5s)) << client.Error();
+    EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(host->Pid()));
+    EXPECT_EQ(client.Rack().states[0].leds[7], lit);
+  }
+  // The command line picks the newest unless told otherwise.
+  std::ostringstream out, err;
+  PanelOptions newest;
+  newest.list = true;
+  EXPECT_EQ(RunPanelCommand(newest, out, err), 0) << err.str();
+  EXPECT_EQ(out.str().rfind("console " + std::to_string(second.Pid()) + ",", 0), 0u) << out.str();
+
+  first.Write("quit");
+  EXPECT_EQ(first.ReadLine(), "bye");
+  EXPECT_EQ(first.Wait(), 0u);
+  EXPECT_EQ(Running(), std::vector<std::string>{secondPath});
+  second.Write("quit");
+  EXPECT_EQ(second.ReadLine(), "bye");
+  EXPECT_EQ(second.Wait(), 0u);
+  EXPECT_TRUE(Running().empty());
 }
 
 }  // namespace
