@@ -14,6 +14,7 @@
 #include "EndpointFixture.h"
 #include "PanelClient.h"
 #include "PanelCommands.h"
+#include "TwoConsoles.h"
 #include "WideText.h"
 #include "WinHandles.h"
 
@@ -270,21 +271,8 @@ TEST_F(EndpointTest, TwoConsolesAtOnceAreListedNewestFirst) {
   EXPECT_EQ(Running(), (std::vector<std::string>{secondPath, firstPath}));
   first.Write("led 0 7 1");
   EXPECT_EQ(first.ReadLine(), "ok 0");
-  for (const auto& [path, host, lit] :
-       {std::tuple{firstPath, &first, 1}, std::tuple{secondPath, &second, 0}}) {
-    PanelClient client;
-    std::string error;
-    ASSERT_TRUE(client.Connect(path, error)) << error;
-    ASSERT_TRUE(client.WaitForRack(5s)) << client.Error();
-    EXPECT_EQ(client.Rack().processId, static_cast<std::uint32_t>(host->Pid()));
-    EXPECT_EQ(client.Rack().states[0].leds[7], lit);
-  }
-  // The command line picks the newest unless told otherwise.
-  std::ostringstream out, err;
-  PanelOptions newest;
-  newest.list = true;
-  EXPECT_EQ(RunPanelCommand(newest, out, err), 0) << err.str();
-  EXPECT_EQ(out.str().rfind("console " + std::to_string(second.Pid()) + ",", 0), 0u) << out.str();
+  ExpectEachConsoleServedAndTheNewestChosen(firstPath, static_cast<std::uint32_t>(first.Pid()),
+                                            secondPath, static_cast<std::uint32_t>(second.Pid()));
 
   first.Write("quit");
   EXPECT_EQ(first.ReadLine(), "bye");
