@@ -5,30 +5,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "BoardCard.h"
-#include "PanelCommands.h"
-
-namespace {
-
-bool SameShape(const std::vector<BoardCard*>& cards, const PanelRack& rack) {
-  if (cards.size() != rack.boards.size()) return false;
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    const PanelBoardInfo& a = cards[i]->Info();
-    const PanelBoardInfo& b = rack.boards[i];
-    if (a.identifier != b.identifier || a.handle != b.handle ||
-        std::memcmp(&a.caps, &b.caps, sizeof a.caps) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
-    : QMainWindow(parent), endpoint_(std::move(endpoint)) {
+    : QMainWindow(parent), session_(std::move(endpoint)) {
   setWindowTitle(QStringLiteral("Corvala board panel"));
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -54,7 +35,7 @@ PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
   retry_ = new QTimer(this);
   retry_->setInterval(kRetryMs);
   connect(retry_, &QTimer::timeout, this, &PanelWindow::TryAttach);
-  Detached(QString());
+  Detached();
   TryAttach();
 }
 
@@ -65,68 +46,75 @@ QString PanelWindow::StatusText() const {
 }
 
 void PanelWindow::TryAttach() {
-  if (client_.Connected()) return;
-  PanelOptions options;
-  options.endpoint = endpoint_;
-  std::string error;
-  const auto path = ChoosePanelEndpoint(options, error);
-  if (!path || !client_.Connect(*path, error)) {
-    Detached(QString::fromStdString(error));
+  if (notifier_ != nullptr) return;
+  if (!session_.TryAttach()) {
+    Detached();
     return;
   }
   retry_->stop();
-  status_->setText(QStringLiteral("Attaching to %1 ...").arg(QString::fromStdString(*path)));
-  notifier_ =
-      new QSocketNotifier(static_cast<qintptr>(client_.WaitHandle()), QSocketNotifier::Read, this);
+  ShowStatus();
+  notifier_ = new QSocketNotifier(static_cast<qintptr>(session_.Client().WaitHandle()),
+                                  QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &PanelWindow::Readable);
   Readable();  // the rack may already be there
 }
 
-void PanelWindow::Detached(const QString& why) {
+void PanelWindow::ShowStatus() {
+  status_->setText(QString::fromStdString(session_.StatusText()));
+  switch (session_.Status()) {
+    case PanelSession::State::NotAttached:
+      status_->setStyleSheet(
+          QStringLiteral("QLabel { background: #fff3c4; color: #6a4a00; padding: 6px; }"));
+      break;
+    case PanelSession::State::Attaching:
+      break;
+    case PanelSession::State::Attached:
+      status_->setStyleSheet(
+          QStringLiteral("QLabel { background: #d9f2d9; color: #114411; padding: 6px; }"));
+      break;
+  }
+}
+
+void PanelWindow::Detached() {
   if (notifier_ != nullptr) {
     notifier_->setEnabled(false);
     notifier_->deleteLater();
     notifier_ = nullptr;
   }
-  client_.Disconnect();
   for (BoardCard* card : cards_) card->deleteLater();
   cards_.clear();
-  const QString text =
-      QStringLiteral("Not attached: no console is running. Waiting for one to start%1")
-          .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
-  status_->setText(text);
-  status_->setStyleSheet(
-      QStringLiteral("QLabel { background: #fff3c4; color: #6a4a00; padding: 6px; }"));
+  ShowStatus();
   placeholder_->setText(QStringLiteral("No console attached"));
   placeholder_->show();
   if (!retry_->isActive()) retry_->start();
 }
 
 void PanelWindow::Readable() {
-  if (!client_.Pump()) {
-    Detached(QString::fromStdString(client_.Error()));
-    return;
-  }
-  if (client_.HasRack() && client_.Changes() != shownChanges_) ShowRack();
+  Show(session_.Pump());
 }
 
-void PanelWindow::ShowRack() {
-  shownChanges_ = client_.Changes();
-  const PanelRack& rack = client_.Rack();
-  if (!SameShape(cards_, rack)) RebuildCards();
+void PanelWindow::Show(PanelSessionChange change) {
+  switch (change) {
+    case PanelSessionChange::Nothing:
+      return;
+    case PanelSessionChange::Detached:
+      Detached();
+      return;
+    case PanelSessionChange::Boards:
+      RebuildCards();
+      break;
+    case PanelSessionChange::States:
+      break;
+  }
+  const PanelRack& rack = session_.Rack();
   for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->ShowState(rack.states[i]);
-  status_->setText(QStringLiteral("Attached to console %1 (%2): %3 boards")
-                       .arg(rack.processId)
-                       .arg(QString::fromStdString(client_.Path()))
-                       .arg(rack.boards.size()));
-  status_->setStyleSheet(
-      QStringLiteral("QLabel { background: #d9f2d9; color: #114411; padding: 6px; }"));
+  ShowStatus();
 }
 
 void PanelWindow::RebuildCards() {
   for (BoardCard* card : cards_) delete card;
   cards_.clear();
-  const PanelRack& rack = client_.Rack();
+  const PanelRack& rack = session_.Rack();
   placeholder_->setText(QStringLiteral("The console has no boards"));
   placeholder_->setVisible(rack.boards.empty());
   for (std::size_t i = 0; i < rack.boards.size(); ++i) {
@@ -134,19 +122,14 @@ void PanelWindow::RebuildCards() {
     cardLayout_->insertWidget(cardLayout_->count() - 1, card);
     connect(card, &BoardCard::switchChanged, this,
             [this](std::uint32_t board, std::int32_t number, std::int32_t direction) {
-              SendRequest(PanelPressSwitch{0, board, number, direction});
+              Show(session_.Press(board, number, direction));
             });
     connect(card, &BoardCard::analogChanged, this, [this](std::uint32_t board, std::int32_t value) {
-      SendRequest(PanelSetAnalog{0, board, value});
+      Show(session_.SetAnalog(board, value));
     });
     connect(card, &BoardCard::unpluggedChanged, this, [this](std::uint32_t board, bool unplugged) {
-      SendRequest(PanelSetUnplugged{0, board, unplugged});
+      Show(session_.SetUnplugged(board, unplugged));
     });
     cards_.push_back(card);
   }
-}
-
-void PanelWindow::SendRequest(PanelRequest request) {
-  // Not waited for (the client keeps no reply to it); the state that follows shows the outcome.
-  if (!client_.Send(std::move(request))) Detached(QString::fromStdString(client_.Error()));
 }

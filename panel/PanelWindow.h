@@ -1,6 +1,6 @@
-// The panel window: attaches to a running console's endpoint (the one given, or the newest),
-// shows one card per board, sends what is done on the cards, and attaches again when the
-// console goes away and another starts.
+// The panel window: a Qt view over PanelSession, which attaches to a running console's
+// endpoint (the one given, or the newest); one card per board, what is done on the cards sent,
+// attached again when the console goes away and another starts.
 #pragma once
 
 #include <QMainWindow>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "PanelClient.h"
+#include "PanelSession.h"
 
 class BoardCard;
 class QLabel;
@@ -27,8 +27,8 @@ class PanelWindow : public QMainWindow {
 
   // Tries to attach now (the window also tries every kRetryMs by itself).
   void TryAttach();
-  bool Attached() const { return client_.Connected() && client_.HasRack(); }
-  const PanelClient& Client() const { return client_; }
+  bool Attached() const { return session_.Attached(); }
+  const PanelClient& Client() const { return session_.Client(); }
   const std::vector<BoardCard*>& Cards() const { return cards_; }
   QString StatusText() const;
 
@@ -36,14 +36,12 @@ class PanelWindow : public QMainWindow {
 
  private:
   void Readable();
-  void Detached(const QString& why);
-  void ShowRack();
+  void Detached();
+  void ShowStatus();
+  void Show(PanelSessionChange change);
   void RebuildCards();
-  void SendRequest(PanelRequest request);
 
-  std::string endpoint_;
-  PanelClient client_;
-  std::uint64_t shownChanges_ = 0;
+  PanelSession session_;
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retry_ = nullptr;
   QLabel* status_ = nullptr;

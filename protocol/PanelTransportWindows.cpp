@@ -356,7 +356,10 @@ struct PanelListener::Impl {
     if (GetOverlappedResult(pending.Get(), &connectOp, &n, FALSE)) {
       connected = true;
     } else {
-      pending.Reset();  // the client went again; a new instance is offered
+      // The client went again. A new instance is made before this one is closed, so that the
+      // name never lapses while the console serves; when none can be made, Accept tries again.
+      DWORD code = 0;
+      if (!Offer(false, code)) pending.Reset();
     }
   }
 };

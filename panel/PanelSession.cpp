@@ -1,0 +1,99 @@
+#include "PanelSession.h"
+
+#include <cstring>
+
+#include "PanelCommands.h"
+
+namespace {
+
+bool SameBoards(const std::vector<PanelBoardInfo>& a, const std::vector<PanelBoardInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].identifier != b[i].identifier || a[i].handle != b[i].handle ||
+        std::memcmp(&a[i].caps, &b[i].caps, sizeof a[i].caps) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PanelSession::PanelSession(std::string endpoint) : endpoint_(std::move(endpoint)) {}
+
+bool PanelSession::TryAttach() {
+  if (client_.Connected()) return true;
+  PanelOptions options;
+  options.endpoint = endpoint_;
+  std::string error;
+  const auto path = ChoosePanelEndpoint(options, error);
+  if (!path || !client_.Connect(*path, error)) {
+    why_ = error;
+    return false;
+  }
+  attachingTo_ = *path;
+  why_.clear();
+  shownChanges_ = 0;
+  shownRack_ = false;
+  shownBoards_.clear();
+  return true;
+}
+
+PanelSessionChange PanelSession::Detach(const std::string& why) {
+  client_.Disconnect();
+  why_ = why;
+  attachingTo_.clear();
+  shownRack_ = false;
+  shownBoards_.clear();
+  return PanelSessionChange::Detached;
+}
+
+PanelSessionChange PanelSession::Pump() {
+  if (!client_.Connected()) return PanelSessionChange::Nothing;
+  if (!client_.Pump()) return Detach(client_.Error());
+  if (!client_.HasRack() || client_.Changes() == shownChanges_) return PanelSessionChange::Nothing;
+  shownChanges_ = client_.Changes();
+  if (shownRack_ && SameBoards(shownBoards_, client_.Rack().boards)) {
+    return PanelSessionChange::States;
+  }
+  shownRack_ = true;
+  shownBoards_ = client_.Rack().boards;
+  return PanelSessionChange::Boards;
+}
+
+PanelSessionChange PanelSession::Send(PanelRequest request) {
+  if (!client_.Send(std::move(request))) return Detach(client_.Error());
+  return PanelSessionChange::Nothing;
+}
+
+PanelSessionChange PanelSession::Press(std::uint32_t board, std::int32_t number,
+                                       std::int32_t direction) {
+  return Send(PanelPressSwitch{0, board, number, direction});
+}
+
+PanelSessionChange PanelSession::SetAnalog(std::uint32_t board, std::int32_t value) {
+  return Send(PanelSetAnalog{0, board, value});
+}
+
+PanelSessionChange PanelSession::SetUnplugged(std::uint32_t board, bool unplugged) {
+  return Send(PanelSetUnplugged{0, board, unplugged});
+}
+
+PanelSession::State PanelSession::Status() const {
+  if (!client_.Connected()) return State::NotAttached;
+  return client_.HasRack() ? State::Attached : State::Attaching;
+}
+
+std::string PanelSession::StatusText() const {
+  switch (Status()) {
+    case State::NotAttached:
+      return "Not attached: no console is running. Waiting for one to start" +
+             (why_.empty() ? std::string() : " (" + why_ + ")");
+    case State::Attaching:
+      return "Attaching to " + attachingTo_ + " ...";
+    case State::Attached:
+      return "Attached to console " + std::to_string(client_.Rack().processId) + " (" +
+             client_.Path() + "): " + std::to_string(client_.Rack().boards.size()) + " boards";
+  }
+  return {};
+}

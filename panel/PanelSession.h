@@ -1,0 +1,56 @@
+// The panel's session with a console, without a window: attaches to the endpoint given (or the
+// newest running console), follows the rack, sends what is done on the cards, and words what
+// the window's status line shows. A window is a view over it: it calls TryAttach from its retry
+// timer while detached, Pump when the connection is readable (PanelClient::WaitHandle), and
+// shows what Pump reports; both panels' windows share this logic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PanelClient.h"
+
+// What a Pump or a send changed for the view.
+enum class PanelSessionChange {
+  Nothing,  // nothing to show anew
+  States,   // the boards' states changed: show them
+  Boards,   // the rack's boards changed (or came first): make the cards anew, then show them
+  Detached  // the console went away or broke the protocol: show Status(), clear the cards
+};
+
+class PanelSession {
+ public:
+  // endpoint: a fixed endpoint, or empty for the newest running console.
+  explicit PanelSession(std::string endpoint);
+
+  // Attaches when detached: true once connected (the rack follows through Pump).
+  bool TryAttach();
+  PanelSessionChange Pump();
+  // The requests the cards make, not waited for: the state that follows shows the outcome.
+  // Detached when the connection broke.
+  PanelSessionChange Press(std::uint32_t board, std::int32_t number, std::int32_t direction);
+  PanelSessionChange SetAnalog(std::uint32_t board, std::int32_t value);
+  PanelSessionChange SetUnplugged(std::uint32_t board, bool unplugged);
+
+  bool Attached() const { return client_.Connected() && client_.HasRack(); }
+  const PanelClient& Client() const { return client_; }
+  const PanelRack& Rack() const { return client_.Rack(); }
+
+  enum class State { NotAttached, Attaching, Attached };
+  State Status() const;
+  // The status line: "Not attached: ...", "Attaching to ...", or "Attached to console ...".
+  std::string StatusText() const;
+
+ private:
+  PanelSessionChange Send(PanelRequest request);
+  PanelSessionChange Detach(const std::string& why);
+
+  std::string endpoint_;
+  PanelClient client_;
+  std::string attachingTo_;
+  std::string why_;  // what ended the last attachment or attempt
+  std::uint64_t shownChanges_ = 0;
+  bool shownRack_ = false;  // a rack was reported since attaching
+  std::vector<PanelBoardInfo> shownBoards_;
+};
