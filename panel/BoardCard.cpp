@@ -7,19 +7,13 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "PanelCard.h"
 #include "PanelWidgets.h"
-#include "UnitBoardcaps.h"
 
 namespace {
 
-template <std::size_t N>
-QString Fixed(const char (&field)[N]) {
-  const std::string text = FixedFieldText(field);
+QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Range(std::int32_t first, std::int32_t last) {
-  return QStringLiteral("%1..%2").arg(first).arg(last);
 }
 
 QLabel* Title(const QString& text, QWidget* parent) {
@@ -37,16 +31,15 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     : QFrame(parent), index_(index), info_(info) {
   setFrameShape(QFrame::StyledPanel);
   setObjectName(QString::fromLatin1(info.identifier.c_str()));
-  const BOARDCAPS& caps = info.caps;
+  const PanelCardLayout card = LayOutPanelCard(info);
   auto* layout = new QVBoxLayout(this);
 
   auto* header = new QHBoxLayout;
   auto* name =
       new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp; type %2 &nbsp; date %3 &nbsp; handle %4")
-                     .arg(QString::fromLatin1(info.identifier.c_str()).toHtmlEscaped(),
-                          Fixed(caps.szBoardType).toHtmlEscaped(),
-                          Fixed(caps.szManufactureDate).toHtmlEscaped())
-                     .arg(info.handle),
+                     .arg(Latin1(card.identifier).toHtmlEscaped(),
+                          Latin1(card.type).toHtmlEscaped(), Latin1(card.date).toHtmlEscaped())
+                     .arg(card.handle),
                  this);
   header->addWidget(name);
   status_ = new QLabel(this);
@@ -58,37 +51,32 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   connect(unplugged_, &QCheckBox::toggled, this,
           [this](bool on) { emit unpluggedChanged(index_, on); });
 
-  const PanelBoardState blank = PanelBlankState(caps);
-  if (!blank.leds.empty()) {
-    layout->addWidget(
-        Title(QStringLiteral("LEDs %1").arg(Range(caps.nLEDFirst, caps.nLEDLast)), this));
-    leds_ = new LampGrid(QColor(255, 70, 40), this);
-    layout->addWidget(leds_);
+  for (const PanelCardSection& section : card.sections) {
+    layout->addWidget(Title(Latin1(section.title), this));
+    switch (section.kind) {
+      case PanelCardKind::Leds:
+        leds_ = new LampGrid(QColor(255, 70, 40), this);
+        layout->addWidget(leds_);
+        break;
+      case PanelCardKind::Digits:
+        digits_ = new SegmentDisplay(this);
+        layout->addWidget(digits_);
+        break;
+      case PanelCardKind::Datalines:
+        datalines_ = new LampGrid(QColor(60, 220, 90), this);
+        layout->addWidget(datalines_);
+        break;
+      case PanelCardKind::Switches:
+        switches_ = new SwitchPad(this);
+        layout->addWidget(switches_);
+        connect(switches_, &SwitchPad::switchChanged, this,
+                [this](std::int32_t number, std::int32_t direction) {
+                  emit switchChanged(index_, number, direction);
+                });
+        break;
+    }
   }
-  if (!blank.digits.empty()) {
-    layout->addWidget(Title(
-        QStringLiteral("Digits %1").arg(Range(caps.n7SegmentFirst, caps.n7SegmentLast)), this));
-    digits_ = new SegmentDisplay(this);
-    layout->addWidget(digits_);
-  }
-  if (!blank.datalines.empty()) {
-    layout->addWidget(Title(
-        QStringLiteral("Data lines %1").arg(Range(caps.nDatalineFirst, caps.nDatalineLast)), this));
-    datalines_ = new LampGrid(QColor(60, 220, 90), this);
-    layout->addWidget(datalines_);
-  }
-  if (!blank.switches.empty()) {
-    layout->addWidget(Title(QStringLiteral("Switches %1 (held down = pressed)")
-                                .arg(Range(caps.nSwitchFirst, caps.nSwitchLast)),
-                            this));
-    switches_ = new SwitchPad(this);
-    layout->addWidget(switches_);
-    connect(switches_, &SwitchPad::switchChanged, this,
-            [this](std::int32_t number, std::int32_t direction) {
-              emit switchChanged(index_, number, direction);
-            });
-  }
-  if ((caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) {
+  if (card.analog) {
     layout->addWidget(Title(QStringLiteral("Analog input"), this));
     auto* row = new QHBoxLayout;
     analog_ = new QSlider(Qt::Horizontal, this);
@@ -103,14 +91,24 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
       emit analogChanged(index_, value);
     });
   }
-  ShowState(blank);
+  ShowState(PanelBlankState(info.caps));
 }
 
 void BoardCard::ShowState(const PanelBoardState& state) {
   const BOARDCAPS& caps = info_.caps;
-  status_->setText(state.unplugged ? QStringLiteral("<span style='color:#b00'>cable pulled</span>")
-                   : state.bound   ? QStringLiteral("bound")
-                                   : QStringLiteral("<span style='color:#777'>not bound</span>"));
+  const PanelBoardCondition condition = ConditionOf(state);
+  const QString word = Latin1(ConditionText(condition));
+  switch (condition) {
+    case PanelBoardCondition::Unplugged:
+      status_->setText(QStringLiteral("<span style='color:#b00'>%1</span>").arg(word));
+      break;
+    case PanelBoardCondition::Bound:
+      status_->setText(word);
+      break;
+    case PanelBoardCondition::NotBound:
+      status_->setText(QStringLiteral("<span style='color:#777'>%1</span>").arg(word));
+      break;
+  }
   {
     const QSignalBlocker block(unplugged_);
     unplugged_->setChecked(state.unplugged);

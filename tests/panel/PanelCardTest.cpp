@@ -1,0 +1,118 @@
+// What a board's card shows, without a window: the header, the sections a board has (and none
+// for a kind it lacks, even with a range), their numbering, the analog input, the state's word.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PanelCard.h"
+#include "UnitBoardcaps.h"
+#include "support/RowName.h"
+
+namespace {
+
+struct CardCase {
+  std::string name;
+  std::function<void(BOARDCAPS&)> describe;
+  std::vector<std::string> titles;
+  std::vector<std::int32_t> firsts;
+  std::vector<std::size_t> counts;
+  bool analog;
+};
+
+class PanelCardLayouts : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(PanelCardLayouts, GiveTheSectionsTheBoardHasInOrder) {
+  PanelBoardInfo info;
+  info.identifier = "00A1B2";
+  info.handle = 77;
+  SetFixedFieldText(info.caps.szBoardType, "0x21");
+  SetFixedFieldText(info.caps.szManufactureDate, "2024-05");
+  GetParam().describe(info.caps);
+  const PanelCardLayout card = LayOutPanelCard(info);
+  EXPECT_EQ(card.identifier, "00A1B2");
+  EXPECT_EQ(card.type, "0x21");
+  EXPECT_EQ(card.date, "2024-05");
+  EXPECT_EQ(card.handle, 77u);
+  std::vector<std::string> titles;
+  std::vector<std::int32_t> firsts;
+  std::vector<std::size_t> counts;
+  for (const PanelCardSection& s : card.sections) {
+    titles.push_back(s.title);
+    firsts.push_back(s.first);
+    counts.push_back(s.count);
+  }
+  EXPECT_EQ(titles, GetParam().titles);
+  EXPECT_EQ(firsts, GetParam().firsts);
+  EXPECT_EQ(counts, GetParam().counts);
+  EXPECT_EQ(card.analog, GetParam().analog);
+}
+
+void Every(BOARDCAPS& caps) {
+  SetChannels(caps, ChannelKind::Led, 64, 0, 63);
+  SetChannels(caps, ChannelKind::SevenSegment, 8, 1, 8);
+  SetChannels(caps, ChannelKind::Dataline, 16, 100, 115);
+  SetChannels(caps, ChannelKind::Switch, 32, 1, 32);
+  caps.dwFeatures |= CORVALA_FEATURE_ANALOG;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelCardLayouts,
+    ::testing::Values(CardCase{"EveryKind",
+                               Every,
+                               {"LEDs 0..63", "Digits 1..8", "Data lines 100..115",
+                                "Switches 1..32 (held down = pressed)"},
+                               {0, 1, 100, 1},
+                               {64, 8, 16, 32},
+                               true},
+                      CardCase{"NoneAtAll", [](BOARDCAPS&) {}, {}, {}, {}, false},
+                      CardCase{"ARangeWithACountOfZeroIsNone",
+                               [](BOARDCAPS& caps) {
+                                 caps.nLEDFirst = 0;
+                                 caps.nLEDLast = 31;
+                                 SetChannels(caps, ChannelKind::Switch, 4, 1, 4);
+                               },
+                               {"Switches 1..4 (held down = pressed)"},
+                               {1},
+                               {4},
+                               false},
+                      CardCase{"AnalogAlone",
+                               [](BOARDCAPS& caps) { caps.dwFeatures |= CORVALA_FEATURE_ANALOG; },
+                               {},
+                               {},
+                               {},
+                               true}),
+    RowName());
+
+struct ConditionCase {
+  std::string name;
+  bool unplugged;
+  bool bound;
+  PanelBoardCondition condition;
+  std::string text;
+};
+
+class PanelBoardConditions : public ::testing::TestWithParam<ConditionCase> {};
+
+TEST_P(PanelBoardConditions, AreWordedForTheCard) {
+  PanelBoardState state;
+  state.unplugged = GetParam().unplugged;
+  state.bound = GetParam().bound;
+  EXPECT_EQ(ConditionOf(state), GetParam().condition);
+  EXPECT_EQ(ConditionText(ConditionOf(state)), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelBoardConditions,
+    ::testing::Values(ConditionCase{"Bound", false, true, PanelBoardCondition::Bound, "bound"},
+                      ConditionCase{"NotBound", false, false, PanelBoardCondition::NotBound,
+                                    "not bound"},
+                      // A pulled cable is what shows, bound or not.
+                      ConditionCase{"UnpluggedAndBound", true, true, PanelBoardCondition::Unplugged,
+                                    "cable pulled"},
+                      ConditionCase{"UnpluggedUnbound", true, false, PanelBoardCondition::Unplugged,
+                                    "cable pulled"}),
+    RowName());
+
+}  // namespace
