@@ -94,6 +94,28 @@ std::string WalkLine(const OutputWalk& walk, bool autoOn);
 // "Analog: 512 (min 500, max 530, mean 512.3, std dev 4.1) from 200 reads; last failure: none"
 std::string AnalogLine(const AnalogFigures& figures);
 
+// The board list's context menu item that opens a board's check-out, and the key that opens it
+// from the board list (in QKeySequence's portable text).
+inline constexpr const char* kCheckOutMenuItem = "Check out board\u2026";
+inline constexpr const char* kCheckOutMenuKey = "Ctrl+K";
+// The window's fixed texts and the screen reader's names of what it shows.
+inline constexpr const char* kOutputsGroupTitle = "Outputs, one at a time";
+inline constexpr const char* kAnalogGroupTitle = "Analog input";
+inline constexpr const char* kNoAnalogText = "This board has no analog input.";
+inline constexpr const char* kChangedLastText = "changed last";
+inline constexpr const char* kReportCopiedText = "Report copied.";
+inline constexpr const char* kReportSavedText = "Report saved to ";                // then the path
+inline constexpr const char* kReportNotSavedText = "The report was not saved: ";   // the reason
+inline constexpr const char* kNotANumberText = "Not a number this field takes: ";  // the text
+inline constexpr const char* kSummaryName = "switch summary";
+inline constexpr const char* kLegendName = "legend";
+inline constexpr const char* kColoursName = "colours";
+inline constexpr const char* kMapName = "switch map";
+inline constexpr const char* kWalkName = "walk";
+inline constexpr const char* kAnalogName = "analog figures";
+inline constexpr const char* kPlotName = "analog plot";
+inline constexpr const char* kStatusName = "status";
+
 // --- the switch map's grid ---
 // How a cell looks: each window gives every look its own colour and the legend names them.
 enum class CellLook { Untouched, OneDirection, Checked, Chattering };

@@ -31,3 +31,28 @@ void MoveDialogFocus(HWND form, bool previous) {
     SendMessageW(next, EM_SETSEL, 0, -1);
   SetFocus(next);
 }
+
+bool DialogFocus::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NEXTDLGCTL) {
+    if (LOWORD(lParam) != 0)
+      SetFocus(reinterpret_cast<HWND>(wParam));
+    else
+      MoveDialogFocus(window, wParam != 0);
+    return true;
+  }
+  if (message != WM_ACTIVATE) return false;
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    focusWhenInactive_ = IsChild(window, focus) ? focus : nullptr;
+    return false;
+  }
+  if (focusWhenInactive_ != nullptr && IsWindow(focusWhenInactive_)) {
+    SetFocus(focusWhenInactive_);
+    return true;
+  }
+  if (fallback_ != nullptr && (GetFocus() == nullptr || !IsChild(window, GetFocus()))) {
+    SetFocus(fallback_);
+    return true;
+  }
+  return false;
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Clipboard.h"
 #include "MemoMoves.h"
 #include "WinHandles.h"
 
@@ -172,19 +173,7 @@ void MemoEditor::MouseUp() {
 
 void MemoEditor::Copy() {
   if (!text_.HasSelection()) return;
-  const ClipboardSession clipboard(hwnd_);
-  if (!clipboard.Opened()) return;
-  const std::wstring selected = text_.SelectedText();
-  UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (selected.size() + 1) * sizeof(wchar_t)));
-  if (!memory) return;
-  {
-    const GlobalLocked<wchar_t> data(memory.Get());
-    if (data.Get() == nullptr) return;
-    std::copy_n(selected.c_str(), selected.size() + 1, data.Get());
-  }
-  EmptyClipboard();
-  // The clipboard owns the memory once it took it.
-  if (SetClipboardData(CF_UNICODETEXT, memory.Get()) != nullptr) memory.Release();
+  (void)PutTextOnClipboard(hwnd_, text_.SelectedText());
 }
 
 void MemoEditor::Paste() {

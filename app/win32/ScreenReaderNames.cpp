@@ -7,6 +7,8 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
+
 ScreenReaderNames::ScreenReaderNames() {
   // S_FALSE: the thread was in an apartment already, and this is one more reference to it.
   // RPC_E_CHANGED_MODE: it is in the multithreaded one, where the services work as well.
@@ -22,6 +24,10 @@ ScreenReaderNames::~ScreenReaderNames() {
     MSAAPROPID name = PROPID_ACC_NAME;
     for (HWND control : named_)
       services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+    for (HWND control : described_)
+      services_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                &description, 1);
     services_->Release();
   }
   if (uninitialize_) CoUninitialize();
@@ -32,5 +38,17 @@ HRESULT ScreenReaderNames::Name(HWND control, const std::wstring& name) {
   const HRESULT set = services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
                                                 CHILDID_SELF, PROPID_ACC_NAME, name.c_str());
   if (SUCCEEDED(set)) named_.push_back(control);
+  return set;
+}
+
+HRESULT ScreenReaderNames::Describe(HWND control, const std::wstring& description) {
+  if (services_ == nullptr) return opened_;
+  const HRESULT set =
+      services_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                PROPID_ACC_DESCRIPTION, description.c_str());
+  if (FAILED(set)) return set;
+  if (std::find(described_.begin(), described_.end(), control) == described_.end())
+    described_.push_back(control);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, control, OBJID_CLIENT, CHILDID_SELF);
   return set;
 }

@@ -26,10 +26,14 @@ class ScreenReaderNames {
   // Gives control that name; the HRESULT of the annotation (the services' creation failure
   // when they could not be opened).
   HRESULT Name(HWND control, const std::wstring& name);
+  // Gives control that description (PROPID_ACC_DESCRIPTION), which a reader speaks after the
+  // name, and tells readers that it changed.
+  HRESULT Describe(HWND control, const std::wstring& description);
 
  private:
   bool uninitialize_ = false;
   HRESULT opened_ = E_FAIL;
   IAccPropServices* services_ = nullptr;
   std::vector<HWND> named_;
+  std::vector<HWND> described_;
 };

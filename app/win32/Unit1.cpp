@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "CheckOutWindow.h"
 #include "DialogKeys.h"
 #include "Dpi.h"
 #include "EventLogQueue.h"
@@ -33,6 +34,8 @@ constexpr UINT kLogWakeMessage = WM_APP + 1;
 constexpr UINT kLogDrainMessage = WM_APP + 2;
 // Posted by Timer3's thread, one at a time.
 constexpr UINT kTimer3TickMessage = WM_APP + 3;
+// Posted by a check-out window once the operator closed it: wParam 0, lParam its board.
+constexpr UINT kCheckOutGoneMessage = WM_APP + 4;
 // The event log's one-shot gathering timer (a window timer: its 10 ms are plenty).
 constexpr UINT_PTR kLogGatheringTimer = 1;
 
@@ -57,6 +60,18 @@ std::wstring WindowText(HWND window) {
   const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
   return text;
+}
+
+// The letter of the check-out key, "Ctrl+K" (Ctrl and one letter).
+UINT CheckOutKeyLetter() {
+  const std::string_view key = kCheckOutMenuKey;
+  constexpr std::string_view ctrl = "Ctrl+";
+  return key.size() == ctrl.size() + 1 && key.starts_with(ctrl) ? static_cast<UINT>(key.back()) : 0;
+}
+
+bool IsCheckOutKey(const MSG& msg) {
+  return msg.message == WM_KEYDOWN && msg.wParam == CheckOutKeyLetter() &&
+         GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0;
 }
 
 }  // namespace
@@ -140,6 +155,7 @@ TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
 }
 
 TForm1::~TForm1() {
+  CloseCheckOuts();
   // The core closes the log queue and the library it loaded while every control still exists.
   DestroyCore();
   Timer3 = nullptr;
@@ -167,6 +183,7 @@ void TForm1::CreateControls() {
     return design != nullptr ? Control(design->name) : nullptr;
   };
   boardList_ = only(ControlRole::BoardList);
+  dialogFocus_.SetFallback(boardList_);
   log_ = only(ControlRole::EventLog);
   details_ = only(ControlRole::Details);
   // The memos hold as much as the log keeps, not the 32 K characters an edit starts with.
@@ -244,6 +261,12 @@ void TForm1::AppendToLog(const std::wstring& block) {
 // --- the keyboard -------------------------------------------------------------------------
 
 bool TForm1::PreTranslateMessage(MSG& msg) {
+  for (const auto& [board, checkOut] : checkOuts_)
+    if (checkOut->PreTranslateMessage(msg)) return true;
+  if (IsCheckOutKey(msg) && hwnd_ != nullptr && (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd))) {
+    OpenCheckOut(SelectedIndex());
+    return true;
+  }
   return HandleDialogKey(hwnd_, msg);
 }
 
@@ -293,28 +316,15 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // The close is never refused.
+      CloseCheckOuts();
       FormClose();
       DestroyWindow(hwnd_);
       return 0;
     case WM_NEXTDLGCTL:
-      // A memo passes Tab on to its parent as a dialog's would.
-      if (LOWORD(lParam) != 0)
-        SetFocus(reinterpret_cast<HWND>(wParam));
-      else
-        MoveDialogFocus(hwnd_, wParam != 0);
-      return 0;
     case WM_ACTIVATE:
-      // The focus comes back to the control that had it, as in a dialog.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        focusWhenInactive_ = IsChild(hwnd_, focus) ? focus : nullptr;
-      } else if (focusWhenInactive_ != nullptr && IsWindow(focusWhenInactive_)) {
-        SetFocus(focusWhenInactive_);
-        return 0;
-      } else if (GetFocus() == nullptr || !IsChild(hwnd_, GetFocus())) {
-        SetFocus(boardList_);
-        return 0;
-      }
+      // A memo passes Tab on to its parent as a dialog's would; the focus comes back to the
+      // control that had it.
+      if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
       break;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
@@ -339,6 +349,11 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case kLogDrainMessage:
       if (HasCore()) Core().DrainLog();
       return 0;
+    case kCheckOutGoneMessage: {
+      const auto gone = checkOuts_.find(static_cast<CorvalaHandle>(lParam));
+      if (gone != checkOuts_.end() && gone->second->Handle() == nullptr) checkOuts_.erase(gone);
+      return 0;
+    }
     case kTimer3TickMessage:
       if (Timer3 != nullptr) Timer3->OnTickMessage(wParam);
       return 0;
@@ -354,6 +369,7 @@ void TForm1::OnCommand(int id, int code) {
   HWND control = controls_[static_cast<std::size_t>(row)];
   if (control == boardList_) {
     if (code == LBN_SELCHANGE) OnSelectionChanged();
+    if (code == LBN_DBLCLK) OpenCheckOut(SelectedIndex());
     return;
   }
   if (code != BN_CLICKED) return;
@@ -394,6 +410,9 @@ LRESULT TForm1::HandleListBox(UINT message, WPARAM wParam, LPARAM lParam) {
       pressOnLine_ = HIWORD(hit) == 0;
       break;
     }
+    case WM_CONTEXTMENU:
+      ShowBoardMenu(lParam);
+      return 0;
     case WM_LBUTTONUP: {
       const LRESULT result = CallWindowProcW(listBoxProc_, boardList_, message, wParam, lParam);
       if (inListClick_) {
@@ -426,4 +445,75 @@ void TForm1::OnDetailsRebuilt(int index) {
 std::string TForm1::FieldText(const char* name) const {
   HWND edit = Control(name);
   return edit != nullptr ? TextOf(edit) : std::string();
+}
+
+// --- the board check-out ------------------------------------------------------------------
+
+CheckOutWindow* TForm1::CheckOutOf(CorvalaHandle handle) const {
+  const auto open = checkOuts_.find(handle);
+  return open != checkOuts_.end() && open->second->Handle() != nullptr ? open->second.get()
+                                                                       : nullptr;
+}
+
+CheckOutWindow* TForm1::OpenCheckOut(int index) {
+  std::optional<CheckOutBoard> board = CheckOutBoardAt(index);
+  if (!board) return nullptr;
+  if (CheckOutWindow* open = CheckOutOf(board->handle)) {
+    open->Raise();
+    return open;
+  }
+  const CorvalaHandle handle = board->handle;
+  // A window closed but not let go yet is replaced.
+  checkOuts_.erase(handle);
+  auto window =
+      std::make_unique<CheckOutWindow>(*this, std::move(*board), hwnd_, [this](CorvalaHandle gone) {
+        if (hwnd_ != nullptr)
+          PostMessageW(hwnd_, kCheckOutGoneMessage, 0, static_cast<LPARAM>(gone));
+      });
+  CheckOutWindow* made = window.get();
+  checkOuts_.emplace(handle, std::move(window));
+  return made;
+}
+
+void TForm1::CloseCheckOuts() {
+  checkOuts_.clear();
+}
+
+void TForm1::ShowBoardMenu(LPARAM at) {
+  POINT where{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == -1) {
+    // From the keyboard: at the selected line, else the list's corner.
+    RECT line{};
+    const int selected = SelectedIndex();
+    if (selected < 0 || SendMessageW(boardList_, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                                     reinterpret_cast<LPARAM>(&line)) == LB_ERR)
+      line = RECT{0, 0, 0, 0};
+    where = POINT{line.left + 4, line.bottom};
+    ClientToScreen(boardList_, &where);
+  } else {
+    // The right button picks the line under it first, as the left one would.
+    POINT client = where;
+    ScreenToClient(boardList_, &client);
+    const LRESULT hit =
+        SendMessageW(boardList_, LB_ITEMFROMPOINT, 0, MAKELPARAM(client.x, client.y));
+    if (HIWORD(hit) == 0 && static_cast<int>(LOWORD(hit)) != SelectedIndex()) {
+      SendMessageW(boardList_, LB_SETCURSEL, LOWORD(hit), 0);
+      selectedBeforeKey_ = SelectedIndex();
+      ListBox1Click();
+    }
+  }
+  constexpr UINT kCheckOutItemId = 1;
+  UINT chosen = 0;
+  {
+    // The menu goes before its command runs.
+    const UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    const std::wstring item =
+        WideFromUtf8(kCheckOutMenuItem) + L"\t" + WideFromUtf8(kCheckOutMenuKey);
+    AppendMenuW(menu.Get(), MF_STRING | (SelectedIndex() >= 0 ? 0 : MF_GRAYED), kCheckOutItemId,
+                item.c_str());
+    chosen = static_cast<UINT>(TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON, where.x,
+                                              where.y, 0, hwnd_, nullptr));
+  }
+  if (chosen == kCheckOutItemId) OpenCheckOut(SelectedIndex());
 }

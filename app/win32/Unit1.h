@@ -5,13 +5,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DialogKeys.h"
 #include "FormFront.h"
 #include "WinHandles.h"
 
+class CheckOutWindow;
 class EventLogQueue;
 class FormFonts;
 class ScreenReaderNames;
@@ -39,14 +42,22 @@ class TForm1 final : public FormFront {
   // The pixels per inch the window is laid out for now.
   UINT Dpi() const { return dpi_; }
 
+  // The board list's "Check out board…" (its context menu, a double-click on a line, Ctrl+K):
+  // the check-out window of the board at index, made or, when it is open, raised. Null when
+  // index is no board's.
+  CheckOutWindow* OpenCheckOut(int index);
+  // The open check-out window of a board; null for none.
+  CheckOutWindow* CheckOutOf(CorvalaHandle handle) const;
+
   // Shows the window (ShowWindow's command, e.g. SW_SHOWNORMAL).
   void Show(int command = SW_SHOWNORMAL);
   // Once the window is destroyed, the thread's message loop ends (the program's window).
   void QuitOnDestroy() { quitOnDestroy_ = true; }
 
   // The keyboard of a dialog for a message taken from the queue: Tab and Shift+Tab walk the
-  // tab order, Enter and Space press the focused button. True when the message was handled
-  // (then it must not be dispatched).
+  // tab order, Enter and Space press the focused button; Ctrl+K opens the selected board's
+  // check-out, and each open check-out window has its own keys. True when the message was
+  // handled (then it must not be dispatched).
   bool PreTranslateMessage(MSG& msg);
 
   // The two modal boxes as the real program shows them, with the application's title; the
@@ -76,6 +87,9 @@ class TForm1 final : public FormFront {
   void OnDetailsRebuilt(int index) override;
   void AppendToLog(const std::wstring& block);
   std::string TextOf(HWND control) const;
+  void ShowBoardMenu(LPARAM at);
+  // Every check-out window closes, its walked outputs left off, before the library closes.
+  void CloseCheckOuts();
 
   std::unique_ptr<View> view_;
   std::unique_ptr<UiTimer> timer3_;
@@ -88,13 +102,16 @@ class TForm1 final : public FormFront {
   std::unique_ptr<FormFonts> fonts_;
   std::unique_ptr<ScreenReaderNames> names_;
   WNDPROC listBoxProc_ = nullptr;
-  HWND focusWhenInactive_ = nullptr;
+  DialogFocus dialogFocus_;
   bool quitOnDestroy_ = false;
   // A mouse click on the board list: between the press and the end of the release.
   bool inListClick_ = false;
   bool pressOnLine_ = false;
   // The selection before the last key in the board list.
   int selectedBeforeKey_ = -1;
+  // The open check-outs, one per board; a window the operator closed is let go on the next
+  // turn of the message loop.
+  std::map<CorvalaHandle, std::unique_ptr<CheckOutWindow>> checkOuts_;
 };
 
 // Runs the thread's message loop with the window's keyboard until WM_QUIT; returns its code.

@@ -79,6 +79,7 @@ class UniqueOwned {
 
 using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;
 using UniqueGlobal = UniqueOwned<HGLOBAL, &GlobalFree>;
+using UniquePen = UniqueOwned<HPEN, &DeleteObject>;
 
 // A window's device context for measuring outside painting (GetDC); released once.
 class WindowDc {
@@ -127,6 +128,29 @@ class SelectedObject {
  private:
   HDC dc_;
   HGDIOBJ old_;
+};
+
+// A bitmap to paint a window into before it goes on the screen in one copy, so that nothing
+// flickers; Get() is null when it could not be made (then paint the screen directly).
+class BackBuffer {
+ public:
+  BackBuffer(HDC screen, int width, int height)
+      : dc_(CreateCompatibleDC(screen)), bitmap_(CreateCompatibleBitmap(screen, width, height)) {
+    if (dc_ != nullptr && bitmap_ != nullptr) old_ = SelectObject(dc_, bitmap_);
+  }
+  ~BackBuffer() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
+    if (bitmap_ != nullptr) DeleteObject(bitmap_);
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  BackBuffer(const BackBuffer&) = delete;
+  BackBuffer& operator=(const BackBuffer&) = delete;
+  HDC Get() const { return old_ != nullptr ? dc_ : nullptr; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_ = nullptr;
 };
 
 // The clipboard, open for this window while this lives; closed once. Check Opened(): another

@@ -3,14 +3,9 @@
 // window reports.
 #include <gtest/gtest.h>
 
-#include <initguid.h>
-
-#include <oleacc.h>
-
-#include <cstdio>
 #include <string>
 
-#include "UnderWine.h"
+#include "MsaaNames.h"
 #include "Win32TestWindow.h"
 #include "WindowWithoutBoards.h"
 #include "app/AccessibleNames.h"
@@ -19,61 +14,6 @@ using namespace win32_test;
 using accessible::NameRow;
 
 namespace {
-
-// The name the client object of control reports; the HRESULT of the first call that failed.
-HRESULT ClientName(HWND control, std::wstring& name) {
-  IAccessible* object = nullptr;
-  HRESULT hr = AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
-                                          IID_IAccessible, reinterpret_cast<void**>(&object));
-  if (FAILED(hr)) return hr;
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  BSTR text = nullptr;
-  hr = object->get_accName(self, &text);
-  object->Release();
-  if (FAILED(hr)) return hr;
-  name = text != nullptr ? std::wstring(text, SysStringLen(text)) : std::wstring();
-  SysFreeString(text);
-  return hr;
-}
-
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-  return text;
-}
-
-// Under Wine: its version, and what its annotation services answer when asked to name a
-// window; empty where annotation works or this is not Wine.
-std::string WhatWineLacks() {
-  const std::string wine = WineVersion();
-  if (wine.empty()) return {};
-  IAccPropServices* services = nullptr;
-  HRESULT hr = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices, reinterpret_cast<void**>(&services));
-  std::string lack;
-  if (FAILED(hr)) {
-    lack = "CoCreateInstance(CLSID_AccPropServices) fails with " + Hex(hr);
-  } else {
-    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-    hr = services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
-                                  PROPID_ACC_NAME, L"probe");
-    std::wstring name;
-    const HRESULT read = ClientName(probe, name);
-    if (FAILED(hr))
-      lack = "IAccPropServices::SetHwndPropStr(PROPID_ACC_NAME) returns " + Hex(hr);
-    else if (FAILED(read) || name != L"probe")
-      lack = "an annotated PROPID_ACC_NAME is not what get_accName returns";
-    MSAAPROPID id = PROPID_ACC_NAME;
-    services->ClearHwndProps(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &id, 1);
-    services->Release();
-    DestroyWindow(probe);
-  }
-  return lack.empty() ? lack : "Wine " + wine + ": " + lack;
-}
 
 class WindowAccessibility : public WindowWithoutBoards,
                             public ::testing::WithParamInterface<NameRow> {};

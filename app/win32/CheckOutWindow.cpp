@@ -1,0 +1,698 @@
+#include "CheckOutWindow.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "CheckOutView.h"
+#include "Clipboard.h"
+#include "DialogKeys.h"
+#include "Dpi.h"
+#include "FormFront.h"
+#include "FormLayout.h"
+#include "ScreenReaderNames.h"
+#include "SwitchMapControl.h"
+#include "UiTimer.h"
+#include "WideText.h"
+#include "WindowProcGuard.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"CorvalaCheckOut";
+constexpr wchar_t kPlotClass[] = L"CorvalaAnalogPlot";
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+// At 96 pixels per inch: the client area it opens with, and the least it can be made.
+constexpr int kClientWidth = 760;
+constexpr int kClientHeight = 720;
+constexpr int kLeastClientWidth = 640;
+constexpr int kLeastClientHeight = 520;
+
+// Posted by the walk's and the analog reads' timer threads, one at a time each.
+constexpr UINT kWalkTickMessage = WM_APP + 1;
+constexpr UINT kAnalogTickMessage = WM_APP + 2;
+// The frame timer: a window timer (its 10 ms floor is below a frame).
+constexpr UINT_PTR kFrameTimer = 1;
+
+// Control identifiers, clear of IDOK and IDCANCEL, which the dialog keys send for Enter and
+// Escape.
+constexpr int kFirstButtonId = 100;
+constexpr int kFirstFieldId = 200;
+constexpr int kMapId = 300;
+
+std::wstring Wide(const char* utf8) {
+  return WideFromUtf8(utf8);
+}
+
+std::wstring WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return text;
+}
+
+// The report's lines end in CR LF on the clipboard, as every Windows program reads them.
+std::wstring WithCrLf(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 32);
+  for (wchar_t c : text) {
+    if (c == L'\n') out.push_back(L'\r');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The virtual key of a command's key text ("N", "Space"); 0 for none.
+UINT VirtualKeyOf(const char* key) {
+  if (key == nullptr) return 0;
+  if (key[0] != '\0' && key[1] == '\0') {
+    const char c = key[0];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<UINT>(c);
+    return 0;
+  }
+  if (std::string_view(key) == "Space") return VK_SPACE;
+  return 0;
+}
+
+bool IsEditField(HWND window) {
+  wchar_t name[16] = {};
+  return GetClassNameW(window, name, 16) != 0 && lstrcmpiW(name, L"EDIT") == 0;
+}
+
+const CheckOutFieldDesign& FieldDesign(CheckOutField field) {
+  for (const CheckOutFieldDesign& design : CheckOutFields())
+    if (design.field == field) return design;
+  return CheckOutFields().front();
+}
+
+std::size_t FieldRow(CheckOutField field) {
+  const std::span<const CheckOutFieldDesign> fields = CheckOutFields();
+  return static_cast<std::size_t>(&FieldDesign(field) - fields.data());
+}
+
+std::size_t ButtonRow(CheckOutCommand command) {
+  return static_cast<std::size_t>(FindCheckOutButton(command) - CheckOutButtons().data());
+}
+
+constexpr CheckOutCommand kStepCommands[] = {CheckOutCommand::Previous, CheckOutCommand::Next,
+                                             CheckOutCommand::Auto,     CheckOutCommand::Stop,
+                                             CheckOutCommand::Seen,     CheckOutCommand::NotSeen};
+
+HFONT WindowFont(UINT dpi) {
+  return CreateFontW(-ScaleForDpi(kForm1Design.fontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                     FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     FromAnsi(kForm1Design.fontFamily).c_str());
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour) {
+  SetDCBrushColor(dc, colour);
+  FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+}  // namespace
+
+// What the check-out core asks of the window.
+class CheckOutWindow::View final : public CheckOutView {
+ public:
+  explicit View(CheckOutWindow& window) : window_(window) {}
+  void SetWalkTimer(const TimerSettings& settings) override {
+    if (window_.walkTimer_ != nullptr) window_.walkTimer_->Apply(settings);
+  }
+  void SetAnalogTimer(const TimerSettings& settings) override {
+    if (window_.analogTimer_ != nullptr) window_.analogTimer_->Apply(settings);
+  }
+  void WalkChanged() override { window_.ShowWalk(); }
+  void AnalogChanged() override { window_.ShowAnalog(); }
+  void CopyToClipboard(const std::string& text) override {
+    if (PutTextOnClipboard(window_.hwnd_, WithCrLf(WideFromUtf8(text))))
+      window_.SetStatus(Wide(kReportCopiedText));
+  }
+  void ShowSaveError(const std::string& reason) override {
+    // The reason is the system's own text, in the ANSI code page.
+    const std::wstring text = Wide(kReportNotSavedText) + FromAnsi(reason);
+    MessageBoxW(window_.hwnd_, text.c_str(), WindowText(window_.hwnd_).c_str(),
+                MB_OK | MB_ICONERROR);
+  }
+
+ private:
+  CheckOutWindow& window_;
+};
+
+CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND owner,
+                               std::function<void(CorvalaHandle)> onDestroyed)
+    : view_(std::make_unique<View>(*this)),
+      board_(board.handle),
+      onDestroyed_(std::move(onDestroyed)) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  static const ATOM classes = [instance] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &CheckOutWindow::WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kWindowClass;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIconSm = wc.hIcon;
+    RegisterClassExW(&wc);
+    WNDCLASSEXW plot{};
+    plot.cbSize = sizeof(plot);
+    plot.style = CS_HREDRAW | CS_VREDRAW;
+    plot.lpfnWndProc = &CheckOutWindow::PlotProc;
+    plot.hInstance = instance;
+    plot.hCursor = wc.hCursor;
+    plot.lpszClassName = kPlotClass;
+    return RegisterClassExW(&plot);
+  }();
+  (void)classes;
+  const UINT ownerDpi = owner != nullptr ? WindowDpi(owner) : kDesignDpi;
+  const SIZE frame =
+      FrameSizeForClient(ScaleForDpi(kClientWidth, ownerDpi), ScaleForDpi(kClientHeight, ownerDpi),
+                         kWindowStyle, kWindowExStyle, ownerDpi);
+  CreateWindowExW(kWindowExStyle, kWindowClass, FromAnsi(CheckOutTitle(board.identifier)).c_str(),
+                  kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, owner, nullptr,
+                  instance, this);
+  dpi_ = WindowDpi(hwnd_);
+  font_ = UniqueFont(WindowFont(dpi_));
+  walkTimer_ = std::make_unique<UiTimer>(hwnd_, kWalkTickMessage);
+  analogTimer_ = std::make_unique<UiTimer>(hwnd_, kAnalogTickMessage);
+  core_ = form.MakeCheckOut(*view_, board);
+  walkTimer_->SetOnTimer([this] { core_->WalkTimer(); });
+  analogTimer_->SetOnTimer([this] { core_->AnalogTimer(); });
+  CreateControls(board);
+  if (dpi_ != ownerDpi) {
+    const SIZE own =
+        FrameSizeForClient(ScaleForDpi(kClientWidth, dpi_), ScaleForDpi(kClientHeight, dpi_),
+                           kWindowStyle, kWindowExStyle, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, own.cx, own.cy, SWP_NOMOVE | SWP_NOZORDER);
+  }
+  LayOut();
+  SetTimer(hwnd_, kFrameTimer, kFrameMs, nullptr);
+  ShowSwitches();
+  ShowWalk();
+  ShowAnalog();
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
+  if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+}
+
+CheckOutWindow::~CheckOutWindow() {
+  // The walked outputs go off while the library is surely open.
+  if (core_ != nullptr) core_->Close();
+  if (hwnd_ != nullptr) {
+    onDestroyed_ = nullptr;
+    DestroyWindow(hwnd_);
+  }
+}
+
+HWND CheckOutWindow::Button(CheckOutCommand command) const {
+  const auto found = buttons_.find(command);
+  return found != buttons_.end() ? found->second : nullptr;
+}
+
+HWND CheckOutWindow::Field(CheckOutField field) const {
+  const auto found = fields_.find(field);
+  return found != fields_.end() ? found->second : nullptr;
+}
+
+void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
+  names_ = std::make_unique<ScreenReaderNames>();
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto child = [this, instance](const wchar_t* kind, const std::wstring& text, DWORD style,
+                                      DWORD exStyle = 0, int id = 0) {
+    HWND made = CreateWindowExW(exStyle, kind, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
+                                0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                instance, nullptr);
+    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+    return made;
+  };
+  // Without a screen reader's name a control is still usable: a failed annotation is let be.
+  const auto name = [this](HWND control, const std::wstring& text) {
+    named_.emplace_back(control, text);
+    (void)names_->Name(control, text);
+  };
+  const auto text = [&](const char* accessibleName) {
+    HWND label = child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX);
+    name(label, Wide(accessibleName));
+    return label;
+  };
+  const auto button = [&](CheckOutCommand command) {
+    const CheckOutButtonDesign* design = FindCheckOutButton(command);
+    HWND made = child(L"BUTTON", Wide(design->caption), WS_TABSTOP | BS_PUSHBUTTON, 0,
+                      kFirstButtonId + static_cast<int>(ButtonRow(command)));
+    name(made, Wide(design->accessibleName));
+    buttons_[command] = made;
+    return made;
+  };
+  const auto field = [&](CheckOutField which) {
+    const CheckOutFieldDesign& design = FieldDesign(which);
+    // The label goes just before its edit in the Z order: its access key moves to the edit.
+    fieldLabels_[which] = child(L"STATIC", Wide(design.label), SS_LEFT | SS_CENTERIMAGE);
+    HWND edit =
+        child(L"EDIT", WideFromUtf8(CheckOutFieldText(*core_, which)), WS_TABSTOP | ES_AUTOHSCROLL,
+              WS_EX_CLIENTEDGE, kFirstFieldId + static_cast<int>(FieldRow(which)));
+    name(edit, Wide(design.accessibleName));
+    fields_[which] = edit;
+    return edit;
+  };
+
+  // The switches.
+  summary_ = text(kSummaryName);
+  legend_ = text(kLegendName);
+  colours_ = child(L"STATIC", L"", SS_OWNERDRAW);
+  name(colours_, Wide(kColoursName));
+  button(CheckOutCommand::ResetSwitches);
+  field(CheckOutField::ChatterWindowMs);
+  map_ = std::make_unique<SwitchMapControl>(hwnd_, kMapId, core_->Switches());
+  SendMessageW(map_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  name(map_->Handle(), Wide(kMapName));
+  map_->SetOnFocusLine(
+      [this](const std::wstring& line) { (void)names_->Describe(map_->Handle(), line); });
+
+  // The outputs.
+  outputsBox_ = child(L"BUTTON", Wide(kOutputsGroupTitle), BS_GROUPBOX);
+  const auto has = [&board](ChannelKind kind) { return !Channels(board.caps, kind).Empty(); };
+  EnableWindow(button(CheckOutCommand::WalkLeds), has(ChannelKind::Led));
+  EnableWindow(button(CheckOutCommand::WalkDigits), has(ChannelKind::SevenSegment));
+  EnableWindow(button(CheckOutCommand::WalkDatalines), has(ChannelKind::Dataline));
+  EnableWindow(button(CheckOutCommand::WalkBrightness), has(ChannelKind::SevenSegment));
+  SetWindowTextW(field(CheckOutField::BrightnessLevels), L"0 5 10 15");
+  for (CheckOutCommand command : kStepCommands) button(command);
+  field(CheckOutField::AutoIntervalMs);
+  walk_ = text(kWalkName);
+
+  // The analog input.
+  analogBox_ = child(L"BUTTON", Wide(kAnalogGroupTitle), BS_GROUPBOX);
+  analog_ = text(kAnalogName);
+  plot_ = child(kPlotClass, L"", 0, WS_EX_CLIENTEDGE);
+  SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  name(plot_, Wide(kPlotName));
+  field(CheckOutField::AnalogReadsPerSecond);
+  button(CheckOutCommand::ResetAnalog);
+  if (!core_->HasAnalog()) {
+    SetWindowTextW(analog_, Wide(kNoAnalogText).c_str());
+    for (HWND control :
+         {analogBox_, plot_, Field(CheckOutField::AnalogReadsPerSecond),
+          fieldLabels_[CheckOutField::AnalogReadsPerSecond], Button(CheckOutCommand::ResetAnalog)})
+      EnableWindow(control, FALSE);
+  }
+
+  // The report.
+  button(CheckOutCommand::SaveReport);
+  button(CheckOutCommand::CopyReport);
+  status_ = text(kStatusName);
+}
+
+void CheckOutWindow::LayOut() {
+  if (status_ == nullptr) return;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const auto s = [this](int designPixels) { return ScaleForDpi(designPixels, dpi_); };
+  const auto place = [](HWND control, int x, int y, int width, int height) {
+    SetWindowPos(control, nullptr, x, y, std::max(0, width), std::max(0, height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  const int margin = s(8);
+  const int gap = s(6);
+  const int width = std::max(0, static_cast<int>(client.right) - 2 * margin);
+  // A row of controls left to right at y, each centred on the height of a button.
+  int x = 0;
+  int rowY = 0;
+  const auto row = [&](int left, int y) {
+    x = left;
+    rowY = y;
+  };
+  const auto next = [&](HWND control, int designWidth, int designHeight = 24) {
+    place(control, x, rowY + (s(24) - s(designHeight)) / 2, s(designWidth), s(designHeight));
+    x += s(designWidth) + gap;
+  };
+  const auto labelled = [&](CheckOutField which, int labelWidth, int editWidth) {
+    next(fieldLabels_[which], labelWidth, 20);
+    next(Field(which), editWidth, 22);
+  };
+
+  int y = margin;
+  place(summary_, margin, y, width, s(16));
+  y += s(18);
+  place(legend_, margin, y, width, s(16));
+  y += s(18);
+  place(colours_, margin, y, width, s(18));
+  y += s(22);
+  row(margin, y);
+  next(Button(CheckOutCommand::ResetSwitches), 110);
+  labelled(CheckOutField::ChatterWindowMs, 130, 60);
+  const int mapTop = y + s(30);
+
+  // From the bottom up: the report's row, the analog input, the outputs; the map takes the rest.
+  const int reportY = static_cast<int>(client.bottom) - margin - s(24);
+  row(margin, reportY);
+  next(Button(CheckOutCommand::SaveReport), 110);
+  next(Button(CheckOutCommand::CopyReport), 110);
+  place(status_, x, reportY + s(4), std::max(0, margin + width - x), s(16));
+
+  const int analogTop = reportY - s(8) - s(136);
+  place(analogBox_, margin, analogTop, width, s(136));
+  const int inner = margin + s(10);
+  const int innerWidth = width - s(20);
+  place(analog_, inner, analogTop + s(20), innerWidth, s(16));
+  place(plot_, inner, analogTop + s(40), innerWidth, s(60));
+  row(inner, analogTop + s(104));
+  labelled(CheckOutField::AnalogReadsPerSecond, 150, 60);
+  next(Button(CheckOutCommand::ResetAnalog), 110);
+
+  const int outputsTop = analogTop - s(8) - s(112);
+  place(outputsBox_, margin, outputsTop, width, s(112));
+  row(inner, outputsTop + s(20));
+  for (CheckOutCommand command : {CheckOutCommand::WalkLeds, CheckOutCommand::WalkDigits,
+                                  CheckOutCommand::WalkDatalines, CheckOutCommand::WalkBrightness})
+    next(Button(command), 110);
+  labelled(CheckOutField::BrightnessLevels, 105, 90);
+  row(inner, outputsTop + s(50));
+  for (CheckOutCommand command : kStepCommands) next(Button(command), 72);
+  labelled(CheckOutField::AutoIntervalMs, 115, 60);
+  place(walk_, inner, outputsTop + s(84), innerWidth, s(16));
+
+  place(map_->Handle(), margin, mapTop, width, std::max(s(60), outputsTop - s(8) - mapTop));
+}
+
+// --- commands -----------------------------------------------------------------------------
+
+void CheckOutWindow::Run(CheckOutCommand command) {
+  if (command == CheckOutCommand::SaveReport) {
+    SaveReport();
+    return;
+  }
+  CheckOutInputs inputs;
+  if (HWND levels = Field(CheckOutField::BrightnessLevels))
+    inputs.brightnessLevels = ToAnsi(WindowText(levels));
+  const std::string refused = RunCheckOutCommand(*core_, command, inputs);
+  // Copying says so itself once the clipboard took the report.
+  if (command != CheckOutCommand::CopyReport || !refused.empty()) SetStatus(WideFromUtf8(refused));
+  if (command == CheckOutCommand::ResetSwitches) ShowSwitches();
+}
+
+void CheckOutWindow::FieldEdited(CheckOutField field) {
+  HWND edit = Field(field);
+  if (edit == nullptr || core_ == nullptr) return;
+  const std::wstring typed = WindowText(edit);
+  if (ApplyCheckOutField(*core_, field, Trimmed(ToAnsi(typed)))) {
+    SetStatus({});
+    return;
+  }
+  SetStatus(Wide(kNotANumberText) + typed);
+  if (field != CheckOutField::BrightnessLevels)
+    SetWindowTextW(edit, WideFromUtf8(CheckOutFieldText(*core_, field)).c_str());
+}
+
+std::wstring CheckOutWindow::AskSavePath() const {
+  if (choosePath_) return choosePath_();
+  const std::wstring title = WindowText(hwnd_);
+  // "Check-out: 00A1B2" suggests "00A1B2-check-out.html".
+  const std::size_t space = title.find(L' ');
+  std::wstring file =
+      (space != std::wstring::npos ? title.substr(space + 1) : title) + L"-check-out.html";
+  file.resize(std::max<std::size_t>(file.size() + 1, MAX_PATH), L'\0');
+  OPENFILENAMEW ask{};
+  ask.lStructSize = sizeof(ask);
+  ask.hwndOwner = hwnd_;
+  ask.lpstrFilter = L"Web page (*.html)\0*.html\0";
+  ask.lpstrFile = file.data();
+  ask.nMaxFile = static_cast<DWORD>(file.size());
+  ask.lpstrTitle = L"Save report";
+  ask.lpstrDefExt = L"html";
+  ask.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+  if (GetSaveFileNameW(&ask) == FALSE) return {};
+  file.resize(wcsnlen(file.c_str(), file.size()));
+  return file;
+}
+
+void CheckOutWindow::SaveReport() {
+  const std::wstring path = AskSavePath();
+  if (path.empty()) return;
+  // Paths of our own handing to the system are UTF-8 (WideText.h).
+  if (core_->SaveReportTo(Utf8FromWide(path))) SetStatus(Wide(kReportSavedText) + path);
+}
+
+void CheckOutWindow::SetStatus(const std::wstring& text) {
+  if (status_ != nullptr) SetWindowTextW(status_, text.c_str());
+}
+
+void CheckOutWindow::Raise() {
+  if (hwnd_ == nullptr) return;
+  if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  SetActiveWindow(hwnd_);
+}
+
+// --- what the window shows ----------------------------------------------------------------
+
+void CheckOutWindow::ShowSwitches() {
+  if (core_ == nullptr || map_ == nullptr) return;
+  const std::uint64_t version = core_->SwitchVersion();
+  if (version == shownVersion_) return;
+  shownVersion_ = version;
+  const SwitchCoverage& switches = core_->Switches();
+  SetWindowTextW(summary_,
+                 WideFromUtf8(SummaryLine(switches.Switches(), switches.Summary())).c_str());
+  SetWindowTextW(legend_, WideFromUtf8(LegendLine(switches.DirectionsSeen())).c_str());
+  map_->CoverageChanged();
+}
+
+void CheckOutWindow::ShowWalk() {
+  if (walk_ == nullptr) return;
+  SetWindowTextW(walk_, WideFromUtf8(WalkLine(core_->Walk(), core_->Auto())).c_str());
+  const bool running = core_->Walk().Running();
+  for (CheckOutCommand command : kStepCommands) {
+    HWND b = Button(command);
+    // A button that goes while it has the focus hands the focus on, as a dialog does.
+    if (!running && GetFocus() == b) SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(b, running);
+  }
+}
+
+void CheckOutWindow::ShowAnalog() {
+  if (analog_ == nullptr || !core_->HasAnalog()) return;
+  SetWindowTextW(analog_, WideFromUtf8(AnalogLine(core_->Analog().Figures())).c_str());
+  InvalidateRect(plot_, nullptr, FALSE);
+}
+
+void CheckOutWindow::PaintPlot(HWND plot) {
+  const PaintDc paint(plot);
+  RECT client{};
+  GetClientRect(plot, &client);
+  // Painted into a bitmap first, so the line never flickers at twenty reads a second.
+  const BackBuffer buffer(paint.Get(), std::max(1L, client.right), std::max(1L, client.bottom));
+  HDC dc = buffer.Get() != nullptr ? buffer.Get() : paint.Get();
+  Fill(dc, client, GetSysColor(IsWindowEnabled(plot) ? COLOR_WINDOW : COLOR_BTNFACE));
+  const std::vector<std::int32_t> values =
+      core_ != nullptr ? core_->Analog().History() : std::vector<std::int32_t>{};
+  if (values.size() >= 2) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double span = std::max(1.0, static_cast<double>(*high) - *low);
+    const double dx =
+        static_cast<double>(client.right - 4) / static_cast<double>(values.size() - 1);
+    std::vector<POINT> line(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double y = 2 + (client.bottom - 5) * (1.0 - (values[i] - *low) / span);
+      line[i] = POINT{static_cast<LONG>(2 + dx * static_cast<double>(i)), static_cast<LONG>(y)};
+    }
+    const UniquePen pen(
+        CreatePen(PS_SOLID, std::max(1, ScaleForDpi(2, dpi_) - 1), GetSysColor(COLOR_HIGHLIGHT)));
+    const SelectedObject usePen(dc, pen.Get());
+    Polyline(dc, line.data(), static_cast<int>(line.size()));
+  }
+  if (dc != paint.Get()) BitBlt(paint.Get(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+}
+
+void CheckOutWindow::DrawColours(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  Fill(dc, item.rcItem, GetSysColor(COLOR_BTNFACE));
+  const SelectedObject useFont(dc, font_.Get());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const int swatch = ScaleForDpi(12, dpi_);
+  const int top = item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - swatch) / 2;
+  int x = item.rcItem.left;
+  const auto entry = [&](COLORREF colour, bool framed, const std::wstring& text) {
+    const RECT box{x, top, x + swatch, top + swatch};
+    Fill(dc, box, colour);
+    if (framed) {
+      SetDCBrushColor(dc, RGB(0x1a, 0x4f, 0xd0));
+      FrameRect(dc, &box, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    }
+    x += swatch + ScaleForDpi(4, dpi_);
+    RECT label{x, item.rcItem.top, item.rcItem.right, item.rcItem.bottom};
+    DrawTextW(dc, text.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    x += size.cx + ScaleForDpi(14, dpi_);
+  };
+  for (CellLook look :
+       {CellLook::Untouched, CellLook::OneDirection, CellLook::Checked, CellLook::Chattering})
+    entry(SwitchMapControl::ColourOf(look), false, Wide(LookName(look)));
+  entry(GetSysColor(COLOR_WINDOW), true, Wide(kChangedLastText));
+}
+
+// --- the keyboard -------------------------------------------------------------------------
+
+bool CheckOutWindow::PreTranslateMessage(MSG& msg) {
+  if (hwnd_ == nullptr || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  // A command's letter, while the focus is not in a field (a field keeps the letters typed
+  // into it); with Ctrl or Alt held it is some other key's.
+  if (msg.message == WM_KEYDOWN && !IsEditField(msg.hwnd) && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    for (const CheckOutButtonDesign& design : CheckOutButtons()) {
+      if (VirtualKeyOf(design.key) != msg.wParam || msg.wParam == 0) continue;
+      if (IsWindowEnabled(Button(design.command))) Run(design.command);
+      return true;
+    }
+  }
+  return HandleDialogKey(hwnd_, msg);
+}
+
+// --- the window procedure -----------------------------------------------------------------
+
+LRESULT CALLBACK CheckOutWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardedWindowProc(message == WM_NCCREATE ? FALSE : 0, [&]() -> LRESULT {
+    auto* window = reinterpret_cast<CheckOutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+      // Anyone may send a window WM_NCCREATE; only the creation's own ties it to its object.
+      if (window != nullptr) return FALSE;
+      window =
+          static_cast<CheckOutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      window->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    if (window == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      window->hwnd_ = nullptr;
+      const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+      if (window->onDestroyed_) window->onDestroyed_(window->board_);
+      return result;
+    }
+    return window->Handle(message, wParam, lParam);
+  });
+}
+
+LRESULT CALLBACK CheckOutWindow::PlotProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return GuardedWindowProc(0, [&]() -> LRESULT {
+    auto* window = reinterpret_cast<CheckOutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (window != nullptr && message == WM_PAINT) {
+      window->PaintPlot(hwnd);
+      return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_ENABLE) InvalidateRect(hwnd, nullptr, FALSE);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  });
+}
+
+void CheckOutWindow::Destroyed() {
+  KillTimer(hwnd_, kFrameTimer);
+  // The check-out ends before its timers (the end may set them), and the names go while
+  // their controls still exist.
+  if (core_ != nullptr) core_->Close();
+  walkTimer_.reset();
+  analogTimer_.reset();
+  names_.reset();
+}
+
+LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      // The walked outputs go off now, while the library is surely open.
+      if (core_ != nullptr) core_->Close();
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      Destroyed();
+      return 0;
+    case WM_SIZE:
+      LayOut();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE least = FrameSizeForClient(ScaleForDpi(kLeastClientWidth, dpi_),
+                                            ScaleForDpi(kLeastClientHeight, dpi_), kWindowStyle,
+                                            kWindowExStyle, dpi_);
+      limits->ptMinTrackSize = POINT{least.cx, least.cy};
+      return 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item != nullptr && item->hwndItem == colours_) {
+        DrawColours(*item);
+        return TRUE;
+      }
+      break;
+    }
+    case WM_NEXTDLGCTL:
+    case WM_ACTIVATE:
+      if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
+      break;
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      UniqueFont font(WindowFont(dpi_));
+      for (HWND control = GetWindow(hwnd_, GW_CHILD); control != nullptr;
+           control = GetWindow(control, GW_HWNDNEXT))
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+      font_ = std::move(font);
+      if (map_ != nullptr) map_->SetDpi(dpi_);
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut();
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam == kFrameTimer) {
+        ShowSwitches();
+        return 0;
+      }
+      break;
+    case kWalkTickMessage:
+      if (walkTimer_ != nullptr) walkTimer_->OnTickMessage(wParam);
+      return 0;
+    case kAnalogTickMessage:
+      if (analogTimer_ != nullptr) analogTimer_->OnTickMessage(wParam);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void CheckOutWindow::OnCommand(int id, int code) {
+  if (core_ == nullptr) return;
+  if (id == IDOK) {
+    // Enter in a field applies it.
+    for (const auto& [which, edit] : fields_)
+      if (GetFocus() == edit) FieldEdited(which);
+    return;
+  }
+  const std::span<const CheckOutButtonDesign> buttons = CheckOutButtons();
+  if (id >= kFirstButtonId && id < kFirstButtonId + static_cast<int>(buttons.size())) {
+    if (code == BN_CLICKED) Run(buttons[static_cast<std::size_t>(id - kFirstButtonId)].command);
+    return;
+  }
+  const std::span<const CheckOutFieldDesign> fields = CheckOutFields();
+  if (id >= kFirstFieldId && id < kFirstFieldId + static_cast<int>(fields.size())) {
+    if (code == EN_KILLFOCUS)
+      FieldEdited(fields[static_cast<std::size_t>(id - kFirstFieldId)].field);
+  }
+}

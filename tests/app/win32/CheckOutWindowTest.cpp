@@ -1,0 +1,431 @@
+// The board check-out window in Win32, on the simulated default rack, used as an operator uses
+// it: opened from the board list by its menu, a double-click and its key; switch events seen
+// on the map beside the event log; a walk over the LEDs by keys; the report saved and copied;
+// closed with the walked outputs off. Input comes as window messages through the queue.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "BoardRegistry.h"
+#include "CheckOutWindow.h"
+#include "CorvalaSim.h"
+#include "MsaaNames.h"
+#include "SwitchMapControl.h"
+#include "WideText.h"
+#include "Win32TestWindow.h"
+
+using namespace win32_test;
+
+namespace {
+
+class Win32CheckOutWindow : public RecordedWindow {
+ protected:
+  void SetUp() override {
+    CorvalaSim_Reset();
+    // The window loads the simulated DLL from beside the program, as the program does.
+    OpenWindow({});
+    list_ = form_->Control("ListBox1");
+    ASSERT_NE(list_, nullptr);
+    ASSERT_GT(ListLines(list_).size(), 1u);
+    handle_ = Registry().BoardHandles.at(0);
+  }
+  void TearDown() override {
+    RecordedWindow::TearDown();  // closes the check-outs before the library
+    CorvalaSim_Reset();
+  }
+  // The first board's line double-clicked, as the operator opens its check-out: a click, then
+  // the second press arrives as the double-click.
+  CheckOutWindow* DoubleClickFirstBoard() {
+    ClickListRow(*form_, list_, 0);
+    RECT item{};
+    SendMessageW(list_, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list_, WM_LBUTTONUP, 0, at);
+    PumpPending(form_.get());
+    return form_->CheckOutOf(handle_);
+  }
+  // The check-out's focus on a control that is no field, so the command letters reach it.
+  void FocusOutsideFields(CheckOutWindow& window) {
+    SetActiveWindow(window.Handle());
+    SetFocus(window.Button(CheckOutCommand::ResetSwitches));
+    PumpPending(form_.get());
+    ASSERT_EQ(GetFocus(), window.Button(CheckOutCommand::ResetSwitches));
+  }
+  void Key(UINT vk) { PressKey(*form_, GetFocus(), vk); }
+  static bool LedOn(std::int32_t led) {
+    int on = -1;
+    CorvalaSim_GetLed(0, led, &on);
+    return on == 1;
+  }
+
+  HWND list_ = nullptr;
+  CorvalaHandle handle_ = 0;
+};
+
+TEST_F(Win32CheckOutWindow, DoubleClickOpensOneWindowPerBoardAndTheKeyRaisesIt) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window->Handle()));
+  EXPECT_EQ(Narrow(TextOf(window->Handle())), "Check-out: " + Registry().BoardIds.at(0));
+  EXPECT_EQ(window->Core().Switches().Switches().Size(), 128u);
+  // Again, by Ctrl+K on the selected board in the list: the same window, in front.
+  SetActiveWindow(form_->Handle());
+  SetFocus(list_);
+  PressKey(*form_, list_, 'K', false, true);
+  EXPECT_EQ(form_->CheckOutOf(handle_), window);
+  EXPECT_EQ(GetActiveWindow(), window->Handle());
+  // K without Ctrl is the list's own key.
+  SetActiveWindow(form_->Handle());
+  SetFocus(list_);
+  PressKey(*form_, list_, 'K');
+  EXPECT_EQ(GetActiveWindow(), form_->Handle());
+  // Another board gets its own.
+  CheckOutWindow* second = form_->OpenCheckOut(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, window);
+  EXPECT_EQ(form_->CheckOutOf(Registry().BoardHandles.at(1)), second);
+  // No board's line opens nothing.
+  EXPECT_EQ(form_->OpenCheckOut(-1), nullptr);
+}
+
+// The popup menu the UI thread shows, found and driven from another thread: it reads the first
+// item and chooses it with the keyboard, as the operator would.
+class MenuChooser {
+ public:
+  MenuChooser() : uiThread_(GetCurrentThreadId()) {
+    thread_ = std::thread([this] {
+      const ULONGLONG end = GetTickCount64() + 10000;
+      while (GetTickCount64() < end) {
+        HWND menu = nullptr;
+        EnumThreadWindows(uiThread_, &FindMenu, reinterpret_cast<LPARAM>(&menu));
+        if (menu != nullptr && IsWindowVisible(menu)) {
+          auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+          wchar_t text[128] = {};
+          if (items != nullptr) {
+            GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
+            enabled_ = (GetMenuState(items, 0, MF_BYPOSITION) & MF_GRAYED) == 0;
+          }
+          item_ = text;
+          PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+          PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+  }
+  ~MenuChooser() {
+    if (thread_.joinable()) thread_.join();
+  }
+  MenuChooser(const MenuChooser&) = delete;
+  MenuChooser& operator=(const MenuChooser&) = delete;
+  // Waits for the thread; the first item's text, empty when no menu came.
+  std::wstring Item() {
+    if (thread_.joinable()) thread_.join();
+    return item_;
+  }
+  bool Enabled() const { return enabled_; }
+
+ private:
+  static BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (lstrcmpW(name, L"#32768") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+
+  DWORD uiThread_;
+  std::wstring item_;
+  bool enabled_ = false;
+  std::thread thread_;
+};
+
+TEST_F(Win32CheckOutWindow, TheBoardListsMenuNamesTheItemAndItsKey) {
+  ClickListRow(*form_, list_, 0);
+  ASSERT_EQ(form_->SelectedIndex(), 0);
+  MenuChooser chooser;
+  // The menu key: WM_CONTEXTMENU from the keyboard, at no point.
+  SendMessageW(list_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), -1);
+  const std::wstring item = chooser.Item();
+  ASSERT_FALSE(item.empty()) << "no menu came";
+  EXPECT_EQ(Utf8FromWide(item), std::string("Check out board\u2026\tCtrl+K"));
+  EXPECT_TRUE(chooser.Enabled());
+  PumpPending(form_.get());
+  EXPECT_NE(form_->CheckOutOf(handle_), nullptr);
+}
+
+TEST_F(Win32CheckOutWindow, TheRightButtonPicksTheLineItsMenuOpens) {
+  RECT second{};
+  SendMessageW(list_, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+  POINT at{(second.left + second.right) / 2, (second.top + second.bottom) / 2};
+  ClientToScreen(list_, &at);
+  MenuChooser chooser;
+  SendMessageW(list_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), MAKELPARAM(at.x, at.y));
+  ASSERT_FALSE(chooser.Item().empty()) << "no menu came";
+  PumpPending(form_.get());
+  EXPECT_EQ(form_->SelectedIndex(), 1);
+  EXPECT_EQ(form_->CheckOutOf(handle_), nullptr);
+  EXPECT_NE(form_->CheckOutOf(Registry().BoardHandles.at(1)), nullptr);
+}
+
+TEST_F(Win32CheckOutWindow, SwitchEventsReachTheMapAndTheLogAlike) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  // Events that come back to back are chatter within any window but none: the window typed 0,
+  // applied by Enter.
+  HWND chatter = window->Field(CheckOutField::ChatterWindowMs);
+  TypeInto(*form_, chatter, L"0");
+  PressKey(*form_, chatter, VK_RETURN);
+  ASSERT_EQ(window->Core().ChatterWindowMs(), 0);
+  CorvalaSim_EmitSwitch(handle_, 5, 1);
+  CorvalaSim_EmitSwitch(handle_, 5, 0);
+  CorvalaSim_EmitSwitch(handle_, 7, 1);
+  ASSERT_TRUE(
+      PumpUntil(form_.get(), [&] { return window->Core().Switches().Summary().events == 3; }));
+  // The frame timer shows it.
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] {
+    return TextOf(window->SummaryLabel()).find(L"1 checked, 1 one direction") != std::wstring::npos;
+  })) << Narrow(TextOf(window->SummaryLabel()));
+  EXPECT_EQ(TextOf(window->SummaryLabel()).rfind(L"Switches 0-127: ", 0), 0u);
+  form_->DrainLogNow();
+  const std::wstring log = TextOf(form_->Control("Memo1"));
+  std::size_t seen = 0;
+  for (std::size_t at = log.find(L"  SW:5  Dir:"); at != std::wstring::npos;
+       at = log.find(L"  SW:5  Dir:", at + 1))
+    ++seen;
+  EXPECT_EQ(seen, 2u) << Narrow(log);
+  // The map's focus cell, moved by keys, is what a screen reader is told.
+  SwitchMapControl& map = window->Map();
+  SetFocus(map.Handle());
+  for (int i = 0; i < 5; ++i) PressKey(*form_, map.Handle(), VK_RIGHT);
+  EXPECT_EQ(map.FocusSwitch(), 5);
+  EXPECT_EQ(Narrow(map.FocusLine()), "Switch 5: checked, now 0, 2 changes");
+  PressKey(*form_, map.Handle(), VK_DOWN);
+  EXPECT_EQ(map.FocusSwitch(), 5 + map.Grid().columns);
+  // In a window made as small as it goes, the map shows a few rows: End scrolls the last
+  // switch's row into view, Home the first's.
+  SetWindowPos(window->Handle(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+  PumpPending(form_.get());
+  RECT client{};
+  GetClientRect(map.Handle(), &client);
+  ASSERT_LT(client.bottom / (SwitchMapControl::kCellHeight * window->Dpi() / 96),
+            static_cast<LONG>(map.Grid().Rows()));
+  PressKey(*form_, map.Handle(), VK_END);
+  EXPECT_EQ(map.FocusSwitch(), 127);
+  EXPECT_GE(map.TopRow(), 1u);
+  EXPECT_LE(map.CellRect(127).bottom, client.bottom);
+  EXPECT_GE(map.CellRect(127).top, 0);
+  PressKey(*form_, map.Handle(), VK_HOME);
+  EXPECT_EQ(map.FocusSwitch(), 0);
+  EXPECT_EQ(map.TopRow(), 0u);
+  std::wstring description;
+  if (SUCCEEDED(ClientDescription(map.Handle(), description)) && WhatWineLacks().empty()) {
+    EXPECT_EQ(description, map.FocusLine());
+  }
+}
+
+TEST_F(Win32CheckOutWindow, TheMapIsRepaintedOnceAFrameHoweverFastTheEventsCome) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  SwitchMapControl& map = window->Map();
+  ASSERT_TRUE(
+      PumpUntil(form_.get(), [&] { return GetUpdateRect(map.Handle(), nullptr, FALSE) == 0; }));
+  // Nothing moved: the frames go by without a paint.
+  const std::uint64_t before = map.Paints();
+  PumpFor(form_.get(), 10 * static_cast<int>(CheckOutWindow::kFrameMs));
+  EXPECT_EQ(map.Paints(), before);
+  // A burst between two frames is one paint.
+  for (int i = 0; i < 200; ++i) CorvalaSim_EmitSwitch(handle_, i % 128, i % 2);
+  ASSERT_TRUE(
+      PumpUntil(form_.get(), [&] { return window->Core().Switches().Summary().events == 200; }));
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] { return map.Paints() > before; }));
+  PumpFor(form_.get(), 10 * static_cast<int>(CheckOutWindow::kFrameMs));
+  EXPECT_LE(map.Paints() - before, 3u);
+}
+
+TEST_F(Win32CheckOutWindow, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  FocusOutsideFields(*window);
+  Key('L');  // walk LEDs
+  ASSERT_TRUE(window->Core().Walk().Running());
+  EXPECT_TRUE(LedOn(0));
+  EXPECT_FALSE(LedOn(1));
+  Key('S');  // seen
+  Key('N');  // next
+  EXPECT_FALSE(LedOn(0));
+  EXPECT_TRUE(LedOn(1));
+  Key('O');  // not seen
+  EXPECT_EQ(Narrow(TextOf(window->WalkLabel())),
+            "LEDs: LED 1, step 2 of 64, not seen; 1 seen, 1 not seen");
+  // A letter typed into a field stays in the field.
+  HWND levels = window->Field(CheckOutField::BrightnessLevels);
+  SetFocus(levels);
+  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(levels));
+  SendMessageW(levels, EM_SETSEL, end, static_cast<LPARAM>(end));
+  PressKey(*form_, levels, 'N');
+  EXPECT_EQ(TextOf(levels), L"0 5 10 15n");
+  EXPECT_TRUE(LedOn(1));
+  // Stopped, the step buttons go; the letter of a button that is off does nothing.
+  FocusOutsideFields(*window);
+  Key('T');
+  EXPECT_FALSE(window->Core().Walk().Running());
+  EXPECT_FALSE(IsWindowEnabled(window->Button(CheckOutCommand::Next)));
+  Key('N');
+  EXPECT_FALSE(LedOn(0));
+  EXPECT_FALSE(LedOn(1));
+  // Walking again, then closed by the operator: the lit LED goes off.
+  Key('L');
+  Key('N');
+  ASSERT_TRUE(LedOn(1));
+  SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(LedOn(1));
+  EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->CheckOutOf(handle_) == nullptr; }));
+}
+
+TEST_F(Win32CheckOutWindow, AccessKeysReachTheButtonsAndTheFields) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  FocusOutsideFields(*window);
+  // Alt+H: the chatter window's field, by its label.
+  PostMessageW(GetFocus(), WM_SYSKEYDOWN, 'H', static_cast<LPARAM>(0x20000001));
+  PostMessageW(GetFocus(), WM_SYSCHAR, L'h', static_cast<LPARAM>(0x20000001));
+  PumpPending(form_.get());
+  EXPECT_EQ(GetFocus(), window->Field(CheckOutField::ChatterWindowMs));
+  // Tab walks on from there to the map, which takes the arrow keys.
+  PressKey(*form_, GetFocus(), VK_TAB);
+  EXPECT_EQ(GetFocus(), window->Map().Handle());
+  // Alt+L walks the LEDs, as its button does.
+  PostMessageW(GetFocus(), WM_SYSKEYDOWN, 'L', static_cast<LPARAM>(0x20000001));
+  PostMessageW(GetFocus(), WM_SYSCHAR, L'l', static_cast<LPARAM>(0x20000001));
+  PumpPending(form_.get());
+  EXPECT_TRUE(window->Core().Walk().Running());
+  EXPECT_TRUE(LedOn(0));
+}
+
+TEST_F(Win32CheckOutWindow, SaveReportWritesThePageAndTheTableAndShowsAFailure) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("corvala-check-out-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path page = folder / "board.html";
+  window->SetSavePathChooser([&page] { return page.wstring(); });
+  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
+  PumpPending(form_.get());
+  std::ifstream html(page, std::ios::binary);
+  ASSERT_TRUE(html.is_open());
+  const std::string text((std::istreambuf_iterator<char>(html)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(Registry().BoardIds.at(0)), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder / "board.csv"));
+  EXPECT_EQ(TextOf(window->StatusLabel()), L"Report saved to " + page.wstring());
+  html.close();
+
+  // Into a folder that is not there: a box with the reason, and nothing written.
+  const std::filesystem::path nowhere = folder / "missing" / "board.html";
+  window->SetSavePathChooser([&nowhere] { return nowhere.wstring(); });
+  BoxPresser presser;
+  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
+  const SeenBox box = presser.Result();
+  ASSERT_TRUE(box.seen);
+  EXPECT_EQ(box.text.rfind(L"The report was not saved: ", 0), 0u) << Narrow(box.text);
+  EXPECT_GT(box.text.size(), std::wstring(L"The report was not saved: ").size());
+  EXPECT_EQ(box.title, TextOf(window->Handle()));
+  EXPECT_TRUE(box.hasIcon);
+  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+
+  // No path chosen: nothing saved, nothing said.
+  SetWindowTextW(window->StatusLabel(), L"");
+  window->SetSavePathChooser([] { return std::wstring(); });
+  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
+  EXPECT_EQ(TextOf(window->StatusLabel()), L"");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Win32CheckOutWindow, CopyReportPutsTheReportOnTheClipboard) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  SendMessageW(window->Button(CheckOutCommand::CopyReport), BM_CLICK, 0, 0);
+  EXPECT_EQ(TextOf(window->StatusLabel()), L"Report copied.");
+  ASSERT_TRUE(OpenClipboard(window->Handle()));
+  std::wstring copied;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      copied = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  EXPECT_NE(copied.find(Wide(Registry().BoardIds.at(0))), std::wstring::npos);
+  // Its lines end as Windows programs read them.
+  EXPECT_NE(copied.find(L"\r\n"), std::wstring::npos);
+  for (std::size_t at = copied.find(L'\n'); at != std::wstring::npos;
+       at = copied.find(L'\n', at + 1))
+    EXPECT_TRUE(at > 0 && copied[at - 1] == L'\r') << "a bare line feed at " << at;
+}
+
+// Every control the operator reaches, in the check-out window: the class of the child.
+bool TakesInput(HWND child) {
+  wchar_t name[32] = {};
+  GetClassNameW(child, name, 32);
+  if (lstrcmpiW(name, L"BUTTON") == 0)
+    return (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX;
+  return lstrcmpiW(name, L"EDIT") == 0 || lstrcmpW(name, L"CorvalaSwitchMap") == 0 ||
+         lstrcmpW(name, L"CorvalaAnalogPlot") == 0;
+}
+
+BOOL CALLBACK CollectInputs(HWND child, LPARAM into) {
+  if (TakesInput(child)) reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+  return TRUE;
+}
+
+TEST_F(Win32CheckOutWindow, EveryControlHasAScreenReadersName) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  std::vector<HWND> inputs;
+  EnumChildWindows(window->Handle(), &CollectInputs, reinterpret_cast<LPARAM>(&inputs));
+  EXPECT_EQ(inputs.size(), CheckOutButtons().size() + CheckOutFields().size() + 2);
+  std::set<std::wstring> names;
+  for (HWND control : inputs) {
+    std::wstring given;
+    for (const auto& [named, name] : window->NamedControls())
+      if (named == control) given = name;
+    EXPECT_FALSE(given.empty()) << Narrow(TextOf(control));
+    names.insert(given);
+    std::wstring read;
+    if (SUCCEEDED(ClientName(control, read)) && WhatWineLacks().empty()) {
+      EXPECT_EQ(read, given);
+    }
+  }
+  // No two alike.
+  EXPECT_EQ(names.size(), inputs.size());
+  // Tab walks them in the table's order: every button of the table, in turn.
+  std::vector<HWND> buttonsInTabOrder;
+  HWND first = GetNextDlgTabItem(window->Handle(), nullptr, FALSE);
+  for (HWND at = first; at != nullptr;) {
+    for (const CheckOutButtonDesign& design : CheckOutButtons())
+      if (window->Button(design.command) == at) buttonsInTabOrder.push_back(at);
+    at = GetNextDlgTabItem(window->Handle(), at, FALSE);
+    if (at == first) break;
+  }
+  std::vector<HWND> enabledInTable;
+  for (const CheckOutButtonDesign& design : CheckOutButtons())
+    if (IsWindowEnabled(window->Button(design.command)))
+      enabledInTable.push_back(window->Button(design.command));
+  EXPECT_EQ(buttonsInTabOrder, enabledInTable);
+}
+
+}  // namespace
