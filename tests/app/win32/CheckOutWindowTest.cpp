@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "BoardRegistry.h"
 #include "CheckOutWindow.h"
 #include "CorvalaSim.h"
+#include "FormLayout.h"
 #include "MsaaNames.h"
 #include "SwitchMapControl.h"
 #include "WideText.h"
@@ -294,6 +296,20 @@ TEST_F(Win32CheckOutWindow, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOf
   EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->CheckOutOf(handle_) == nullptr; }));
 }
 
+TEST_F(Win32CheckOutWindow, ClosingTheFormClosesItsCheckOutsFirst) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  FocusOutsideFields(*window);
+  Key('L');
+  ASSERT_TRUE(LedOn(0));
+  const HWND checkOut = window->Handle();
+  SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
+  // The walked LED went off while the library was open, and the window went with the form.
+  EXPECT_FALSE(LedOn(0));
+  EXPECT_FALSE(IsWindow(checkOut));
+  EXPECT_EQ(form_->CheckOutOf(handle_), nullptr);
+}
+
 TEST_F(Win32CheckOutWindow, AccessKeysReachTheButtonsAndTheFields) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
@@ -375,6 +391,38 @@ TEST_F(Win32CheckOutWindow, CopyReportPutsTheReportOnTheClipboard) {
   for (std::size_t at = copied.find(L'\n'); at != std::wstring::npos;
        at = copied.find(L'\n', at + 1))
     EXPECT_TRUE(at > 0 && copied[at - 1] == L'\r') << "a bare line feed at " << at;
+}
+
+TEST_F(Win32CheckOutWindow, AnotherDpiScalesTheControlsAndTheCells) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  const UINT before = window->Dpi();
+  const auto height = [](HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    return place.bottom - place.top;
+  };
+  const LONG buttonBefore = height(window->Button(CheckOutCommand::ResetSwitches));
+  ASSERT_EQ(buttonBefore, MulDiv(24, static_cast<int>(before), 96));
+  // Moved to a monitor of twice the pixels per inch: the system's suggested place, twice as big.
+  RECT frame{};
+  GetWindowRect(window->Handle(), &frame);
+  RECT suggested{frame.left, frame.top, frame.left + 2 * (frame.right - frame.left),
+                 frame.top + 2 * (frame.bottom - frame.top)};
+  SendMessageW(window->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * before, 2 * before),
+               reinterpret_cast<LPARAM>(&suggested));
+  PumpPending(form_.get());
+  EXPECT_EQ(window->Dpi(), 2 * before);
+  EXPECT_EQ(height(window->Button(CheckOutCommand::ResetSwitches)), 2 * buttonBefore);
+  const RECT cell = window->Map().CellRect(window->Map().Grid().switches.first);
+  EXPECT_EQ(cell.right - cell.left, MulDiv(SwitchMapControl::kCellWidth, 2 * before, 96));
+  EXPECT_EQ(cell.bottom - cell.top, MulDiv(SwitchMapControl::kCellHeight, 2 * before, 96));
+  // The font grew with it.
+  const auto font = reinterpret_cast<HFONT>(
+      SendMessageW(window->Button(CheckOutCommand::ResetSwitches), WM_GETFONT, 0, 0));
+  LOGFONTW face{};
+  ASSERT_NE(GetObjectW(font, sizeof face, &face), 0);
+  EXPECT_EQ(std::abs(face.lfHeight), MulDiv(kForm1Design.fontHeight, 2 * before, 96));
 }
 
 // Every control the operator reaches, in the check-out window: the class of the child.
