@@ -8,8 +8,9 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Windows' own DLLs that a MinGW-w64 program may import.
-set(system_dlls advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ntdll.dll
-                ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll winmm.dll ws2_32.dll)
+set(system_dlls advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
+                msvcrt.dll ntdll.dll ole32.dll oleacc.dll oleaut32.dll shell32.dll user32.dll
+                winmm.dll ws2_32.dll)
 set(operations
   Corvala_OpenControllers_std Corvala_GetDeviceList_std Corvala_Bind_std
   Corvala_GetBoardInfo_std Corvala_Switch_Enable_Callback_std Corvala_LED_Enable_std
