@@ -296,6 +296,26 @@ TEST_F(Win32CheckOutWindow, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOf
   EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->CheckOutOf(handle_) == nullptr; }));
 }
 
+TEST_F(Win32CheckOutWindow, AutoStepsOnTheWalksTimerAndStopStopsIt) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  HWND interval = window->Field(CheckOutField::AutoIntervalMs);
+  TypeInto(*form_, interval, L"20");
+  PressKey(*form_, interval, VK_RETURN);
+  ASSERT_EQ(window->Core().WalkTimerSettings().interval, 20);
+  FocusOutsideFields(*window);
+  Key('L');
+  Key('A');
+  ASSERT_TRUE(window->Core().Auto());
+  // The ticks come through the window's messages: the walk moves on by itself.
+  ASSERT_TRUE(PumpUntil(form_.get(), [] { return LedOn(3); }));
+  EXPECT_FALSE(LedOn(0));
+  Key('T');
+  EXPECT_FALSE(window->Core().Auto());
+  EXPECT_FALSE(window->Core().WalkTimerSettings().Ticks());
+  for (std::int32_t led = 0; led < 64; ++led) EXPECT_FALSE(LedOn(led)) << "LED " << led;
+}
+
 TEST_F(Win32CheckOutWindow, ClosingTheFormClosesItsCheckOutsFirst) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
