@@ -37,7 +37,8 @@ QString ColourLegend() {
     legend += QStringLiteral("<span style=\"background:%1\">&nbsp;&nbsp;&nbsp;</span> %2 &nbsp;")
                   .arg(SwitchMapWidget::ColourOf(look).name(), QString::fromLatin1(LookName(look)));
   }
-  return legend + QStringLiteral("<span style=\"color:#1a4fd0\">&#9633;</span> changed last");
+  return legend + QStringLiteral("<span style=\"color:#1a4fd0\">&#9633;</span> ") +
+         QString::fromUtf8(kChangedLastText);
 }
 
 }  // namespace
@@ -54,11 +55,11 @@ class CheckOutWindow::View final : public CheckOutView {
   void AnalogChanged() override { window_.ShowAnalog(); }
   void CopyToClipboard(const std::string& text) override {
     QApplication::clipboard()->setText(Text(text));
-    if (window_.status_ != nullptr) window_.status_->setText(QStringLiteral("Report copied."));
+    if (window_.status_ != nullptr) window_.status_->setText(QString::fromUtf8(kReportCopiedText));
   }
   void ShowSaveError(const std::string& reason) override {
     QMessageBox box(QMessageBox::Critical, window_.windowTitle(),
-                    QStringLiteral("The report was not saved: ") + Text(reason), QMessageBox::Ok,
+                    QString::fromUtf8(kReportNotSavedText) + Text(reason), QMessageBox::Ok,
                     &window_);
     box.exec();
   }
@@ -72,7 +73,7 @@ class CheckOutWindow::Plot final : public QWidget {
  public:
   Plot(const CheckOutCore& core, QWidget* parent) : QWidget(parent), core_(core) {
     setMinimumHeight(60);
-    setAccessibleName(QStringLiteral("analog plot"));
+    setAccessibleName(QString::fromUtf8(kPlotName));
   }
 
  protected:
@@ -177,14 +178,14 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
 
   // The switches.
   summary_ = new QLabel(this);
-  summary_->setAccessibleName(QStringLiteral("switch summary"));
+  summary_->setAccessibleName(QString::fromUtf8(kSummaryName));
   summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(summary_);
   legend_ = new QLabel(this);
-  legend_->setAccessibleName(QStringLiteral("legend"));
+  legend_->setAccessibleName(QString::fromUtf8(kLegendName));
   layout->addWidget(legend_);
   auto* colours = new QLabel(ColourLegend(), this);
-  colours->setAccessibleName(QStringLiteral("colours"));
+  colours->setAccessibleName(QString::fromUtf8(kColoursName));
   layout->addWidget(colours);
   auto* switchRow = new QHBoxLayout;
   button(CheckOutCommand::ResetSwitches, switchRow);
@@ -196,7 +197,7 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   layout->addWidget(map_, 1);
 
   // The outputs.
-  auto* outputs = new QGroupBox(QStringLiteral("Outputs, one at a time"), this);
+  auto* outputs = new QGroupBox(QString::fromUtf8(kOutputsGroupTitle), this);
   auto* outputsLayout = new QVBoxLayout(outputs);
   auto* walks = new QHBoxLayout;
   const auto has = [&board](ChannelKind kind) { return !Channels(board.caps, kind).Empty(); };
@@ -214,15 +215,15 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   field(CheckOutField::AutoIntervalMs, steps)->setMaximumWidth(60);
   outputsLayout->addLayout(steps);
   walk_ = new QLabel(outputs);
-  walk_->setAccessibleName(QStringLiteral("walk"));
+  walk_->setAccessibleName(QString::fromUtf8(kWalkName));
   outputsLayout->addWidget(walk_);
   layout->addWidget(outputs);
 
   // The analog input.
-  auto* analog = new QGroupBox(QStringLiteral("Analog input"), this);
+  auto* analog = new QGroupBox(QString::fromUtf8(kAnalogGroupTitle), this);
   auto* analogLayout = new QVBoxLayout(analog);
   analog_ = new QLabel(analog);
-  analog_->setAccessibleName(QStringLiteral("analog figures"));
+  analog_->setAccessibleName(QString::fromUtf8(kAnalogName));
   analogLayout->addWidget(analog_);
   plot_ = new Plot(*core_, analog);
   analogLayout->addWidget(plot_);
@@ -232,7 +233,7 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   analogRow->addStretch();
   analogLayout->addLayout(analogRow);
   analog->setEnabled(core_->HasAnalog());
-  if (!core_->HasAnalog()) analog_->setText(QStringLiteral("This board has no analog input."));
+  if (!core_->HasAnalog()) analog_->setText(QString::fromUtf8(kNoAnalogText));
   layout->addWidget(analog);
 
   // The report.
@@ -240,7 +241,7 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   button(CheckOutCommand::SaveReport, reportRow);
   button(CheckOutCommand::CopyReport, reportRow);
   status_ = new QLabel(this);
-  status_->setAccessibleName(QStringLiteral("status"));
+  status_->setAccessibleName(QString::fromUtf8(kStatusName));
   reportRow->addWidget(status_, 1);
   layout->addLayout(reportRow);
   resize(760, 720);
@@ -266,7 +267,7 @@ void CheckOutWindow::FieldEdited(CheckOutField field) {
     status_->clear();
     return;
   }
-  status_->setText(QStringLiteral("Not a number this field takes: ") + edit->text());
+  status_->setText(QString::fromUtf8(kNotANumberText) + edit->text());
   if (field != CheckOutField::BrightnessLevels)
     edit->setText(Text(CheckOutFieldText(*core_, field)));
 }
@@ -283,7 +284,7 @@ void CheckOutWindow::SaveReport() {
   }
   if (path.isEmpty()) return;
   if (core_->SaveReportTo(QDir::toNativeSeparators(path).toStdString()))
-    status_->setText(QStringLiteral("Report saved to ") + path);
+    status_->setText(QString::fromUtf8(kReportSavedText) + path);
 }
 
 void CheckOutWindow::ShowSwitches() {

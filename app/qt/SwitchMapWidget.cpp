@@ -17,7 +17,7 @@ SwitchMapWidget::SwitchMapWidget(const SwitchCoverage& coverage, QWidget* parent
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   verticalScrollBar()->setSingleStep(1);
   viewport()->setBackgroundRole(QPalette::Base);
-  setAccessibleName(QStringLiteral("switch map"));
+  setAccessibleName(QString::fromUtf8(kMapName));
   UpdateScrollRange();
   TellFocusLine();
 }

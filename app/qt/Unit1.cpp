@@ -211,7 +211,7 @@ void TForm1::BuildControls() {
   connect(boardList_, &QListWidget::customContextMenuRequested, this, &TForm1::ShowBoardMenu);
   connect(boardList_, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { OpenCheckOut(boardList_->row(item)); });
-  auto* checkOutKey = new QShortcut(QKeySequence(QString::fromLatin1(kCheckOutKey)), this);
+  auto* checkOutKey = new QShortcut(QKeySequence(QString::fromLatin1(kCheckOutMenuKey)), this);
   connect(checkOutKey, &QShortcut::activated, this, [this] { OpenCheckOut(SelectedIndex()); });
 
   for (const FormCommand& command : Form1Commands()) {
@@ -349,8 +349,8 @@ void TForm1::CloseCheckOuts() {
 void TForm1::ShowBoardMenu(const QPoint& at) {
   QMenu menu(this);
   QAction* checkOut = menu.addAction(
-      QString::fromUtf8(kCheckOutItem) + QLatin1Char('\t') +
-      QKeySequence(QString::fromLatin1(kCheckOutKey)).toString(QKeySequence::NativeText));
+      QString::fromUtf8(kCheckOutMenuItem) + QLatin1Char('\t') +
+      QKeySequence(QString::fromLatin1(kCheckOutMenuKey)).toString(QKeySequence::NativeText));
   checkOut->setEnabled(SelectedIndex() >= 0);
   if (menu.exec(boardList_->viewport()->mapToGlobal(at)) == checkOut) OpenCheckOut(SelectedIndex());
 }

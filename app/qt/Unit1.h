@@ -40,14 +40,11 @@ class TForm1 : public QWidget, public FormFront {
   int SelectedIndex() const override;
 
   // The board list's "Check out board…" (its context menu, a double-click on a line, the key
-  // kCheckOutKey): the check-out window of the board at index, made or, when it is open,
+  // kCheckOutMenuKey): the check-out window of the board at index, made or, when it is open,
   // raised. Null when index is no board's.
   CheckOutWindow* OpenCheckOut(int index);
   // The open check-out window of a board; null for none.
   CheckOutWindow* CheckOutOf(CorvalaHandle handle) const;
-  // The board list's context menu, as the right button or the menu key opens it.
-  static constexpr const char* kCheckOutItem = "Check out board\u2026";
-  static constexpr const char* kCheckOutKey = "Ctrl+K";
 
   // The two modal boxes as the real program shows them; the report adds the final ".".
   static void ShowErrorBox(QWidget* parent, const QString& text);
