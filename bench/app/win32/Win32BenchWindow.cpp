@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "CheckOutWindow.h"
 #include "EventLogQueue.h"
+#include "SwitchMapControl.h"
 #include "WindowBench.h"
 
 namespace window_bench {
@@ -191,6 +193,25 @@ std::vector<std::string> Win32BenchWindow::LogLines() {
 
 std::size_t Win32BenchWindow::DroppedLines() {
   return form_->LogQueue()->Dropped();
+}
+
+bool Win32BenchWindow::OpenCheckOut(int row) {
+  CheckOutWindow* window = form_->OpenCheckOut(row);
+  if (window == nullptr) return false;
+  checkOut_ = window->Core().Switches().Handle();
+  // Shown once its first paint is through.
+  Loop([window] { return window->Map().Paints() > 0; }, 5000, {});
+  return IsWindowVisible(window->Handle()) != FALSE;
+}
+
+std::uint64_t Win32BenchWindow::CheckOutEvents() {
+  CheckOutWindow* window = form_->CheckOutOf(checkOut_);
+  return window != nullptr ? window->Core().Switches().Summary().events : 0;
+}
+
+std::uint64_t Win32BenchWindow::CheckOutMapPaints() {
+  CheckOutWindow* window = form_->CheckOutOf(checkOut_);
+  return window != nullptr ? window->Map().Paints() : 0;
 }
 
 void Win32BenchWindow::Loop(const std::function<bool()>& done, std::int64_t timeoutMs,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "BenchWindow.h"
+#include "CorvalaAPI.h"
 #include "Unit1.h"
 
 namespace window_bench {
@@ -39,10 +40,9 @@ class Win32BenchWindow : public BenchWindow {
   void WatchLog(std::function<void(const std::string&)> onAppended) override;
   std::vector<std::string> LogLines() override;
   std::size_t DroppedLines() override;
-  // The Win32 window opens no check-out yet.
-  bool OpenCheckOut(int) override { return false; }
-  std::uint64_t CheckOutEvents() override { return 0; }
-  std::uint64_t CheckOutMapPaints() override { return 0; }
+  bool OpenCheckOut(int row) override;
+  std::uint64_t CheckOutEvents() override;
+  std::uint64_t CheckOutMapPaints() override;
 
   // The control of that designer name (for what only this window has).
   HWND Control(const std::string& name) const;
@@ -56,6 +56,7 @@ class Win32BenchWindow : public BenchWindow {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<MemoWatch> watch_;
   std::int64_t maxDispatchNs_ = 0;
+  CorvalaHandle checkOut_ = 0;   // the board whose check-out OpenCheckOut opened
   UINT maxDispatchMessage_ = 0;  // the message that took longest
 };
 
