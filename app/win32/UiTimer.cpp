@@ -33,6 +33,7 @@ UiTimer::~UiTimer() {
 }
 
 void UiTimer::Restart() {
+  tickOwed_.store(false, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
@@ -49,8 +50,13 @@ void UiTimer::OnTickMessage(WPARAM generation) {
     current = generation_;
   }
   // A tick posted before the last restart or stop belongs to a timer that no longer runs.
-  if (static_cast<unsigned>(generation) == current && Settings().Ticks()) Tick();
-  // Only now may the thread post the next one: expiries during the tick were dropped.
+  const bool ours = static_cast<unsigned>(generation) == current;
+  if (ours && Settings().Ticks()) Tick();
+  // The expiry that came meanwhile, if any, is this tick's follower: posted now, still one at
+  // a time. Otherwise the thread may post the next one.
+  if (tickOwed_.exchange(false, std::memory_order_acq_rel) && ours && Settings().Ticks() &&
+      PostMessageW(window_, tickMessage_, generation, 0))
+    return;
   tickPosted_.store(false, std::memory_order_release);
 }
 
@@ -77,8 +83,9 @@ void UiTimer::Run() {
         SetWaitableTimer(timer_.Get(), &due, interval, nullptr, nullptr, FALSE);
       }
     } else if (which == WAIT_OBJECT_0 + 1) {
-      if (!tickPosted_.exchange(true, std::memory_order_acq_rel) &&
-          !PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
+      if (tickPosted_.exchange(true, std::memory_order_acq_rel))
+        tickOwed_.store(true, std::memory_order_release);
+      else if (!PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
         tickPosted_.store(false, std::memory_order_release);
     } else {
       break;

@@ -20,8 +20,11 @@
 // high-resolution waitable timer (a plain one with the system's timer resolution raised to
 // 1 ms where the system has none). Its thread only posts: each tick is the window message
 // tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
-// thread. At most one tick is posted at a time: while one waits or runs, the expiries that
-// come meanwhile are dropped, so ticks never pile up behind each other.
+// thread. At most one tick is posted at a time: an expiry that comes while one waits or runs
+// is owed, and the UI thread posts it itself as soon as that tick has run, so a tick taken late
+// by less than an interval costs none (a 1 ms test would otherwise lose one each time the
+// window is busy for a millisecond). At most one is owed: the expiries beyond it are dropped,
+// so ticks never pile up behind each other.
 class UiTimer final : public UiTimerBase {
  public:
   // window receives tickMessage for every tick; it must outlive this object.
@@ -55,5 +58,6 @@ class UiTimer final : public UiTimerBase {
   int interval_ = 0;
   bool quit_ = false;
   std::atomic<bool> tickPosted_{false};
+  std::atomic<bool> tickOwed_{false};  // an expiry came while a tick was posted
   std::thread thread_;
 };

@@ -1,0 +1,82 @@
+// Timer3 on Windows: a tick whose expiry came while the one before still ran is posted as soon
+// as that one has run, and never more than one waits.
+#include "UiTimer.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr UINT kTickMessage = WM_APP + 7;
+
+// A message-only window of this thread, for the timer to post to.
+class MessageWindow {
+ public:
+  MessageWindow()
+      : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr)) {}
+  ~MessageWindow() {
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  }
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+  HWND Get() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+// Waits, bounded, for the next tick message and takes it from the queue.
+bool NextTick(HWND window, MSG& msg) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessageW(&msg, window, kTickMessage, kTickMessage, PM_REMOVE)) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
+  }
+  return false;
+}
+
+TEST(Win32UiTimer, AnExpiryDuringALongTickIsPostedWhenItEndsAndOnlyOne) {
+  MessageWindow window;
+  ASSERT_NE(window.Get(), nullptr);
+  UiTimer timer(window.Get(), kTickMessage);
+  int ticks = 0;
+  // The first tick takes twenty intervals: expiries come while it runs.
+  timer.SetOnTimer([&ticks] {
+    if (++ticks == 1) Sleep(20);
+  });
+  timer.Apply(TimerSettings{true, 1});
+  MSG msg{};
+  ASSERT_TRUE(NextTick(window.Get(), msg));
+  timer.OnTickMessage(msg.wParam);
+  ASSERT_EQ(ticks, 1);
+  // Its follower is waiting already, posted before the handler returned.
+  ASSERT_TRUE(PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE));
+  // And no other: twenty expiries came, but while one is posted and not run, none is added.
+  Sleep(5);
+  EXPECT_FALSE(PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_NOREMOVE));
+  timer.OnTickMessage(msg.wParam);
+  EXPECT_EQ(ticks, 2);
+  timer.SetEnabled(false);
+}
+
+TEST(Win32UiTimer, ATickOfTheTimerBeforeARestartRunsNothing) {
+  MessageWindow window;
+  UiTimer timer(window.Get(), kTickMessage);
+  int ticks = 0;
+  timer.SetOnTimer([&ticks] { ++ticks; });
+  timer.Apply(TimerSettings{true, 1});
+  MSG msg{};
+  ASSERT_TRUE(NextTick(window.Get(), msg));
+  timer.SetInterval(2);  // a restart: the tick taken belongs to the timer before it
+  timer.OnTickMessage(msg.wParam);
+  EXPECT_EQ(ticks, 0);
+  ASSERT_TRUE(NextTick(window.Get(), msg));
+  timer.OnTickMessage(msg.wParam);
+  EXPECT_EQ(ticks, 1);
+  timer.SetEnabled(false);
+}
+
+}  // namespace
