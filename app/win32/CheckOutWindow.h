@@ -28,8 +28,9 @@ class UiTimer;
 
 class CheckOutWindow {
  public:
-  // The map is repainted at most this often, however fast the events come.
-  static constexpr UINT kFrameMs = 16;
+  // The map is repainted at most this often, however fast the events come: a frame at 60 Hz
+  // (16.7 ms), rounded up to the timer's whole milliseconds.
+  static constexpr UINT kFrameMs = 17;
 
   // A top-level window owned by owner, shown. onDestroyed is told once its window is gone
   // (closed by the operator); it must not destroy this object from inside the call.
