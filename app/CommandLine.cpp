@@ -79,8 +79,12 @@ std::string ConsoleUsage(const ConsoleDialect& dialect) {
   return usage;
 }
 
+std::string ConsoleVersion() {
+  return std::string("corvala-console ") + CORVALA_VERSION;
+}
+
 std::string ConsoleVersionText() {
-  return std::string("corvala-console ") + CORVALA_VERSION + "\n";
+  return ConsoleVersion() + "\n";
 }
 
 std::optional<int> RunConsoleCommandLine(const std::vector<std::string>& args, std::ostream& out,

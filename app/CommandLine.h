@@ -40,7 +40,9 @@ ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args,
 // The usage text --help prints.
 std::string ConsoleUsage(const ConsoleDialect& dialect = QtConsoleDialect());
 
-// "corvala-console <version>" and a newline, as --version prints it.
+// "corvala-console <version>": the console's name and version.
+std::string ConsoleVersion();
+// ConsoleVersion and a newline, as --version prints it.
 std::string ConsoleVersionText();
 
 // Answers --help and --version on out (exit status 0) and reports a bad argument with the

@@ -71,9 +71,7 @@ std::optional<CheckOutBoard> FormFront::CheckOutBoardAt(int index) const {
 std::unique_ptr<CheckOutCore> FormFront::MakeCheckOut(CheckOutView& view,
                                                       CheckOutBoard board) const {
   CheckOutOptions options;
-  options.consoleVersion = ConsoleVersionText();
-  if (!options.consoleVersion.empty() && options.consoleVersion.back() == '\n')
-    options.consoleVersion.pop_back();
+  options.consoleVersion = ConsoleVersion();
   options.libraryFile = core_->LibraryFile();
   return std::make_unique<CheckOutCore>(view, RegistryTable(), std::move(board), std::move(options),
                                         &core_->SwitchEvents());
