@@ -295,6 +295,26 @@ const char* LookName(CellLook look) {
   return "";
 }
 
+std::uint32_t LookColour(CellLook look) {
+  switch (look) {
+    case CellLook::Untouched:
+      return 0xd8d8d8;
+    case CellLook::OneDirection:
+      return 0xf5c842;
+    case CellLook::Checked:
+      return 0x5cb85c;
+    case CellLook::Chattering:
+      return 0xe05040;
+  }
+  return 0x000000;
+}
+
+std::string WebColour(std::uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+  return text;
+}
+
 std::size_t SwitchGrid::Count() const {
   return static_cast<std::size_t>(switches.Size());
 }

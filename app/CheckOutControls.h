@@ -117,10 +117,19 @@ inline constexpr const char* kPlotName = "analog plot";
 inline constexpr const char* kStatusName = "status";
 
 // --- the switch map's grid ---
-// How a cell looks: each window gives every look its own colour and the legend names them.
+// How a cell looks: its colour, the same in both windows and the saved report, and the name
+// the legend gives it.
 enum class CellLook { Untouched, OneDirection, Checked, Chattering };
+inline constexpr CellLook kCellLooks[] = {CellLook::Untouched, CellLook::OneDirection,
+                                          CellLook::Checked, CellLook::Chattering};
 CellLook LookOf(const SwitchCell& cell);
 const char* LookName(CellLook look);
+// 0xRRGGBB.
+std::uint32_t LookColour(CellLook look);
+// The frame around the switch that changed last.
+inline constexpr std::uint32_t kChangedLastColour = 0x1a4fd0;
+// "#5cb85c", as a web page or a style sheet writes it.
+std::string WebColour(std::uint32_t rgb);
 
 // Cells in rows of columns, numbered from the range's first switch.
 struct SwitchGrid {

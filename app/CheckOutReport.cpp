@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AtomicFile.h"
+#include "CheckOutControls.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ std::string WalkLine(const CheckOutReport::Walk& walk) {
   return text;
 }
 
-std::string AnalogLine(const AnalogFigures& a) {
+std::string ReportAnalogLine(const AnalogFigures& a) {
   std::string text = a.any ? "present " + std::to_string(a.present) + ", minimum " +
                                  std::to_string(a.minimum) + ", maximum " +
                                  std::to_string(a.maximum) + ", mean " + Number(a.mean) +
@@ -159,17 +160,17 @@ std::string Row(std::initializer_list<std::string> fields) {
   return line + "\n";
 }
 
-const char* CellColour(const SwitchCell& cell) {
-  if (cell.chatter > 0) return "#e8a33d";
-  switch (cell.seen) {
-    case SwitchSeen::Untouched:
-      return "#d0d0d0";
-    case SwitchSeen::OneDirection:
-      return "#f3e27a";
-    case SwitchSeen::Checked:
-      return "#6cc070";
-  }
-  return "#d0d0d0";
+std::string CellColour(const SwitchCell& cell) {
+  return WebColour(LookColour(LookOf(cell)));
+}
+
+// The map's colours, named as the windows' legends name them.
+std::string ColourKey() {
+  std::string key;
+  for (CellLook look : kCellLooks)
+    key += "<span style=\"background:" + WebColour(LookColour(look)) + "\">" + LookName(look) +
+           "</span>";
+  return key;
 }
 
 }  // namespace
@@ -232,7 +233,7 @@ std::string ReportText(const CheckOutReport& r) {
     t += "  Direction values seen: " + Values(r.directions) + "\n";
   }
   for (const CheckOutReport::Walk& walk : r.walks) t += walk.title + ": " + WalkLine(walk) + "\n";
-  if (r.hasAnalog) t += "Analog input: " + AnalogLine(r.analog) + "\n";
+  if (r.hasAnalog) t += "Analog input: " + ReportAnalogLine(r.analog) + "\n";
   return t;
 }
 
@@ -284,15 +285,13 @@ std::string ReportHtml(const CheckOutReport& r) {
   if (!r.switches.Empty()) {
     h += "<h2>Switches " + std::to_string(r.switches.first) + "-" +
          std::to_string(r.switches.last) + "</h2>\n<p>" + Escaped(SummaryLine(r)) + "</p>\n";
-    h += "<p class=\"key\"><span style=\"background:#6cc070\">checked</span><span "
-         "style=\"background:#f3e27a\">one direction</span><span "
-         "style=\"background:#d0d0d0\">untouched</span><span "
-         "style=\"background:#e8a33d\">chattering</span> direction values seen: " +
-         Escaped(Values(r.directions)) + "</p>\n<table class=\"map\">\n";
+    h += "<p class=\"key\">" + ColourKey() +
+         " direction values seen: " + Escaped(Values(r.directions)) +
+         "</p>\n<table class=\"map\">\n";
     constexpr std::size_t kPerRow = 16;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
       if (i % kPerRow == 0) h += "<tr>";
-      h += "<td style=\"background:" + std::string(CellColour(r.cells[i])) + "\">" +
+      h += "<td style=\"background:" + CellColour(r.cells[i]) + "\">" +
            std::to_string(r.switches.first + static_cast<std::int32_t>(i)) + "</td>";
       if (i % kPerRow == kPerRow - 1 || i + 1 == r.cells.size()) h += "</tr>\n";
     }
@@ -310,7 +309,8 @@ std::string ReportHtml(const CheckOutReport& r) {
     }
     h += "</dl>\n";
   }
-  if (r.hasAnalog) h += "<h2>Analog input</h2>\n<p>" + Escaped(AnalogLine(r.analog)) + "</p>\n";
+  if (r.hasAnalog)
+    h += "<h2>Analog input</h2>\n<p>" + Escaped(ReportAnalogLine(r.analog)) + "</p>\n";
   return h + "</body></html>\n";
 }
 

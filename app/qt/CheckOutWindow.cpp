@@ -32,12 +32,13 @@ QString Text(const std::string& text) {
 // The legend's colours, named as the map shows them.
 QString ColourLegend() {
   QString legend;
-  for (CellLook look :
-       {CellLook::Untouched, CellLook::OneDirection, CellLook::Checked, CellLook::Chattering}) {
+  for (CellLook look : kCellLooks) {
     legend += QStringLiteral("<span style=\"background:%1\">&nbsp;&nbsp;&nbsp;</span> %2 &nbsp;")
                   .arg(SwitchMapWidget::ColourOf(look).name(), QString::fromLatin1(LookName(look)));
   }
-  return legend + QStringLiteral("<span style=\"color:#1a4fd0\">&#9633;</span> ") +
+  return legend +
+         QStringLiteral("<span style=\"color:%1\">&#9633;</span> ")
+             .arg(QString::fromStdString(WebColour(kChangedLastColour))) +
          QString::fromUtf8(kChangedLastText);
 }
 
@@ -235,6 +236,9 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   analog->setEnabled(core_->HasAnalog());
   if (!core_->HasAnalog()) analog_->setText(QString::fromUtf8(kNoAnalogText));
   layout->addWidget(analog);
+  // A small board's map stops at its rows: the room left goes below the groups, not between
+  // the lines above the map.
+  layout->addStretch(1);
 
   // The report.
   auto* reportRow = new QHBoxLayout;

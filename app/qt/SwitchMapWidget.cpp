@@ -23,17 +23,7 @@ SwitchMapWidget::SwitchMapWidget(const SwitchCoverage& coverage, QWidget* parent
 }
 
 QColor SwitchMapWidget::ColourOf(CellLook look) {
-  switch (look) {
-    case CellLook::Untouched:
-      return QColor(0xd8, 0xd8, 0xd8);
-    case CellLook::OneDirection:
-      return QColor(0xf5, 0xc8, 0x42);
-    case CellLook::Checked:
-      return QColor(0x5c, 0xb8, 0x5c);
-    case CellLook::Chattering:
-      return QColor(0xe0, 0x50, 0x40);
-  }
-  return {};
+  return QColor::fromRgb(static_cast<QRgb>(LookColour(look)));
 }
 
 void SwitchMapWidget::UpdateScrollRange() {
@@ -114,7 +104,7 @@ void SwitchMapWidget::paintEvent(QPaintEvent*) {
                        QString::number(c.changes));
     }
     if (changedLast && *changedLast == number) {
-      painter.setPen(QPen(QColor(0x1a, 0x4f, 0xd0), 3));
+      painter.setPen(QPen(QColor::fromRgb(kChangedLastColour), 3));
       painter.drawRect(cell.adjusted(1, 1, -2, -2));
     }
     if (hasFocus() && number == focus_) {

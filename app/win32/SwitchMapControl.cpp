@@ -12,7 +12,6 @@
 namespace {
 
 constexpr wchar_t kMapClass[] = L"CorvalaSwitchMap";
-constexpr COLORREF kChangedLastColour = RGB(0x1a, 0x4f, 0xd0);
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   SetDCBrushColor(dc, colour);
@@ -58,18 +57,12 @@ SwitchMapControl::~SwitchMapControl() {
   }
 }
 
+COLORREF SwitchMapControl::ColourOf(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+
 COLORREF SwitchMapControl::ColourOf(CellLook look) {
-  switch (look) {
-    case CellLook::Untouched:
-      return RGB(0xd8, 0xd8, 0xd8);
-    case CellLook::OneDirection:
-      return RGB(0xf5, 0xc8, 0x42);
-    case CellLook::Checked:
-      return RGB(0x5c, 0xb8, 0x5c);
-    case CellLook::Chattering:
-      return RGB(0xe0, 0x50, 0x40);
-  }
-  return RGB(0, 0, 0);
+  return ColourOf(LookColour(look));
 }
 
 int SwitchMapControl::CellWidth() const {
@@ -265,7 +258,7 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
     if (changedLast && *changedLast == number) {
       RECT frame = cell;
       InflateRect(&frame, -1, -1);
-      Frame(dc, frame, kChangedLastColour, ScaleForDpi(3, dpi_));
+      Frame(dc, frame, ColourOf(kChangedLastColour), ScaleForDpi(3, dpi_));
     }
     if (focused && number == focus_) {
       RECT focusRect = cell;

@@ -32,6 +32,7 @@ class SwitchMapControl {
   HWND Handle() const { return hwnd_; }
   // The colour of a look, the same on the map and in the legend.
   static COLORREF ColourOf(CellLook look);
+  static COLORREF ColourOf(std::uint32_t rgb);  // 0xRRGGBB
 
   // The switch the focus cell is on (the range's first at the start).
   std::int32_t FocusSwitch() const { return focus_; }

@@ -125,12 +125,17 @@ TEST_F(CheckOutReportOnFake, SavedHtmlAndCsvReadBackAsTheReport) {
   EXPECT_NE(page.find("<dt>Untouched</dt><dd>6-8, 10-16</dd>"), std::string::npos);
   EXPECT_NE(page.find("<dt>Chattering (within 10 ms, count)</dt><dd>9 (1)</dd>"),
             std::string::npos);
-  // The map: one coloured cell per switch, checked green, one direction yellow, chattering
-  // orange, untouched grey.
-  EXPECT_NE(page.find("<td style=\"background:#6cc070\">1</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td style=\"background:#f3e27a\">5</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td style=\"background:#e8a33d\">9</td>"), std::string::npos);
-  EXPECT_NE(page.find("<td style=\"background:#d0d0d0\">16</td>"), std::string::npos);
+  // The map: one coloured cell per switch in the windows' own colours (checked green, one
+  // direction amber, chattering red, untouched grey), with their key in the legend's order.
+  EXPECT_NE(page.find("<td style=\"background:#5cb85c\">1</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#f5c842\">5</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#e05040\">9</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td style=\"background:#d8d8d8\">16</td>"), std::string::npos);
+  EXPECT_NE(page.find("<span style=\"background:#d8d8d8\">untouched</span><span "
+                      "style=\"background:#f5c842\">one direction</span><span "
+                      "style=\"background:#5cb85c\">checked</span><span "
+                      "style=\"background:#e05040\">chattering</span>"),
+            std::string::npos);
   EXPECT_NE(page.find("<dt>LEDs</dt><dd>seen 1; not seen 2; not checked 3</dd>"),
             std::string::npos);
 

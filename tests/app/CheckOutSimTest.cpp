@@ -2,11 +2,9 @@
 // faulty example rack, an operator who works each switch and watches each output on the
 // panel, and what the check-out finds: every fault of the rack, and nothing else.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +12,10 @@
 #include "BoardRegistry.h"
 #include "CheckOutCore.h"
 #include "CorvalaSim.h"
+#include "EndpointPlace.h"
 #include "FormCore.h"
 #include "PanelClient.h"
-#include "PanelEndpointPath.h"
+#include "PanelTransport.h"
 #include "RecordingCheckOutView.h"
 #include "RecordingView.h"
 
@@ -30,18 +29,15 @@ class CheckOutOnSim : public ::testing::Test {
  protected:
   void SetUp() override {
     CorvalaSim_Reset();
-    char pattern[] = "/tmp/check-out-sim-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    runtimeDir_ = pattern;
-    setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
-    setenv("CORVALA_SIM_RACK", CORVALA_EXAMPLES_DIR "/faulty-panel.json", 1);
+    place_ = EnterOwnEndpointPlace();
+    ASSERT_FALSE(place_.empty());
+    UseRackFile(CORVALA_EXAMPLES_DIR "/faulty-panel.json");
     form_ = std::make_unique<TForm1Core>(formView_, TForm1Options{});
     form_->FormCreate();
     ASSERT_TRUE(formView_.boxes.empty());
     ASSERT_EQ(Registry().BoardIds, (std::vector<std::string>{"0FA017", "0FA018"}));
     std::string error;
-    ASSERT_TRUE(panel_.Connect(runtimeDir_ + "/" + PanelEndpointFileName(getpid()), error))
-        << error;
+    ASSERT_TRUE(panel_.Connect(PanelEndpointOf(CurrentPanelProcess()), error)) << error;
     ASSERT_TRUE(panel_.WaitForRack(5s));
   }
   void TearDown() override {
@@ -50,9 +46,7 @@ class CheckOutOnSim : public ::testing::Test {
     form_.reset();
     ReleaseRegistry();
     CorvalaSim_Reset();
-    unsetenv("CORVALA_SIM_RACK");
-    unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtimeDir_);
+    LeaveOwnEndpointPlace(place_);
   }
 
   CheckOutCore& CheckOut(std::size_t index) {
@@ -154,7 +148,7 @@ class CheckOutOnSim : public ::testing::Test {
     return {};
   }
 
-  std::string runtimeDir_;
+  std::string place_;
   RecordingView formView_;
   std::unique_ptr<TForm1Core> form_;
   PanelClient panel_;
