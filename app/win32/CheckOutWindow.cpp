@@ -462,9 +462,13 @@ void CheckOutWindow::ShowSwitches() {
   if (version == shownVersion_) return;
   shownVersion_ = version;
   const SwitchCoverage& switches = core_->Switches();
-  SetWindowTextW(summary_,
-                 WideFromUtf8(SummaryLine(switches.Switches(), switches.Summary())).c_str());
-  SetWindowTextW(legend_, WideFromUtf8(LegendLine(switches.DirectionsSeen())).c_str());
+  const auto show = [](HWND control, std::wstring& shown, std::wstring line) {
+    if (line == shown) return;
+    shown = std::move(line);
+    SetWindowTextW(control, shown.c_str());
+  };
+  show(summary_, shownSummary_, WideFromUtf8(SummaryLine(switches.Switches(), switches.Summary())));
+  show(legend_, shownLegend_, WideFromUtf8(LegendLine(switches.DirectionsSeen())));
   map_->CoverageChanged();
 }
 

@@ -122,5 +122,8 @@ class CheckOutWindow {
   HWND status_ = nullptr;
   DialogFocus dialogFocus_;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
+  // The lines as shown: a static control repaints on every SetWindowText, changed or not.
+  std::wstring shownSummary_;
+  std::wstring shownLegend_;
   std::function<std::wstring()> choosePath_;
 };

@@ -216,8 +216,12 @@ void SwitchMapControl::Paint() {
   const PaintDc paint(hwnd_);
   RECT client{};
   GetClientRect(hwnd_, &client);
-  const BackBuffer buffer(paint.Get(), std::max(1L, client.right), std::max(1L, client.bottom));
-  HDC dc = buffer.Get() != nullptr ? buffer.Get() : paint.Get();
+  const SIZE size{std::max(1L, client.right), std::max(1L, client.bottom)};
+  if (buffer_ == nullptr || size.cx != bufferSize_.cx || size.cy != bufferSize_.cy) {
+    buffer_ = std::make_unique<BackBuffer>(paint.Get(), size.cx, size.cy);
+    bufferSize_ = size;
+  }
+  HDC dc = buffer_->Get() != nullptr ? buffer_->Get() : paint.Get();
   PaintCells(dc, client);
   if (dc != paint.Get()) BitBlt(paint.Get(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
 }
@@ -249,11 +253,18 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
     Fill(dc, cell, ColourOf(LookOf(c)));
     RECT text = cell;
     InflateRect(&text, -inset, 0);
+    // The number at the top left, the count of changes at the bottom right, each clipped to
+    // the cell. ExtTextOut, not DrawText: no layout to work out for a few digits, many times
+    // a frame.
     const std::wstring numberText = std::to_wstring(number);
-    DrawTextW(dc, numberText.c_str(), -1, &text, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    ExtTextOutW(dc, text.left, text.top, ETO_CLIPPED, &text, numberText.c_str(),
+                static_cast<UINT>(numberText.size()), nullptr);
     if (c.changes != 0) {
       const std::wstring changes = std::to_wstring(c.changes);
-      DrawTextW(dc, changes.c_str(), -1, &text, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+      SetTextAlign(dc, TA_RIGHT | TA_BOTTOM | TA_NOUPDATECP);
+      ExtTextOutW(dc, text.right, text.bottom, ETO_CLIPPED, &text, changes.c_str(),
+                  static_cast<UINT>(changes.size()), nullptr);
     }
     if (changedLast && *changedLast == number) {
       RECT frame = cell;

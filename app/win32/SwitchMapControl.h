@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "CheckOutControls.h"
+#include "WinHandles.h"
 
 class SwitchCoverage;
 
@@ -78,6 +80,9 @@ class SwitchMapControl {
   UINT dpi_ = 96;
   HFONT font_ = nullptr;  // the parent's, set by WM_SETFONT
   std::uint64_t paints_ = 0;
+  // The bitmap a paint draws into, kept while the size stays: the map repaints every frame.
+  std::unique_ptr<BackBuffer> buffer_;
+  SIZE bufferSize_{};
   std::wstring toldLine_;
   std::function<void(const std::wstring&)> onFocusLine_;
 };
