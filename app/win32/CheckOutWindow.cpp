@@ -279,7 +279,9 @@ void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
       [this](const std::wstring& line) { (void)names_->Describe(map_->Handle(), line); });
 
   // The outputs.
-  outputsBox_ = child(L"BUTTON", Wide(kOutputsGroupTitle), BS_GROUPBOX);
+  // A group box paints only its frame and title; its inside is the window's own background,
+  // which WS_CLIPCHILDREN would leave unpainted but for WS_EX_TRANSPARENT.
+  outputsBox_ = child(L"BUTTON", Wide(kOutputsGroupTitle), BS_GROUPBOX, WS_EX_TRANSPARENT);
   const auto has = [&board](ChannelKind kind) { return !Channels(board.caps, kind).Empty(); };
   EnableWindow(button(CheckOutCommand::WalkLeds), has(ChannelKind::Led));
   EnableWindow(button(CheckOutCommand::WalkDigits), has(ChannelKind::SevenSegment));
@@ -291,7 +293,7 @@ void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
   walk_ = text(kWalkName);
 
   // The analog input.
-  analogBox_ = child(L"BUTTON", Wide(kAnalogGroupTitle), BS_GROUPBOX);
+  analogBox_ = child(L"BUTTON", Wide(kAnalogGroupTitle), BS_GROUPBOX, WS_EX_TRANSPARENT);
   analog_ = text(kAnalogName);
   plot_ = child(kPlotClass, L"", 0, WS_EX_CLIENTEDGE);
   SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BoardRegistry.h"
 #include "CheckOutWindow.h"
@@ -254,6 +255,41 @@ TEST_F(Win32CheckOutWindow, TheMapIsRepaintedOnceAFrameHoweverFastTheEventsCome)
   ASSERT_TRUE(PumpUntil(form_.get(), [&] { return map.Paints() > before; }));
   PumpFor(form_.get(), 10 * static_cast<int>(CheckOutWindow::kFrameMs));
   EXPECT_LE(map.Paints() - before, 3u);
+}
+
+// Inside a group box, where no control sits, the window's own face colour shows: the group
+// box paints only its frame and title, and the window clips its children while it paints.
+TEST_F(Win32CheckOutWindow, TheInsideOfEachGroupBoxShowsTheWindowsFace) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  std::vector<HWND> boxes;
+  EnumChildWindows(
+      window->Handle(),
+      [](HWND child, LPARAM found) -> BOOL {
+        wchar_t kind[16] = {};
+        GetClassNameW(child, kind, 16);
+        if (lstrcmpiW(kind, L"Button") == 0 &&
+            (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+          reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&boxes));
+  ASSERT_EQ(boxes.size(), 2u);
+  RedrawWindow(window->Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpPending(form_.get());
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  for (HWND box : boxes) {
+    RECT inside{};
+    GetClientRect(box, &inside);
+    // Just inside the bottom right corner of the frame: no control reaches there.
+    const int x = inside.right - 6;
+    const int y = inside.bottom - 6;
+    HDC dc = GetDC(box);
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(box, dc);
+    EXPECT_EQ(pixel, face) << Narrow(TextOf(box)) << " at " << x << "," << y;
+  }
 }
 
 TEST_F(Win32CheckOutWindow, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
