@@ -1,9 +1,10 @@
-// The ticks' due times: an interval apart on average however late each is taken, never piling
-// up after a long delay.
+// The ticks' due times: an interval apart on average however late each is taken, the ticks of a
+// short stall made up, never piling up after a long one.
 #include "TickSchedule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -35,9 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Late by less than an interval: the cadence holds, nothing is lost.
                       LateCase{"LateByAFraction", 400us, 2000us},
                       LateCase{"LateByJustUnderAnInterval", 999us, 2000us},
-                      // Later still: the next comes at once, and what was missed beyond that is
+                      // Later still, within kMakeUp: the missed ticks stay due, to be made up
+                      // one after another.
+                      LateCase{"LateByMoreThanAnInterval", 1500us, 2000us},
+                      LateCase{"LateByFourIntervals", 4000us, 2000us},
+                      LateCase{"LateByTheMakeUp", 5000us, 2000us},
+                      // Beyond it: the next comes at once, and what was missed beyond that is
                       // dropped rather than run in a row.
-                      LateCase{"LateByMoreThanAnInterval", 1500us, 2500us},
+                      LateCase{"LateByJustOverTheMakeUp", 5001us, 6001us},
                       LateCase{"LateByTenIntervals", 10000us, 11000us}),
     [](const ::testing::TestParamInfo<LateCase>& p) { return std::string(p.param.name); });
 
@@ -49,6 +55,35 @@ TEST(TickSchedule, TicksTakenLateByAFractionAverageTheInterval) {
   Clock::time_point due = schedule.Due();
   for (int i = 1; i < 1000; ++i) due = schedule.Next(due + 700us);
   EXPECT_EQ(due, start + 1000ms);
+}
+
+// A 1 ms timer on a thread that stalls for 3 ms every 10 ms still ticks a thousand times a
+// second: each stall's ticks are made up right after it.
+TEST(TickSchedule, AFastTimerMakesUpTheTicksOfShortStalls) {
+  const Clock::time_point start{};
+  TickSchedule schedule;
+  schedule.Start(start, 1ms);
+  Clock::time_point now = start;
+  int ticks = 0;
+  while (now < start + 1s) {
+    now = std::max(now, schedule.Due());  // the timer fires when due, or at once when overdue
+    ++ticks;
+    if (ticks % 10 == 0) now += 3ms;  // the tick that was followed by a stall
+    (void)schedule.Next(now);
+  }
+  EXPECT_GE(ticks, 999);
+  EXPECT_LE(ticks, 1001);
+}
+
+// A slow timer after a stall of two intervals: one tick at once, the other dropped, not run in
+// a row (a blink test at 20 ms does not flicker after a long redraw).
+TEST(TickSchedule, ASlowTimerDropsWhatAStallMissed) {
+  const Clock::time_point start{};
+  TickSchedule schedule;
+  schedule.Start(start, 20ms);
+  const Clock::time_point late = schedule.Due() + 45ms;
+  EXPECT_EQ(schedule.Next(late), late);
+  EXPECT_EQ(schedule.Next(late), late + 20ms);
 }
 
 TEST(TickSchedule, StartingAgainCountsAFullIntervalFromThen) {
