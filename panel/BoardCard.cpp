@@ -16,6 +16,10 @@ QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QColor QtColor(PanelColor color) {
+  return QColor(color.red, color.green, color.blue);
+}
+
 QLabel* Title(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
@@ -35,17 +39,18 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   auto* layout = new QVBoxLayout(this);
 
   auto* header = new QHBoxLayout;
-  auto* name =
-      new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp; type %2 &nbsp; date %3 &nbsp; handle %4")
-                     .arg(Latin1(card.identifier).toHtmlEscaped(),
-                          Latin1(card.type).toHtmlEscaped(), Latin1(card.date).toHtmlEscaped())
-                     .arg(card.handle),
-                 this);
+  // The details' double spaces kept: rich text would fold them into one.
+  auto* name = new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp; %2")
+                              .arg(Latin1(card.identifier).toHtmlEscaped(),
+                                   Latin1(PanelCardDetails(card))
+                                       .toHtmlEscaped()
+                                       .replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"))),
+                          this);
   header->addWidget(name);
   status_ = new QLabel(this);
   header->addWidget(status_);
   header->addStretch();
-  unplugged_ = new QCheckBox(QStringLiteral("unplugged"), this);
+  unplugged_ = new QCheckBox(Latin1(kPanelUnpluggedText), this);
   header->addWidget(unplugged_);
   layout->addLayout(header);
   connect(unplugged_, &QCheckBox::toggled, this,
@@ -55,7 +60,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     layout->addWidget(Title(Latin1(section.title), this));
     switch (section.kind) {
       case PanelCardKind::Leds:
-        leds_ = new LampGrid(QColor(255, 70, 40), this);
+        leds_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Leds)), this);
         layout->addWidget(leds_);
         break;
       case PanelCardKind::Digits:
@@ -63,7 +68,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
         layout->addWidget(digits_);
         break;
       case PanelCardKind::Datalines:
-        datalines_ = new LampGrid(QColor(60, 220, 90), this);
+        datalines_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Datalines)), this);
         layout->addWidget(datalines_);
         break;
       case PanelCardKind::Switches:
@@ -77,7 +82,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     }
   }
   if (card.analog) {
-    layout->addWidget(Title(QStringLiteral("Analog input"), this));
+    layout->addWidget(Title(Latin1(kPanelAnalogTitle), this));
     auto* row = new QHBoxLayout;
     analog_ = new QSlider(Qt::Horizontal, this);
     analog_->setRange(0, CORVALA_SIM_ANALOG_MAX);

@@ -1,5 +1,7 @@
 #include "PanelCard.h"
 
+#include <algorithm>
+
 #include "UnitBoardcaps.h"
 
 namespace {
@@ -51,4 +53,130 @@ std::string ConditionText(PanelBoardCondition condition) {
       return "not bound";
   }
   return {};
+}
+
+std::string PanelCardDetails(const PanelCardLayout& layout) {
+  return "type " + layout.type + "  date " + layout.date + "  handle " +
+         std::to_string(layout.handle);
+}
+
+std::string PanelBoardListEntry(const PanelBoardInfo& info) {
+  return info.identifier + "  (type " + FixedFieldText(info.caps.szBoardType) + ")";
+}
+
+PanelColor PanelLampColor(PanelCardKind kind) {
+  switch (kind) {
+    case PanelCardKind::Leds:
+      return {255, 70, 40};
+    case PanelCardKind::Datalines:
+      return {60, 220, 90};
+    case PanelCardKind::Digits:
+    case PanelCardKind::Switches:
+      break;
+  }
+  return {110, 170, 240};
+}
+
+PanelColor PanelDarkColor(PanelColor lit) {
+  auto fifth = [](int channel) { return (channel + 2) / 5; };
+  return {fifth(lit.red), fifth(lit.green), fifth(lit.blue)};
+}
+
+PanelColor PanelSegmentColor(std::int32_t brightness) {
+  const double level = std::clamp(brightness, 0, 15) / 15.0;
+  const double intensity = 0.35 + 0.65 * level;
+  auto channel = [intensity](int full) { return static_cast<int>(full * intensity + 0.5); };
+  return {channel(255), channel(64), channel(26)};
+}
+
+std::uint8_t SegmentsFor(char character) {
+  // Bits: a=0 (top), b=1 (top right), c=2 (bottom right), d=3 (bottom), e=4 (bottom left),
+  // f=5 (top left), g=6 (middle).
+  switch (character) {
+    case '0':
+    case 'O':
+      return 0x3F;
+    case '1':
+    case 'I':
+      return 0x06;
+    case '2':
+      return 0x5B;
+    case '3':
+      return 0x4F;
+    case '4':
+      return 0x66;
+    case '5':
+    case 'S':
+    case 's':
+      return 0x6D;
+    case '6':
+      return 0x7D;
+    case '7':
+      return 0x07;
+    case '8':
+      return 0x7F;
+    case '9':
+      return 0x6F;
+    case 'A':
+    case 'a':
+      return 0x77;
+    case 'B':
+    case 'b':
+      return 0x7C;
+    case 'C':
+      return 0x39;
+    case 'c':
+      return 0x58;
+    case 'D':
+    case 'd':
+      return 0x5E;
+    case 'E':
+    case 'e':
+      return 0x79;
+    case 'F':
+    case 'f':
+      return 0x71;
+    case 'G':
+    case 'g':
+      return 0x3D;
+    case 'H':
+      return 0x76;
+    case 'h':
+      return 0x74;
+    case 'J':
+    case 'j':
+      return 0x1E;
+    case 'L':
+    case 'l':
+      return 0x38;
+    case 'n':
+    case 'N':
+      return 0x54;
+    case 'o':
+      return 0x5C;
+    case 'P':
+    case 'p':
+      return 0x73;
+    case 'r':
+    case 'R':
+      return 0x50;
+    case 't':
+    case 'T':
+      return 0x78;
+    case 'U':
+      return 0x3E;
+    case 'u':
+      return 0x1C;
+    case 'y':
+    case 'Y':
+      return 0x6E;
+    case '-':
+      return 0x40;
+    case '_':
+      return 0x08;
+    case '=':
+      return 0x48;
+    default:
+      return 0;  // blank, and what a 7-segment digit cannot show
+  }
 }

@@ -34,3 +34,31 @@ enum class PanelBoardCondition { Unplugged, Bound, NotBound };
 PanelBoardCondition ConditionOf(const PanelBoardState& state);
 // "cable pulled", "bound" or "not bound".
 std::string ConditionText(PanelBoardCondition condition);
+
+// The header's details after the identifier: "type 0x21  date 2024-05  handle 7".
+std::string PanelCardDetails(const PanelCardLayout& layout);
+// A board's line in the board list, which jumps to its card: "00A1B2  (type 0x21)".
+std::string PanelBoardListEntry(const PanelBoardInfo& info);
+
+// The fixed texts both panels' windows show.
+inline constexpr const char* kPanelTitle = "Corvala board panel";
+inline constexpr const char* kPanelNoConsole = "No console attached";
+inline constexpr const char* kPanelNoBoards = "The console has no boards";
+inline constexpr const char* kPanelBoardListName = "Go to board";
+inline constexpr const char* kPanelUnpluggedText = "unplugged";
+inline constexpr const char* kPanelAnalogTitle = "Analog input";
+
+// A colour of the cards, 0..255 a channel.
+struct PanelColor {
+  int red = 0, green = 0, blue = 0;
+  friend bool operator==(const PanelColor&, const PanelColor&) = default;
+};
+// A lit lamp of a section (LEDs red, data lines green), and a dark one: a fifth of it.
+PanelColor PanelLampColor(PanelCardKind kind);
+PanelColor PanelDarkColor(PanelColor lit);
+
+// Which of the segments a..g (bits 0..6) a character lights; 0 for blank and unknown ones.
+std::uint8_t SegmentsFor(char character);
+// The colour of a lit segment at a brightness level 0..15: never quite off, so a display at
+// its lowest level still reads.
+PanelColor PanelSegmentColor(std::int32_t brightness);

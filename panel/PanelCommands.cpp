@@ -313,3 +313,24 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
   }
   return 0;
 }
+
+int RunPanelProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const std::function<int(const std::string& endpoint)>& window) {
+  std::string error;
+  const auto options = ParsePanelOptions(args, error);
+  if (!options) {
+    err << "corvala-panel: " << error << "\n" << PanelUsage();
+    err.flush();
+    return 2;
+  }
+  if (IsPanelCommand(*options)) {
+    const int status = RunPanelCommand(*options, out, err);
+    out.flush();
+    err.flush();
+    return status;
+  }
+  // A fixed endpoint, or none: the window then follows the newest console.
+  std::string endpoint = options->endpoint;
+  if (!options->console.empty()) endpoint = ChoosePanelEndpoint(*options, error).value_or("");
+  return window(endpoint);
+}

@@ -1,6 +1,7 @@
 // corvala-panel's command-line mode, for scripts and tests.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -42,3 +43,9 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
 
 // The usage text: every option and command, and what BOARD may be.
 std::string PanelUsage();
+
+// corvala-panel's main on every platform: bad arguments are answered with the usage (status
+// 2), a command is run, and otherwise window(endpoint) runs the window, endpoint being the one
+// given (by path or by the console's process id) or empty for the newest running console.
+int RunPanelProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const std::function<int(const std::string& endpoint)>& window);

@@ -37,6 +37,9 @@ class PanelSession {
   const PanelClient& Client() const { return client_; }
   const PanelRack& Rack() const { return client_.Rack(); }
 
+  // While detached, how often a window tries to attach again.
+  static constexpr int kRetryMs = 500;
+
   enum class State { NotAttached, Attaching, Attached };
   State Status() const;
   // The status line: "Not attached: ...", "Attaching to ...", or "Attached to console ...".

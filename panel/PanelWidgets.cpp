@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "PanelCard.h"
+
 namespace {
 
 constexpr int kGap = 4;
@@ -108,98 +110,6 @@ void LampGrid::paintEvent(QPaintEvent* event) {
 
 // --- SegmentDisplay ---------------------------------------------------------------------
 
-std::uint8_t SegmentsFor(char character) {
-  // Bits: a=0 (top), b=1 (top right), c=2 (bottom right), d=3 (bottom), e=4 (bottom left),
-  // f=5 (top left), g=6 (middle).
-  switch (character) {
-    case '0':
-    case 'O':
-      return 0x3F;
-    case '1':
-    case 'I':
-      return 0x06;
-    case '2':
-      return 0x5B;
-    case '3':
-      return 0x4F;
-    case '4':
-      return 0x66;
-    case '5':
-    case 'S':
-    case 's':
-      return 0x6D;
-    case '6':
-      return 0x7D;
-    case '7':
-      return 0x07;
-    case '8':
-      return 0x7F;
-    case '9':
-      return 0x6F;
-    case 'A':
-    case 'a':
-      return 0x77;
-    case 'B':
-    case 'b':
-      return 0x7C;
-    case 'C':
-      return 0x39;
-    case 'c':
-      return 0x58;
-    case 'D':
-    case 'd':
-      return 0x5E;
-    case 'E':
-    case 'e':
-      return 0x79;
-    case 'F':
-    case 'f':
-      return 0x71;
-    case 'G':
-    case 'g':
-      return 0x3D;
-    case 'H':
-      return 0x76;
-    case 'h':
-      return 0x74;
-    case 'J':
-    case 'j':
-      return 0x1E;
-    case 'L':
-    case 'l':
-      return 0x38;
-    case 'n':
-    case 'N':
-      return 0x54;
-    case 'o':
-      return 0x5C;
-    case 'P':
-    case 'p':
-      return 0x73;
-    case 'r':
-    case 'R':
-      return 0x50;
-    case 't':
-    case 'T':
-      return 0x78;
-    case 'U':
-      return 0x3E;
-    case 'u':
-      return 0x1C;
-    case 'y':
-    case 'Y':
-      return 0x6E;
-    case '-':
-      return 0x40;
-    case '_':
-      return 0x08;
-    case '=':
-      return 0x48;
-    default:
-      return 0;  // blank, and what a 7-segment digit cannot show
-  }
-}
-
 namespace {
 
 constexpr int kDigitWidth = 26;
@@ -249,11 +159,8 @@ void SegmentDisplay::SetDigits(std::int32_t first, const std::vector<PanelDigit>
 }
 
 QColor SegmentDisplay::SegmentColor() const {
-  // Levels 0..15: never quite off, so a display at its lowest level still reads.
-  const double level = std::clamp(brightness_, 0, 15) / 15.0;
-  const double intensity = 0.35 + 0.65 * level;
-  auto channel = [intensity](int full) { return static_cast<int>(full * intensity + 0.5); };
-  return QColor(channel(255), channel(64), channel(26));
+  const PanelColor color = PanelSegmentColor(brightness_);
+  return QColor(color.red, color.green, color.blue);
 }
 
 QRect SegmentDisplay::SegmentRect(int index, int segment) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PanelCard.h"
 #include "PanelProtocol.h"
 
 // A grid of numbered cells, wrapped to the widget's width.
@@ -56,9 +57,6 @@ class LampGrid : public CellGrid {
   std::int32_t first_ = 0;
   std::vector<std::uint8_t> on_;
 };
-
-// Which of the segments a..g (bits 0..6) a character lights; 0 for blank and unknown ones.
-std::uint8_t SegmentsFor(char character);
 
 // 7-segment digits showing their characters, dimmed by the brightness level.
 class SegmentDisplay : public CellGrid {

@@ -1,24 +1,34 @@
 #include "PanelWindow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "BoardCard.h"
+#include "PanelCard.h"
 
 PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
     : QMainWindow(parent), session_(std::move(endpoint)) {
-  setWindowTitle(QStringLiteral("Corvala board panel"));
+  setWindowTitle(QString::fromLatin1(kPanelTitle));
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
   status_ = new QLabel(central);
   status_->setObjectName(QStringLiteral("status"));
   status_->setWordWrap(true);
   layout->addWidget(status_);
+  boardList_ = new QComboBox(central);
+  boardList_->setObjectName(QStringLiteral("boards"));
+  boardList_->setAccessibleName(QString::fromLatin1(kPanelBoardListName));
+  boardList_->setEnabled(false);
+  layout->addWidget(boardList_);
+  connect(boardList_, &QComboBox::activated, this, &PanelWindow::ShowCard);
 
   auto* scroll = new QScrollArea(central);
+  scroll_ = scroll;
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   cardArea_ = new QWidget(scroll);
@@ -83,8 +93,10 @@ void PanelWindow::Detached() {
   }
   for (BoardCard* card : cards_) card->deleteLater();
   cards_.clear();
+  boardList_->clear();
+  boardList_->setEnabled(false);
   ShowStatus();
-  placeholder_->setText(QStringLiteral("No console attached"));
+  placeholder_->setText(QString::fromLatin1(kPanelNoConsole));
   placeholder_->show();
   if (!retry_->isActive()) retry_->start();
 }
@@ -114,8 +126,12 @@ void PanelWindow::Show(PanelSessionChange change) {
 void PanelWindow::RebuildCards() {
   for (BoardCard* card : cards_) delete card;
   cards_.clear();
+  boardList_->clear();
   const PanelRack& rack = session_.Rack();
-  placeholder_->setText(QStringLiteral("The console has no boards"));
+  for (const PanelBoardInfo& info : rack.boards)
+    boardList_->addItem(QString::fromLatin1(PanelBoardListEntry(info).c_str()));
+  boardList_->setEnabled(!rack.boards.empty());
+  placeholder_->setText(QString::fromLatin1(kPanelNoBoards));
   placeholder_->setVisible(rack.boards.empty());
   for (std::size_t i = 0; i < rack.boards.size(); ++i) {
     auto* card = new BoardCard(static_cast<std::uint32_t>(i), rack.boards[i], cardArea_);
@@ -132,4 +148,11 @@ void PanelWindow::RebuildCards() {
     });
     cards_.push_back(card);
   }
+}
+
+void PanelWindow::ShowCard(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= cards_.size()) return;
+  BoardCard* card = cards_[static_cast<std::size_t>(index)];
+  // The card's top at the top of the view, as far as the area scrolls.
+  scroll_->verticalScrollBar()->setValue(card->y());
 }

@@ -13,7 +13,9 @@
 #include "PanelSession.h"
 
 class BoardCard;
+class QComboBox;
 class QLabel;
+class QScrollArea;
 class QSocketNotifier;
 class QTimer;
 class QVBoxLayout;
@@ -32,7 +34,12 @@ class PanelWindow : public QMainWindow {
   const std::vector<BoardCard*>& Cards() const { return cards_; }
   QString StatusText() const;
 
-  static constexpr int kRetryMs = 500;
+  // The board list, which jumps to a board's card.
+  QComboBox* BoardList() const { return boardList_; }
+  // Scrolls the card of the board at index into view.
+  void ShowCard(int index);
+
+  static constexpr int kRetryMs = PanelSession::kRetryMs;
 
  private:
   void Readable();
@@ -45,6 +52,8 @@ class PanelWindow : public QMainWindow {
   QSocketNotifier* notifier_ = nullptr;
   QTimer* retry_ = nullptr;
   QLabel* status_ = nullptr;
+  QComboBox* boardList_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
   QWidget* cardArea_ = nullptr;
   QVBoxLayout* cardLayout_ = nullptr;
   QLabel* placeholder_ = nullptr;

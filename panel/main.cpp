@@ -8,19 +8,11 @@
 #include "PanelWindow.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  std::string error;
-  const auto options = ParsePanelOptions(args, error);
-  if (!options) {
-    std::cerr << "corvala-panel: " << error << "\n" << PanelUsage();
-    return 2;
-  }
-  if (IsPanelCommand(*options)) return RunPanelCommand(*options, std::cout, std::cerr);
-  // A fixed endpoint, or none: the window then follows the newest console.
-  std::string endpoint = options->endpoint;
-  if (!options->console.empty()) endpoint = ChoosePanelEndpoint(*options, error).value_or("");
-  QApplication app(argc, argv);
-  PanelWindow window(endpoint);
-  window.show();
-  return app.exec();
+  return RunPanelProgram(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                         [&argc, argv](const std::string& endpoint) {
+                           QApplication app(argc, argv);
+                           PanelWindow window(endpoint);
+                           window.show();
+                           return app.exec();
+                         });
 }
