@@ -299,6 +299,8 @@ void PanelFrame::RebuildCards() {
   }
   EnableWindow(boardList_, rack.boards.empty() ? FALSE : TRUE);
   LayOutCards();
+  // The card area that has the focus already puts the keyboard on the first switch.
+  if (GetFocus() == cards_) MoveFocus(0);
   InvalidateRect(cards_, nullptr, TRUE);
 }
 
