@@ -1,6 +1,6 @@
 # The Windows zip, dist/corvala-console-<version>-windows-<x86|x64>.zip in the build tree: the
-# console, the simulated CorvalaAPI.dll beside it and a README.txt, at the top of the zip, so
-# that unpacking it anywhere gives a console that runs. Made with CMake's own zip writer.
+# console, the board panel, the simulated CorvalaAPI.dll beside them and a README.txt, at the
+# top of the zip, so that unpacking it anywhere gives a console (and a panel) that run. Made with CMake's own zip writer.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(CORVALA_WINDOWS_ARCH x64)
   set(CORVALA_WINDOWS_BITS 64)
@@ -21,18 +21,19 @@ set(stage "${PROJECT_BINARY_DIR}/dist/stage-${CORVALA_WINDOWS_ARCH}")
 set(strip_commands "")
 if(CMAKE_STRIP)
   set(strip_commands COMMAND "${CMAKE_STRIP}" --strip-unneeded "${stage}/corvala-console.exe"
-                              "${stage}/CorvalaAPI.dll")
+                              "${stage}/corvala-panel.exe" "${stage}/CorvalaAPI.dll")
 endif()
 add_custom_command(
   OUTPUT "${CORVALA_WINDOWS_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${stage}" "${CORVALA_WINDOWS_ZIP}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${stage}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:corvala-console>" "$<TARGET_FILE:corvala_sim>"
-          "${readme}" "${stage}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:corvala-console>"
+          "$<TARGET_FILE:corvala-panel>" "$<TARGET_FILE:corvala_sim>" "${readme}" "${stage}"
   ${strip_commands}
   COMMAND "${CMAKE_COMMAND}" -E chdir "${stage}" "${CMAKE_COMMAND}" -E tar cf
-          "${CORVALA_WINDOWS_ZIP}" --format=zip corvala-console.exe CorvalaAPI.dll README.txt
-  DEPENDS corvala-console corvala_sim "${readme}"
+          "${CORVALA_WINDOWS_ZIP}" --format=zip corvala-console.exe corvala-panel.exe
+          CorvalaAPI.dll README.txt
+  DEPENDS corvala-console corvala-panel corvala_sim "${readme}"
   COMMENT "Zipping ${CORVALA_WINDOWS_ZIP_NAME}"
   VERBATIM)
 add_custom_target(corvala_windows_zip ALL DEPENDS "${CORVALA_WINDOWS_ZIP}")

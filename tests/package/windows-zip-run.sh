@@ -1,10 +1,11 @@
 #!/bin/sh
 # Unpacks a Windows zip into an empty folder and starts the console from there under Wine.
 #   windows-zip-run.sh <cmake> <template prefix> <zip> <version>
-# Passes when the zip holds exactly the console, the device library and the README (which
-# names the version and the library), and the console started from the folder loads the
-# CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it loads
-# with its path) and is still running a second later.
+# Passes when the zip holds exactly the console, the panel, the device library and the README
+# (which names the version, the library and the panel), the console started from the folder
+# loads the CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it
+# loads with its path) and is still running a second later, and the zip's panel, asked from
+# the command line, prints its version and lists that running console's rack.
 # Exits 77 (a skip) where the prefix's architecture cannot run here.
 set -u
 wine_env_dir="$(dirname -- "$0")/../../cmake"
@@ -30,8 +31,9 @@ fail() {
 mkdir -p "$folder"
 (cd "$folder" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
 listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe " ] ||
+[ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe ./corvala-panel.exe " ] ||
   fail "the zip holds: $listing"
+grep -q "corvala-panel.exe" "$folder/README.txt" || fail "README.txt does not name the panel"
 grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
 grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
 
@@ -57,6 +59,20 @@ done
 sleep 1
 alive=no
 kill -0 "$pid" 2>/dev/null && alive=yes
+# The zip's panel answers on the streams it was given: its version, then the running console's
+# rack (the console serves its endpoint once its library is open).
+panel_version=""
+panel_list=""
+if [ "$alive" = yes ]; then
+  panel_version=$(WINEDEBUG=-all "$WINE_LOADER" ./corvala-panel.exe --version 2>&1 | tr -d '\r')
+  i=0
+  while [ $i -lt 60 ]; do
+    panel_list=$(WINEDEBUG=-all "$WINE_LOADER" ./corvala-panel.exe --list 2>&1 | tr -d '\r')
+    printf '%s\n' "$panel_list" | grep -q "^console [0-9]*, [0-9]* boards$" && break
+    sleep 1
+    i=$((i + 1))
+  done
+fi
 WINEPREFIX="$prefix" "$WINE_SERVER" -k 2>/dev/null
 wait "$pid" 2>/dev/null
 
@@ -68,4 +84,9 @@ folder_dos=$(printf '%s' "$folder" | sed 's|/|\\\\+|g')
 printf '%s\n' "$loaded" | grep -qiE "Z:${folder_dos}\\\\+CorvalaAPI\\.dll\" at [0-9a-fA-F]+: native" ||
   fail "the library loaded is not the unpacked folder's own native DLL"
 [ "$alive" = yes ] || fail "the console ended by itself after loading the library"
+[ "$panel_version" = "corvala-panel $version" ] || fail "the panel's --version printed: $panel_version"
+printf '%s\n' "$panel_list" | grep -q "^console [0-9]*, [0-9]* boards$" ||
+  fail "the panel's --list printed: $panel_list"
+printf '%s\n' "$panel_list" | grep -q "^board 0 " || fail "the panel listed no board: $panel_list"
+echo "windows-zip: the zip's panel lists the running console: $(printf '%s\n' "$panel_list" | head -n 1)"
 echo "windows-zip: $(basename "$zip") runs from its own folder on its own library"
