@@ -153,6 +153,7 @@ void PanelWindow::RebuildCards() {
 void PanelWindow::ShowCard(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= cards_.size()) return;
   BoardCard* card = cards_[static_cast<std::size_t>(index)];
-  // The card's top at the top of the view, as far as the area scrolls.
-  scroll_->verticalScrollBar()->setValue(card->y());
+  // The card's top at the top of the view with the area's margin above it, as far as the area
+  // scrolls: the first card shows the area from its top.
+  scroll_->verticalScrollBar()->setValue(card->y() - cardLayout_->contentsMargins().top());
 }

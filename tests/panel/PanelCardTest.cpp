@@ -115,4 +115,27 @@ INSTANTIATE_TEST_SUITE_P(
                                     "cable pulled"}),
     RowName());
 
+TEST(PanelCardTexts, NameTheBoardInItsHeaderAndInTheBoardList) {
+  PanelBoardInfo info;
+  info.identifier = "00A1B2";
+  info.handle = 4294967295u;
+  SetFixedFieldText(info.caps.szBoardType, "0x21");
+  SetFixedFieldText(info.caps.szManufactureDate, "2024-05");
+  EXPECT_EQ(PanelCardDetails(LayOutPanelCard(info)), "type 0x21  date 2024-05  handle 4294967295");
+  EXPECT_EQ(PanelBoardListEntry(info), "00A1B2  (type 0x21)");
+}
+
+TEST(PanelCardColours, DarkLampsAreAFifthOfLitOnesAndSegmentsDimWithoutGoingOut) {
+  EXPECT_EQ(PanelDarkColor({255, 70, 40}), (PanelColor{51, 14, 8}));
+  EXPECT_NE(PanelLampColor(PanelCardKind::Leds), PanelLampColor(PanelCardKind::Datalines));
+  EXPECT_EQ(PanelSegmentColor(15), (PanelColor{255, 64, 26}));
+  // Out-of-range levels are the nearest level's colour.
+  EXPECT_EQ(PanelSegmentColor(99), PanelSegmentColor(15));
+  EXPECT_EQ(PanelSegmentColor(-3), PanelSegmentColor(0));
+  const PanelColor lowest = PanelSegmentColor(0);
+  EXPECT_GT(lowest.red, 0);
+  EXPECT_LT(lowest.red, PanelSegmentColor(8).red);
+  EXPECT_LT(PanelSegmentColor(8).red, 255);
+}
+
 }  // namespace

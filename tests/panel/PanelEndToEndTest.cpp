@@ -2,10 +2,13 @@
 // that library's endpoint over its socket, in one process and one event loop.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <fstream>
 
@@ -13,6 +16,7 @@
 #include "BoardRegistry.h"
 #include "EndpointFixture.h"
 #include "LogMemo.h"
+#include "PanelCard.h"
 #include "PanelTestApp.h"
 #include "PanelWidgets.h"
 #include "PanelWindow.h"
@@ -158,6 +162,32 @@ TEST_F(PanelEndToEnd, AnUnpluggedBoardReadsWithACodeAndItsSwitchesSendNothing) {
   EXPECT_TRUE(Until([&] { return LogHas(QStringLiteral("00A1B2  SW:6  Dir:1")); }));
   EXPECT_FALSE(LogHas(QStringLiteral("00A1B2  SW:5  Dir:1")));
   QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->CellRect(6).center());
+}
+
+TEST_F(PanelEndToEnd, TheBoardListJumpsToTheChosenCard) {
+  OpenConsole();
+  PanelWindow& panel = OpenPanel();
+  panel.resize(600, 300);
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
+  QComboBox* list = panel.BoardList();
+  ASSERT_EQ(list->count(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(list->itemText(i).toStdString(),
+              PanelBoardListEntry(panel.Client().Rack().boards[static_cast<std::size_t>(i)]));
+  auto* scroll = panel.findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+  list->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->currentIndex(), 3);
+  QApplication::processEvents();
+  // The last card's top at the top of the view, or the view scrolled as far as it goes.
+  QScrollBar* bar = scroll->verticalScrollBar();
+  EXPECT_GT(bar->value(), 0);
+  const int margin = panel.Cards()[0]->y();  // the area's margin above the first card
+  EXPECT_EQ(bar->value(), std::min(panel.Cards()[3]->y() - margin, bar->maximum()));
+  QTest::keyClick(list, Qt::Key_Home);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(PanelEndToEnd, ThePanelWaitsForAConsoleAndAttachesWhenOneStarts) {
