@@ -1,0 +1,123 @@
+// A program of ours built beside the test program, run as its own process with pipes for its
+// standard output and error, as a terminal or a script starts it: what it prints, and how it
+// ends.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WideText.h"
+#include "WinHandles.h"
+
+namespace win32_test {
+
+inline std::wstring BesideThisProgram(const char* file) {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return path + WideFromUtf8(file);
+}
+
+inline std::string ThisProgramsDirectory() {
+  const std::wstring path = BesideThisProgram("");
+  return Utf8FromWide(path.substr(0, path.size() - 1));
+}
+
+// One end of a pipe the child writes; read here.
+struct Pipe {
+  UniqueHandle read;
+  UniqueHandle write;  // inherited by the child, closed here once it has started
+  std::string text;
+
+  bool Make() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE r = nullptr;
+    HANDLE w = nullptr;
+    if (CreatePipe(&r, &w, &inherit, 0) == FALSE) return false;
+    read = UniqueHandle(r);
+    write = UniqueHandle(w);
+    return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != FALSE;
+  }
+  // Takes what is waiting without blocking; false once the child's end is closed.
+  bool Drain() {
+    DWORD available = 0;
+    if (PeekNamedPipe(read.Get(), nullptr, 0, nullptr, &available, nullptr) == FALSE) return false;
+    while (available > 0) {
+      char buffer[4096];
+      DWORD got = 0;
+      const DWORD want = available < sizeof buffer ? available : DWORD{sizeof buffer};
+      if (ReadFile(read.Get(), buffer, want, &got, nullptr) == FALSE || got == 0) return false;
+      text.append(buffer, got);
+      available -= got;
+    }
+    return true;
+  }
+};
+
+class ProgramRun {
+ public:
+  // program: the file name of a program built beside this one.
+  explicit ProgramRun(const char* program) : program_(program) {}
+  // Starts it with args (quoted as need be by the caller).
+  bool Start(const std::vector<std::wstring>& args) {
+    if (!out_.Make() || !err_.Make()) return false;
+    std::wstring command = L"\"" + BesideThisProgram(program_) + L"\"";
+    for (const std::wstring& arg : args) command += L" " + arg;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out_.write.Get();
+    startup.hStdError = err_.write.Get();
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &started) == FALSE)
+      return false;
+    process_ = UniqueHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    out_.write.Reset();
+    err_.write.Reset();
+    return true;
+  }
+  ~ProgramRun() {
+    if (process_ && WaitForSingleObject(process_.Get(), 0) != WAIT_OBJECT_0)
+      TerminateProcess(process_.Get(), 1);
+  }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Waits for the end (or until done holds of standard error); the exit code at the end.
+  template <class Done>
+  std::optional<DWORD> Wait(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      out_.Drain();
+      err_.Drain();
+      if (done(err_.text)) return std::nullopt;
+      if (WaitForSingleObject(process_.Get(), 0) == WAIT_OBJECT_0) {
+        out_.Drain();
+        err_.Drain();
+        DWORD code = 0;
+        GetExitCodeProcess(process_.Get(), &code);
+        return code;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  const std::string& Out() const { return out_.text; }
+  const std::string& Err() const { return err_.text; }
+
+ private:
+  const char* program_;
+  Pipe out_;
+  Pipe err_;
+  UniqueHandle process_;
+};
+
+}  // namespace win32_test

@@ -1,0 +1,108 @@
+// corvala-panel.exe run as its own process, its standard streams given as pipes as a terminal
+// or a script gives them: the same command line as on Linux, answered on those streams, against
+// the console this test process runs on the simulated library.
+#include <gtest/gtest.h>
+
+#include "EndpointFixture.h"
+#include "ProgramRun.h"
+#include "RowName.h"
+#include "WideText.h"
+
+namespace {
+
+using win32_test::ProgramRun;
+
+class PanelProgram : public ProgramRun {
+ public:
+  PanelProgram() : ProgramRun(CORVALA_PANEL_PROGRAM) {}
+};
+
+struct Row {
+  const char* name;
+  std::vector<std::wstring> args;
+  DWORD status;
+  std::string out;  // what standard output begins with
+  std::string err;  // what standard error begins with
+};
+
+class WindowsPanelProgram : public ::testing::TestWithParam<Row> {};
+
+TEST_P(WindowsPanelProgram, AnswersOnTheStreamsItWasGivenAndExits) {
+  PanelProgram panel;
+  ASSERT_TRUE(panel.Start(GetParam().args)) << GetLastError();
+  const std::optional<DWORD> status = panel.Wait([](const std::string&) { return false; });
+  ASSERT_TRUE(status.has_value()) << "still running; err: " << panel.Err();
+  EXPECT_EQ(*status, GetParam().status) << panel.Err();
+  EXPECT_EQ(panel.Out().substr(0, GetParam().out.size()), GetParam().out) << panel.Out();
+  EXPECT_EQ(panel.Err().substr(0, GetParam().err.size()), GetParam().err) << panel.Err();
+  if (GetParam().out.empty()) {
+    EXPECT_EQ(panel.Out(), "");
+  }
+  if (GetParam().err.empty()) {
+    EXPECT_EQ(panel.Err(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, WindowsPanelProgram,
+    ::testing::Values(
+        Row{"Version", {L"--version"}, 0, "corvala-panel " CORVALA_EXPECTED_VERSION "\n", ""},
+        Row{"Help",
+            {L"--help"},
+            0,
+            "usage: corvala-panel [--endpoint PATH | --console PID] [COMMAND]\n",
+            ""},
+        Row{"UnknownOption",
+            {L"--frobnicate"},
+            2,
+            "",
+            "corvala-panel: unknown option --frobnicate\nusage: corvala-panel "},
+        Row{"MissingArgument", {L"--press", L"0"}, 2, "", "corvala-panel: --press needs "}),
+    RowName{});
+
+// Against a running console: this process, on the simulated library.
+class WindowsPanelCommands : public EndpointTest {
+ protected:
+  struct Outcome {
+    std::optional<DWORD> status;
+    std::string out, err;
+  };
+  Outcome Run(std::vector<std::wstring> args) {
+    args.insert(args.begin(), {L"--endpoint", WideFromUtf8(OwnEndpoint())});
+    PanelProgram panel;
+    EXPECT_TRUE(panel.Start(args)) << GetLastError();
+    Outcome outcome;
+    outcome.status = panel.Wait([](const std::string&) { return false; });
+    outcome.out = panel.Out();
+    outcome.err = panel.Err();
+    return outcome;
+  }
+};
+
+TEST_F(WindowsPanelCommands, ListTheRackAndPressASwitchOfTheRunningConsole) {
+  OpenLikeTheConsole();
+  ASSERT_EQ(Corvala_LED_Set_std(HandleOf(0), 3, true), API_RESULT_OK);
+  const Outcome listed = Run({L"--list"});
+  EXPECT_EQ(listed.status, DWORD{0}) << listed.err;
+  EXPECT_EQ(
+      listed.out.rfind("console " + std::to_string(CurrentPanelProcess()) + ", 4 boards\n", 0), 0u)
+      << listed.out;
+  EXPECT_NE(listed.out.find("board 0 00A1B2 type "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("  leds 0..63 lit 3\n"), std::string::npos) << listed.out;
+
+  const int before = events.load();
+  const Outcome pressed = Run({L"--press", L"00A1B2", L"17"});
+  EXPECT_EQ(pressed.status, DWORD{0}) << pressed.err;
+  EXPECT_TRUE(Eventually([&] { return events.load() == before + 1; }));
+  EXPECT_EQ(lastSwitch.load(), 17);
+  EXPECT_EQ(lastDirection.load(), 1);
+}
+
+TEST_F(WindowsPanelCommands, FailWithTheReasonWhenNoConsoleServes) {
+  const Outcome failed = Run({L"--list"});
+  EXPECT_EQ(failed.status, DWORD{1});
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err.rfind("corvala-panel: ", 0), 0u) << failed.err;
+}
+
+}  // namespace
