@@ -275,17 +275,15 @@ void PanelFrame::RebuildCards() {
     CardItem card;
     card.layout = LayOutPanelCard(info);
     const std::wstring who = Latin1(card.layout.identifier);
-    card.unplugged =
-        CreateWindowExW(0, L"BUTTON", Latin1(kPanelUnpluggedText).c_str(),
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | BS_AUTOCHECKBOX, 0,
-                        0, 0, 0, cards_, nullptr, instance, nullptr);
+    card.unplugged = CreateWindowExW(0, L"BUTTON", Latin1(kPanelUnpluggedText).c_str(),
+                                     WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_AUTOCHECKBOX, 0,
+                                     0, 0, 0, cards_, nullptr, instance, nullptr);
     SendMessageW(card.unplugged, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     cardNames_->Name(card.unplugged, who + L" " + Latin1(kPanelUnpluggedText));
     if (card.layout.analog) {
-      card.analog =
-          CreateWindowExW(0, TRACKBAR_CLASSW, L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_NOTICKS, 0, 0,
-                          0, 0, cards_, nullptr, instance, nullptr);
+      card.analog = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
+                                    WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_NOTICKS, 0, 0, 0,
+                                    0, cards_, nullptr, instance, nullptr);
       SendMessageW(card.analog, TBM_SETRANGEMIN, FALSE, 0);
       SendMessageW(card.analog, TBM_SETRANGEMAX, TRUE, CORVALA_SIM_ANALOG_MAX);
       SendMessageW(card.analog, TBM_SETPAGESIZE, 0, std::max(1, CORVALA_SIM_ANALOG_MAX / 16));
@@ -384,24 +382,43 @@ void PanelFrame::LayOutCards() {
   documentHeight_ = top;
   const int most = std::max(0, documentHeight_ - static_cast<int>(client.bottom));
   scrollY_ = std::clamp(scrollY_, 0, most);
-  HDWP moves = BeginDeferWindowPos(static_cast<int>(cardItems_.size() * 2));
-  for (const CardItem& card : cardItems_) {
-    const int cardTop = card.top - scrollY_;
-    moves = DeferWindowPos(
-        moves, card.unplugged, nullptr, gap + cardWidth - pad - Scale(kToggleWidth), cardTop + pad,
-        Scale(kToggleWidth), Scale(kHeaderHeight - 4), SWP_NOZORDER | SWP_NOACTIVATE);
-    if (card.analog != nullptr)
-      moves = DeferWindowPos(moves, card.analog, nullptr, gap + pad, cardTop + card.analogTop,
-                             inner - Scale(kValueWidth), Scale(kAnalogRow - 4),
-                             SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  if (moves != nullptr) EndDeferWindowPos(moves);
+  PlaceCardControls();
   SCROLLINFO info = ScrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL);
   info.nMin = 0;
   info.nMax = std::max(0, documentHeight_ - 1);
   info.nPage = static_cast<UINT>(client.bottom);
   info.nPos = scrollY_;
   SetScrollInfo(cards_, SB_VERT, &info, TRUE);
+}
+
+// Only the controls of the cards in view are shown and moved: a rack of a hundred boards keeps
+// scrolling as fast as one of four. A control with the focus stays shown wherever it is.
+void PanelFrame::PlaceCardControls() {
+  RECT client{};
+  GetClientRect(cards_, &client);
+  const int gap = Scale(kCardGap);
+  const int pad = Scale(kPad);
+  const int cardWidth = std::max(Scale(120), static_cast<int>(client.right) - 2 * gap);
+  const int inner = cardWidth - 2 * pad;
+  HWND focus = GetFocus();
+  HDWP moves = BeginDeferWindowPos(8);
+  for (CardItem& card : cardItems_) {
+    const int cardTop = card.top - scrollY_;
+    const bool inView = cardTop < client.bottom && cardTop + card.height > 0;
+    const bool keep =
+        inView || focus == card.unplugged || (focus != nullptr && focus == card.analog);
+    if (!keep && !card.controlsShown) continue;
+    const UINT show = keep ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+    card.controlsShown = keep;
+    moves = DeferWindowPos(
+        moves, card.unplugged, nullptr, gap + cardWidth - pad - Scale(kToggleWidth), cardTop + pad,
+        Scale(kToggleWidth), Scale(kHeaderHeight - 4), SWP_NOZORDER | SWP_NOACTIVATE | show);
+    if (card.analog != nullptr)
+      moves = DeferWindowPos(moves, card.analog, nullptr, gap + pad, cardTop + card.analogTop,
+                             inner - Scale(kValueWidth), Scale(kAnalogRow - 4),
+                             SWP_NOZORDER | SWP_NOACTIVATE | show);
+  }
+  if (moves != nullptr) EndDeferWindowPos(moves);
 }
 
 void PanelFrame::Scroll(int to) {
@@ -411,8 +428,9 @@ void PanelFrame::Scroll(int to) {
   if (to == scrollY_) return;
   const int dy = scrollY_ - to;
   scrollY_ = to;
-  ScrollWindowEx(cards_, 0, dy, nullptr, nullptr, nullptr, nullptr,
-                 SW_INVALIDATE | SW_SCROLLCHILDREN);
+  // The painted cards move by a copy; the controls are placed anew (those of cards in view).
+  ScrollWindowEx(cards_, 0, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  PlaceCardControls();
   SCROLLINFO info = ScrollInfo(SIF_POS);
   info.nPos = scrollY_;
   SetScrollInfo(cards_, SB_VERT, &info, TRUE);

@@ -89,6 +89,7 @@ class PanelFrame {
     HWND unplugged = nullptr;
     HWND analog = nullptr;
     std::int32_t analogSent = -1;
+    bool controlsShown = false;
   };
 
   static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -101,6 +102,7 @@ class PanelFrame {
   void LayOutFrame();
   void LayOutCards();
   void Scroll(int to);
+  void PlaceCardControls();
   void PumpConnection();
   void Show(PanelSessionChange change);
   void ShowStatus();

@@ -275,12 +275,21 @@ TEST_F(Win32PanelWindow, TheBoardListScrollsTheChosenCardIntoView) {
   GetClientRect(frame.CardArea(), &view);
   const std::size_t last = frame.CardCount() - 1;
   ASSERT_GT(frame.CardTop(last), view.bottom);
+  // The controls of a card out of view are hidden, and shown once it scrolls in.
+  EXPECT_TRUE(IsWindowVisible(frame.UnpluggedOf(0)));
+  EXPECT_FALSE(IsWindowVisible(frame.UnpluggedOf(last)));
   SetFocus(frame.BoardList());
   for (std::size_t i = 0; i <= last; ++i) KeyDown(frame, frame.BoardList(), VK_DOWN);
   ASSERT_EQ(SendMessageW(frame.BoardList(), CB_GETCURSEL, 0, 0), static_cast<LRESULT>(last));
   EXPECT_GT(frame.ScrollPosition(), 0);
   EXPECT_GE(frame.CardTop(last), 0);
   EXPECT_LT(frame.CardTop(last), view.bottom);
+  ASSERT_TRUE(IsWindowVisible(frame.UnpluggedOf(last)));
+  RECT toggle{};
+  GetWindowRect(frame.UnpluggedOf(last), &toggle);
+  MapWindowPoints(nullptr, frame.CardArea(), reinterpret_cast<POINT*>(&toggle), 2);
+  EXPECT_GT(toggle.top, frame.CardTop(last));
+  EXPECT_LT(toggle.top, frame.CardTop(last) + 40 * static_cast<int>(frame.Dpi()) / 96);
 
   // Back to the first: at the top again.
   KeyDown(frame, frame.BoardList(), VK_HOME);
