@@ -1,8 +1,9 @@
 # What this platform builds, decided in one place. Linux: the Qt window, corvala-panel and the
-# Debian package. Windows, cross-built here with MinGW-w64: the Win32 window and the zip, with
-# the tests run under Wine. The folders that only one platform has are named by the lists
-# below; the top CMakeLists.txt, app/, tests/ and bench/ add what they hold, in this order.
-#   CORVALA_PLATFORM_DIRS         beside app/, device/ ... (panel: with Qt its window too)
+# Debian package. Windows, cross-built here with MinGW-w64: the Win32 windows (the console and
+# corvala-panel) and the zip, with the tests run under Wine. The folders that only one platform
+# has are named by the lists below; the top CMakeLists.txt, app/, tests/ and bench/ add what
+# they hold, in this order.
+#   CORVALA_PLATFORM_DIRS         beside app/, device/ ... (panel, with its Qt or Win32 window)
 #   CORVALA_WINDOW_DIRS           the console's window under app/ and tests/app/ (qt, win32)
 #   CORVALA_PLATFORM_TEST_DIRS    under tests/ (panel, package)
 #   CORVALA_PLATFORM_BENCH_DIRS   under bench/ (panel)
@@ -36,9 +37,10 @@ if(CORVALA_BUILD_QT)
 endif()
 if(WIN32)
   list(APPEND CORVALA_WINDOW_DIRS win32)
-  # The panel's window-free core (its window is Qt's) and the endpoint's tests over it.
+  # The panel: its window-free core and its native Win32 window, their tests and benchmarks.
   list(APPEND CORVALA_PLATFORM_DIRS panel)
   list(APPEND CORVALA_PLATFORM_TEST_DIRS panel)
+  list(APPEND CORVALA_PLATFORM_BENCH_DIRS panel)
 endif()
 # The package's tests: the Debian package with the Qt programs, or the zip.
 if(CORVALA_BUILD_QT OR CORVALA_WINDOWS_CROSS)

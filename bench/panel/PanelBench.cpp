@@ -5,29 +5,23 @@
 //                            every millisecond
 //   BM_PanelMemory           resident memory of corvala-panel showing that rack
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchPlace.h"
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "PanelClient.h"
+#include "PanelProcess.h"
 #include "PanelTransport.h"
 #include "ReadingPanel.h"
-#include "RuntimeDir.h"
-
-extern char** environ;
+#include "SpeedTestLoad.h"
 
 namespace {
 
@@ -36,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 // A private endpoint directory for the whole run.
 const std::string& RuntimeDir() {
-  return OwnRuntimeDir("panel-bench");
+  return BenchPlace("panel-bench");
 }
 
 std::string Endpoint() {
@@ -82,48 +76,6 @@ void BM_LedSet(benchmark::State& state) {
 }
 BENCHMARK(BM_LedSet)->ArgName("panel")->Arg(0)->Arg(1);
 
-// The board of the LED speed test load: 1,024 LEDs and 256 digits.
-CorvalaSimBoard BigBoard() {
-  BOARDCAPS caps{};
-  caps.nLEDCount = 1024;
-  caps.nLEDFirst = 0;
-  caps.nLEDLast = 1023;
-  caps.n7SegmentCount = 256;
-  caps.n7SegmentFirst = 0;
-  caps.n7SegmentLast = 255;
-  caps.nSwitchCount = 256;
-  caps.nSwitchFirst = 0;
-  caps.nSwitchLast = 255;
-  return CorvalaSimBoard{"00B16B", 0x42, caps, 0};
-}
-
-// Every millisecond: every LED but the last flipped, every digit rewritten.
-class SpeedTestLoad {
- public:
-  explicit SpeedTestLoad(CorvalaHandle handle) {
-    thread_ = std::thread([this, handle] {
-      const std::string eights(256, '8'), blanks(256, ' ');
-      bool on = true;
-      auto next = Clock::now();
-      while (!stop_.load()) {
-        for (std::int32_t led = 0; led < 1023; ++led) Corvala_LED_Set_std(handle, led, on);
-        Corvala_7Segment_Display_std(handle, (on ? eights : blanks).c_str(), 0);
-        on = !on;
-        next += 1ms;
-        std::this_thread::sleep_until(next);
-      }
-    });
-  }
-  ~SpeedTestLoad() {
-    stop_.store(true);
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 void BM_ChangeToPanel(benchmark::State& state) {
   const CorvalaSimBoard rack = BigBoard();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
@@ -159,29 +111,12 @@ void BM_ChangeToPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeToPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// VmRSS / VmHWM of a process, in KiB.
-long StatusKiB(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  }
-  return -1;
-}
-
 void BM_PanelMemory(benchmark::State& state) {
   const CorvalaSimBoard rack = BigBoard();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
-  const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvala-panel").string();
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<std::string> args = {program, "--endpoint", Endpoint()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
   for (auto _ : state) {
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    const PanelProcess panel(Endpoint());
+    if (!panel.Started()) {
       state.SkipWithError("cannot start corvala-panel");
       break;
     }
@@ -189,10 +124,8 @@ void BM_PanelMemory(benchmark::State& state) {
       SpeedTestLoad load(handle);  // the panel showing a busy board
       std::this_thread::sleep_for(3s);
     }
-    state.counters["rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmRSS")) / 1024.0;
-    state.counters["peak_rss_MiB"] = static_cast<double>(StatusKiB(pid, "VmHWM")) / 1024.0;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    state.counters["rss_MiB"] = panel.ResidentMiB();
+    state.counters["peak_rss_MiB"] = panel.PeakResidentMiB();
   }
   Corvala_CloseControllers_std();
 }

@@ -10,8 +10,6 @@
 //   BM_AttachPastSilentOnes   the time for a panel to attach while 200 connections that never
 //                             say Hello are held
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -26,13 +24,15 @@
 #include <thread>
 #include <vector>
 
+#include "BenchPlace.h"
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
+#include "Environment.h"
 #include "PanelClient.h"
 #include "PanelProtocol.h"
 #include "PanelTransport.h"
+#include "ProcessMemory.h"
 #include "ReadingPanel.h"
-#include "RuntimeDir.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string& RuntimeDir() {
-  return OwnRuntimeDir("endpoint-bench");
+  return BenchPlace("endpoint-bench");
 }
 
 std::string Endpoint() {
@@ -71,15 +71,6 @@ CorvalaHandle OpenLikeTheConsole() {
     if (i == 0) first = handle;
   }
   return first;
-}
-
-double ResidentMegabytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 void BM_Flood(benchmark::State& state) {
@@ -242,7 +233,7 @@ void BM_BigRack(benchmark::State& state) {
   RuntimeDir();
   CorvalaSim_Reset();
   CorvalaSim_SetJournaling(0);
-  setenv("CORVALA_SIM_RACK", WriteBigRack(100).c_str(), 1);
+  SetEnvironment("CORVALA_SIM_RACK", WriteBigRack(100).c_str());
   if (Corvala_OpenControllers_std() != API_RESULT_OK) state.SkipWithError("rack not opened");
   CorvalaHandle handle = 0;
   Corvala_Bind_std("BIG0", &handle);
@@ -273,7 +264,7 @@ void BM_BigRack(benchmark::State& state) {
     state.counters["panel_frames"] = static_cast<double>(frames);
   }
   Corvala_CloseControllers_std();
-  unsetenv("CORVALA_SIM_RACK");
+  UnsetEnvironment("CORVALA_SIM_RACK");
 }
 BENCHMARK(BM_BigRack)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
