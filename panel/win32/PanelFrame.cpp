@@ -296,6 +296,8 @@ void PanelFrame::RebuildCards() {
     cardItems_.push_back(std::move(card));
   }
   EnableWindow(boardList_, rack.boards.empty() ? FALSE : TRUE);
+  // The list names the first card, at the top of the area.
+  if (!rack.boards.empty()) SendMessageW(boardList_, CB_SETCURSEL, 0, 0);
   LayOutCards();
   // The card area that has the focus already puts the keyboard on the first switch.
   if (GetFocus() == cards_) MoveFocus(0);
