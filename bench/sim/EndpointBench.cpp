@@ -251,7 +251,7 @@ void BM_BigRack(benchmark::State& state) {
     const double attachMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     attached.store(true);
     console.join();
-    if (!panel->Ok()) state.SkipWithError("the panel did not attach");
+    if (!panel->Ok()) state.SkipWithError(("the panel did not attach: " + panel->Error()).c_str());
 
     std::vector<double> withPanel = TimeLedSets(handle, kCalls);
     const std::uint64_t frames = panel->Changes();

@@ -31,6 +31,8 @@ class ReadingPanel {
 
   bool Ok() const { return ok_ && client_.Connected(); }
   std::uint64_t Changes() const { return client_.Changes(); }
+  // Why it is not attached, once it is not.
+  const std::string& Error() const { return client_.Error(); }
 
  private:
   PanelClient client_;
