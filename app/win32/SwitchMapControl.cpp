@@ -251,6 +251,12 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
     InflateRect(&cell, -1, -1);
     const SwitchCell& c = cells[i];
     Fill(dc, cell, ColourOf(LookOf(c)));
+    // The frame first, so that the cell's texts stay readable over it.
+    if (changedLast && *changedLast == number) {
+      RECT frame = cell;
+      InflateRect(&frame, -1, -1);
+      Frame(dc, frame, ColourOf(kChangedLastColour), ScaleForDpi(3, dpi_));
+    }
     RECT text = cell;
     InflateRect(&text, -inset, 0);
     // The number at the top left, the count of changes at the bottom right, each clipped to
@@ -265,11 +271,6 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
       SetTextAlign(dc, TA_RIGHT | TA_BOTTOM | TA_NOUPDATECP);
       ExtTextOutW(dc, text.right, text.bottom, ETO_CLIPPED, &text, changes.c_str(),
                   static_cast<UINT>(changes.size()), nullptr);
-    }
-    if (changedLast && *changedLast == number) {
-      RECT frame = cell;
-      InflateRect(&frame, -1, -1);
-      Frame(dc, frame, ColourOf(kChangedLastColour), ScaleForDpi(3, dpi_));
     }
     if (focused && number == focus_) {
       RECT focusRect = cell;
