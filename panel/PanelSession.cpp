@@ -97,3 +97,20 @@ std::string PanelSession::StatusText() const {
   }
   return {};
 }
+
+void ShowPanelChange(PanelSessionChange change, PanelView& view) {
+  switch (change) {
+    case PanelSessionChange::Nothing:
+      return;
+    case PanelSessionChange::Detached:
+      view.Detached();
+      return;
+    case PanelSessionChange::Boards:
+      view.RebuildCards();
+      break;
+    case PanelSessionChange::States:
+      break;
+  }
+  view.ShowStates();
+  view.ShowStatus();
+}

@@ -57,3 +57,20 @@ class PanelSession {
   bool shownRack_ = false;  // a rack was reported since attaching
   std::vector<PanelBoardInfo> shownBoards_;
 };
+
+// A window over a session: what it does for each change Pump or a send reports.
+class PanelView {
+ public:
+  virtual ~PanelView() = default;
+  // The connection is gone: the cards cleared, the status shown, attaching tried again.
+  virtual void Detached() = 0;
+  // The rack's boards are new: every card made anew.
+  virtual void RebuildCards() = 0;
+  // The cards show the rack's states, and the status line the session's.
+  virtual void ShowStates() = 0;
+  virtual void ShowStatus() = 0;
+};
+
+// Shows a change on view: nothing for Nothing; Detached; new cards, then the states and the
+// status for Boards; the states and the status for States.
+void ShowPanelChange(PanelSessionChange change, PanelView& view);

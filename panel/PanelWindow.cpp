@@ -106,21 +106,12 @@ void PanelWindow::Readable() {
 }
 
 void PanelWindow::Show(PanelSessionChange change) {
-  switch (change) {
-    case PanelSessionChange::Nothing:
-      return;
-    case PanelSessionChange::Detached:
-      Detached();
-      return;
-    case PanelSessionChange::Boards:
-      RebuildCards();
-      break;
-    case PanelSessionChange::States:
-      break;
-  }
+  ShowPanelChange(change, *this);
+}
+
+void PanelWindow::ShowStates() {
   const PanelRack& rack = session_.Rack();
   for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->ShowState(rack.states[i]);
-  ShowStatus();
 }
 
 void PanelWindow::RebuildCards() {

@@ -20,7 +20,7 @@ class QSocketNotifier;
 class QTimer;
 class QVBoxLayout;
 
-class PanelWindow : public QMainWindow {
+class PanelWindow final : public QMainWindow, private PanelView {
   Q_OBJECT
  public:
   // endpoint: a fixed endpoint path, or empty for the newest running console.
@@ -43,10 +43,12 @@ class PanelWindow : public QMainWindow {
 
  private:
   void Readable();
-  void Detached();
-  void ShowStatus();
   void Show(PanelSessionChange change);
-  void RebuildCards();
+  // What a change of the session shows (PanelView).
+  void Detached() override;
+  void ShowStatus() override;
+  void ShowStates() override;
+  void RebuildCards() override;
 
   PanelSession session_;
   QSocketNotifier* notifier_ = nullptr;

@@ -38,23 +38,8 @@ std::string Endpoint() {
   return PanelEndpointOf(CurrentPanelProcess());
 }
 
-// Opens the library on the given rack (nullptr: the default one), binds and enables board 0.
-CorvalaHandle OpenBoard(const CorvalaSimBoard* rack, std::size_t count) {
-  RuntimeDir();
-  CorvalaSim_Reset();
-  CorvalaSim_SetJournaling(0);
-  if (rack != nullptr) CorvalaSim_DefineRack(rack, count);
-  Corvala_OpenControllers_std();
-  CorvalaSimBoard board{};
-  CorvalaSim_GetBoard(0, &board);
-  CorvalaHandle handle = 0;
-  Corvala_Bind_std(board.identifier, &handle);
-  Corvala_LED_Enable_std(handle, 1);
-  Corvala_7Segment_Enable_std(handle, 1);
-  return handle;
-}
-
 void BM_LedSet(benchmark::State& state) {
+  RuntimeDir();
   const CorvalaHandle handle = OpenBoard(nullptr, 0);
   std::unique_ptr<ReadingPanel> panel;
   if (state.range(0) != 0) {
@@ -78,6 +63,7 @@ BENCHMARK(BM_LedSet)->ArgName("panel")->Arg(0)->Arg(1);
 
 void BM_ChangeToPanel(benchmark::State& state) {
   const CorvalaSimBoard rack = BigBoard();
+  RuntimeDir();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
   PanelClient client;
   std::string error;
@@ -113,6 +99,7 @@ BENCHMARK(BM_ChangeToPanel)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 void BM_PanelMemory(benchmark::State& state) {
   const CorvalaSimBoard rack = BigBoard();
+  RuntimeDir();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
   for (auto _ : state) {
     const PanelProcess panel(Endpoint());

@@ -47,21 +47,6 @@ void InitControls() {
   InitCommonControlsEx(&controls);
 }
 
-// Opens the library on the given rack (nullptr: the default one), binds and enables board 0.
-CorvalaHandle OpenBoard(const CorvalaSimBoard* rack, std::size_t count) {
-  CorvalaSim_Reset();
-  CorvalaSim_SetJournaling(0);
-  if (rack != nullptr) CorvalaSim_DefineRack(rack, count);
-  Corvala_OpenControllers_std();
-  CorvalaSimBoard board{};
-  CorvalaSim_GetBoard(0, &board);
-  CorvalaHandle handle = 0;
-  Corvala_Bind_std(board.identifier, &handle);
-  Corvala_LED_Enable_std(handle, 1);
-  Corvala_7Segment_Enable_std(handle, 1);
-  return handle;
-}
-
 bool RunUntil(PanelFrame& frame, const std::function<bool()>& done,
               std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
@@ -85,6 +70,7 @@ double Percentile(std::vector<double>& values, double fraction) {
 void BM_ChangeToWindow(benchmark::State& state) {
   InitControls();
   const CorvalaSimBoard rack = BigBoard();
+  Endpoint();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
   PanelFrame frame(Endpoint());
   frame.Show(SW_SHOWNOACTIVATE);
@@ -140,6 +126,7 @@ std::vector<double> TimeLedSets(CorvalaHandle handle, std::size_t count) {
 
 void BM_LedSetWithWindow(benchmark::State& state) {
   InitControls();
+  Endpoint();
   const CorvalaHandle handle = OpenBoard(nullptr, 0);
   constexpr std::size_t kCalls = 200000;
   for (auto _ : state) {

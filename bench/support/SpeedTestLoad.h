@@ -1,15 +1,32 @@
-// The load the panel benchmarks measure under: the LED speed test's board (1,024 LEDs, 256
-// digits, 256 switches), every LED but the last flipped and every digit rewritten each
-// millisecond from a thread of its own, as the console's speed test does.
+// The rack and the load the panel benchmarks measure under: board 0 of a rack opened, bound
+// and enabled; the LED speed test's board (1,024 LEDs, 256 digits, 256 switches), every LED but
+// the last flipped and every digit rewritten each millisecond from a thread of its own, as the
+// console's speed test does.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
+
+// Opens the library on the given rack (nullptr: the default one), binds and enables board 0.
+inline CorvalaHandle OpenBoard(const CorvalaSimBoard* rack, std::size_t count) {
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  if (rack != nullptr) CorvalaSim_DefineRack(rack, count);
+  Corvala_OpenControllers_std();
+  CorvalaSimBoard board{};
+  CorvalaSim_GetBoard(0, &board);
+  CorvalaHandle handle = 0;
+  Corvala_Bind_std(board.identifier, &handle);
+  Corvala_LED_Enable_std(handle, 1);
+  Corvala_7Segment_Enable_std(handle, 1);
+  return handle;
+}
 
 // The board of the LED speed test load: 1,024 LEDs and 256 digits.
 inline CorvalaSimBoard BigBoard() {

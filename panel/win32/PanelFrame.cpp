@@ -215,20 +215,7 @@ void PanelFrame::PumpConnection() {
 }
 
 void PanelFrame::Show(PanelSessionChange change) {
-  switch (change) {
-    case PanelSessionChange::Nothing:
-      return;
-    case PanelSessionChange::Detached:
-      Detached();
-      return;
-    case PanelSessionChange::Boards:
-      RebuildCards();
-      break;
-    case PanelSessionChange::States:
-      break;
-  }
-  ShowStates();
-  ShowStatus();
+  ShowPanelChange(change, *this);
 }
 
 void PanelFrame::ShowStatus() {
@@ -352,12 +339,16 @@ SIZE PanelFrame::CellSize(PanelCardKind kind) const {
   return {};
 }
 
+int PanelFrame::CardWidth(const RECT& client) const {
+  return std::max(Scale(120), static_cast<int>(client.right) - 2 * Scale(kCardGap));
+}
+
 void PanelFrame::LayOutCards() {
   RECT client{};
   GetClientRect(cards_, &client);
   const int gap = Scale(kCardGap);
   const int pad = Scale(kPad);
-  const int cardWidth = std::max(Scale(120), static_cast<int>(client.right) - 2 * gap);
+  const int cardWidth = CardWidth(client);
   const int inner = cardWidth - 2 * pad;
   const int cellGap = Scale(kCellGap);
   int top = gap;
@@ -400,7 +391,7 @@ void PanelFrame::PlaceCardControls() {
   GetClientRect(cards_, &client);
   const int gap = Scale(kCardGap);
   const int pad = Scale(kPad);
-  const int cardWidth = std::max(Scale(120), static_cast<int>(client.right) - 2 * gap);
+  const int cardWidth = CardWidth(client);
   const int inner = cardWidth - 2 * pad;
   HWND focus = GetFocus();
   HDWP moves = BeginDeferWindowPos(8);

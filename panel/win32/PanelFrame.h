@@ -18,7 +18,7 @@
 
 class ScreenReaderNames;
 
-class PanelFrame {
+class PanelFrame final : private PanelView {
  public:
   // endpoint: a fixed endpoint, or empty for the newest running console. Creates the window
   // hidden and tries to attach once; while detached it tries again every kRetryMs.
@@ -103,12 +103,14 @@ class PanelFrame {
   void LayOutCards();
   void Scroll(int to);
   void PlaceCardControls();
+  int CardWidth(const RECT& client) const;
   void PumpConnection();
   void Show(PanelSessionChange change);
-  void ShowStatus();
-  void ShowStates();
-  void Detached();
-  void RebuildCards();
+  // What a change of the session shows (PanelView).
+  void ShowStatus() override;
+  void ShowStates() override;
+  void Detached() override;
+  void RebuildCards() override;
   void DestroyCards();
   void Paint(HDC dc, const RECT& dirty);
   void PaintCard(HDC dc, const CardItem& card, const PanelBoardState& state, int top,

@@ -25,30 +25,12 @@ class Console : public ProgramRun {
   Console() : ProgramRun(CORVALA_CONSOLE_PROGRAM) {}
 };
 
-struct Row {
-  const char* name;
-  std::vector<std::wstring> args;
-  DWORD status;
-  std::string out;  // what standard output begins with
-  std::string err;  // what standard error begins with
-};
+using Row = win32_test::ProgramRow;
 
 class WindowsConsoleProgram : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowsConsoleProgram, AnswersOnTheStreamsItWasGivenAndExits) {
-  Console console;
-  ASSERT_TRUE(console.Start(GetParam().args)) << GetLastError();
-  const std::optional<DWORD> status = console.Wait([](const std::string&) { return false; });
-  ASSERT_TRUE(status.has_value()) << "still running; err: " << console.Err();
-  EXPECT_EQ(*status, GetParam().status) << console.Err();
-  EXPECT_EQ(console.Out().substr(0, GetParam().out.size()), GetParam().out) << console.Out();
-  EXPECT_EQ(console.Err().substr(0, GetParam().err.size()), GetParam().err) << console.Err();
-  if (GetParam().out.empty()) {
-    EXPECT_EQ(console.Out(), "");
-  }
-  if (GetParam().err.empty()) {
-    EXPECT_EQ(console.Err(), "");
-  }
+  win32_test::ExpectAnswered(CORVALA_CONSOLE_PROGRAM, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -119,5 +121,32 @@ class ProgramRun {
   Pipe err_;
   UniqueHandle process_;
 };
+
+// One run of a program's command line: its arguments, the exit status, and what standard output
+// and standard error begin with (either empty: nothing at all on that stream).
+struct ProgramRow {
+  const char* name;
+  std::vector<std::wstring> args;
+  DWORD status;
+  std::string out;
+  std::string err;
+};
+
+// Runs program with the row's arguments to its end and checks what it answered.
+inline void ExpectAnswered(const char* program, const ProgramRow& row) {
+  ProgramRun run(program);
+  ASSERT_TRUE(run.Start(row.args)) << GetLastError();
+  const std::optional<DWORD> status = run.Wait([](const std::string&) { return false; });
+  ASSERT_TRUE(status.has_value()) << "still running; err: " << run.Err();
+  EXPECT_EQ(*status, row.status) << run.Err();
+  EXPECT_EQ(run.Out().substr(0, row.out.size()), row.out) << run.Out();
+  EXPECT_EQ(run.Err().substr(0, row.err.size()), row.err) << run.Err();
+  if (row.out.empty()) {
+    EXPECT_EQ(run.Out(), "");
+  }
+  if (row.err.empty()) {
+    EXPECT_EQ(run.Err(), "");
+  }
+}
 
 }  // namespace win32_test

@@ -17,30 +17,12 @@ class PanelProgram : public ProgramRun {
   PanelProgram() : ProgramRun(CORVALA_PANEL_PROGRAM) {}
 };
 
-struct Row {
-  const char* name;
-  std::vector<std::wstring> args;
-  DWORD status;
-  std::string out;  // what standard output begins with
-  std::string err;  // what standard error begins with
-};
+using Row = win32_test::ProgramRow;
 
 class WindowsPanelProgram : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WindowsPanelProgram, AnswersOnTheStreamsItWasGivenAndExits) {
-  PanelProgram panel;
-  ASSERT_TRUE(panel.Start(GetParam().args)) << GetLastError();
-  const std::optional<DWORD> status = panel.Wait([](const std::string&) { return false; });
-  ASSERT_TRUE(status.has_value()) << "still running; err: " << panel.Err();
-  EXPECT_EQ(*status, GetParam().status) << panel.Err();
-  EXPECT_EQ(panel.Out().substr(0, GetParam().out.size()), GetParam().out) << panel.Out();
-  EXPECT_EQ(panel.Err().substr(0, GetParam().err.size()), GetParam().err) << panel.Err();
-  if (GetParam().out.empty()) {
-    EXPECT_EQ(panel.Out(), "");
-  }
-  if (GetParam().err.empty()) {
-    EXPECT_EQ(panel.Err(), "");
-  }
+  win32_test::ExpectAnswered(CORVALA_PANEL_PROGRAM, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
