@@ -177,6 +177,8 @@ TEST_F(PanelEndToEnd, TheBoardListJumpsToTheChosenCard) {
   auto* scroll = panel.findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
   ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+  // The cards laid out: the area scrolls.
+  ASSERT_TRUE(Until([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
   list->setFocus();
   for (int i = 0; i < 3; ++i) QTest::keyClick(list, Qt::Key_Down);
   ASSERT_EQ(list->currentIndex(), 3);
