@@ -267,6 +267,8 @@ void PanelFrame::RebuildCards() {
                                      0, 0, 0, cards_, nullptr, instance, nullptr);
     SendMessageW(card.unplugged, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
     cardNames_->Name(card.unplugged, who + L" " + Latin1(kPanelUnpluggedText));
+    SetWindowSubclass(card.unplugged, &PanelFrame::CardControlProc, 0,
+                      reinterpret_cast<DWORD_PTR>(this));
     if (card.layout.analog) {
       card.analog = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
                                     WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | TBS_NOTICKS, 0, 0, 0,
@@ -275,6 +277,8 @@ void PanelFrame::RebuildCards() {
       SendMessageW(card.analog, TBM_SETRANGEMAX, TRUE, CORVALA_SIM_ANALOG_MAX);
       SendMessageW(card.analog, TBM_SETPAGESIZE, 0, std::max(1, CORVALA_SIM_ANALOG_MAX / 16));
       cardNames_->Name(card.analog, who + L" " + Latin1(kPanelAnalogTitle));
+      SetWindowSubclass(card.analog, &PanelFrame::CardControlProc, 0,
+                        reinterpret_cast<DWORD_PTR>(this));
     }
     for (const PanelCardSection& section : card.layout.sections)
       card.grids.push_back(Grid{section.kind, section.title, section.first, section.count});
@@ -771,6 +775,92 @@ void PanelFrame::MoveFocus(int step) {
               all[static_cast<std::size_t>(next)].second);
 }
 
+// --- the keyboard through the cards ----------------------------------------------------------
+
+// Tab walks the cards in order, each card's switches (one stop, on its focused switch), its
+// toggle, then its slider; past the first or the last it leaves the area for the window's
+// other controls. The area is one control to the dialog keys, so they cannot do this.
+void PanelFrame::TabWithinCards(HWND from, bool back) {
+  struct Stop {
+    std::size_t board;
+    HWND control;  // null: the board's switches
+  };
+  std::vector<Stop> stops;
+  std::size_t at = 0;
+  bool found = false;
+  for (std::size_t b = 0; b < cardItems_.size(); ++b) {
+    const CardItem& card = cardItems_[b];
+    const bool switches = GridOf(card, PanelCardKind::Switches) != nullptr;
+    if (switches) {
+      if (from == cards_ && static_cast<int>(b) == focusBoard_) {
+        at = stops.size();
+        found = true;
+      }
+      stops.push_back({b, nullptr});
+    }
+    for (HWND control : {card.unplugged, card.analog}) {
+      if (control == nullptr) continue;
+      if (control == from) {
+        at = stops.size();
+        found = true;
+      }
+      stops.push_back({b, control});
+    }
+  }
+  const bool leave =
+      stops.empty() || (found && (back ? at == 0 : at + 1 == stops.size())) || (!found && back);
+  if (leave) {
+    HWND next = GetNextDlgTabItem(hwnd_, cards_, back ? TRUE : FALSE);
+    if (next != nullptr && next != cards_) SetFocus(next);
+    return;
+  }
+  const Stop stop = stops[found ? (back ? at - 1 : at + 1) : 0];
+  const CardItem& card = cardItems_[stop.board];
+  RECT client{};
+  GetClientRect(cards_, &client);
+  if (stop.control == nullptr) {
+    if (static_cast<int>(stop.board) != focusBoard_) FocusSwitch(static_cast<int>(stop.board), 0);
+    SetFocus(cards_);
+    return;
+  }
+  // A control out of view comes into view with its card first.
+  RECT place{};
+  GetWindowRect(stop.control, &place);
+  MapWindowPoints(nullptr, cards_, reinterpret_cast<POINT*>(&place), 2);
+  if (!card.controlsShown || place.top < 0 || place.bottom > client.bottom)
+    Scroll(card.top - Scale(kCardGap));
+  SetFocus(stop.control);
+}
+
+LRESULT CALLBACK PanelFrame::CardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                             UINT_PTR, DWORD_PTR self) {
+  auto* frame = reinterpret_cast<PanelFrame*>(self);
+  return GuardedWindowProc(0, [&]() -> LRESULT {
+    switch (message) {
+      case WM_GETDLGCODE:
+        if (lParam != 0 && reinterpret_cast<const MSG*>(lParam)->message == WM_KEYDOWN &&
+            reinterpret_cast<const MSG*>(lParam)->wParam == VK_TAB)
+          return DefSubclassProc(hwnd, message, wParam, lParam) | DLGC_WANTTAB;
+        break;
+      case WM_KEYDOWN:
+        if (wParam == VK_TAB) {
+          frame->TabWithinCards(hwnd, GetKeyState(VK_SHIFT) < 0);
+          return 0;
+        }
+        break;
+      case WM_CHAR:
+        if (wParam == L'\t') return 0;
+        break;
+      case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, &PanelFrame::CardControlProc, 0);
+        break;
+      default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  });
+}
+
 // --- the cards' controls --------------------------------------------------------------------
 
 void PanelFrame::OnCardCommand(HWND control, int code) {
@@ -983,7 +1073,7 @@ LRESULT PanelFrame::HandleCards(UINT message, WPARAM wParam, LPARAM lParam) {
       Scroll(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * Scale(kLineStep) / WHEEL_DELTA);
       return 0;
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
     case WM_SETFOCUS:
       if (focusBoard_ < 0) MoveFocus(0);
       if (focusBoard_ >= 0) InvalidateCard(static_cast<std::size_t>(focusBoard_));
@@ -1035,6 +1125,9 @@ LRESULT PanelFrame::HandleCards(UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case VK_NEXT:
           SendMessageW(cards_, WM_VSCROLL, SB_PAGEDOWN, 0);
+          return 0;
+        case VK_TAB:
+          TabWithinCards(cards_, GetKeyState(VK_SHIFT) < 0);
           return 0;
         case VK_SPACE:
           // Held keys repeat: the first one alone presses.

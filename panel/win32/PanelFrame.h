@@ -94,6 +94,9 @@ class PanelFrame final : private PanelView {
 
   static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK CardsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The cards' toggles and sliders: Tab goes on through the cards (TabWithinCards).
+  static LRESULT CALLBACK CardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR id, DWORD_PTR self);
   LRESULT HandleFrame(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleCards(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -126,6 +129,7 @@ class PanelFrame final : private PanelView {
   void PressHeld(int board, int index);
   void ReleaseHeld();
   void MoveFocus(int step);
+  void TabWithinCards(HWND from, bool back);
   void FocusSwitch(int board, int index);
   void DescribeFocus();
   void OnCardCommand(HWND control, int code);

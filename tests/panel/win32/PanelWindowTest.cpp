@@ -297,6 +297,71 @@ TEST_F(Win32PanelWindow, TheBoardListScrollsTheChosenCardIntoView) {
   EXPECT_GT(frame.CardTop(0), 0);
 }
 
+TEST_F(Win32PanelWindow, TabWalksEachCardsSwitchesToggleAndSliderThenLeavesTheCards) {
+  PanelFrame& frame = OpenAttached();
+  SetFocus(frame.CardArea());
+  frame.RunOnce(0);
+  ASSERT_EQ(frame.FocusedSwitch().first, 0);
+  // Board 0: its switches, its toggle, then its slider when it has one; then board 1.
+  std::vector<HWND> order = {frame.UnpluggedOf(0)};
+  if (frame.AnalogOf(0) != nullptr) order.push_back(frame.AnalogOf(0));
+  for (HWND want : order) {
+    KeyDown(frame, GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), want);
+  }
+  KeyDown(frame, GetFocus(), VK_TAB);
+  const bool boardOneHasSwitches = !frame.Session().Rack().states[1].switches.empty();
+  if (boardOneHasSwitches) {
+    EXPECT_EQ(GetFocus(), frame.CardArea());
+    EXPECT_EQ(frame.FocusedSwitch(), std::make_pair(1, 0));
+  } else {
+    EXPECT_EQ(GetFocus(), frame.UnpluggedOf(1));
+  }
+  // Shift+Tab goes back the same way.
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  KeyDown(frame, GetFocus(), VK_TAB);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(GetFocus(), order.back());
+
+  // Past the last card's last control the focus leaves the cards for the board list.
+  HWND last = frame.UnpluggedOf(frame.CardCount() - 1);
+  if (frame.AnalogOf(frame.CardCount() - 1) != nullptr)
+    last = frame.AnalogOf(frame.CardCount() - 1);
+  KeyDown(frame, frame.BoardList(), VK_END);
+  SetFocus(last);
+  frame.RunOnce(0);
+  ASSERT_EQ(GetFocus(), last);
+  KeyDown(frame, last, VK_TAB);
+  EXPECT_EQ(GetFocus(), frame.BoardList());
+}
+
+TEST_F(Win32PanelWindow, AnotherMonitorsDpiScalesTheCards) {
+  PanelFrame& frame = OpenAttached();
+  const UINT before = frame.Dpi();
+  const RECT small = frame.ChannelRect(0, PanelCardKind::Switches, 0);
+  RECT outer{};
+  GetWindowRect(frame.Handle(), &outer);
+  RECT suggested{outer.left, outer.top, outer.left + 2 * (outer.right - outer.left),
+                 outer.top + 2 * (outer.bottom - outer.top)};
+  SendMessageW(frame.Handle(), WM_DPICHANGED, MAKEWPARAM(2 * before, 2 * before),
+               reinterpret_cast<LPARAM>(&suggested));
+  frame.RunOnce(0);
+  EXPECT_EQ(frame.Dpi(), 2 * before);
+  const RECT large = frame.ChannelRect(0, PanelCardKind::Switches, 0);
+  EXPECT_EQ(large.right - large.left, 2 * (small.right - small.left));
+  EXPECT_EQ(large.bottom - large.top, 2 * (small.bottom - small.top));
+  // Still drawn where it is hit.
+  const int eventsBefore = events.load();
+  MouseDown(frame, frame.CardArea(), PointIn(large));
+  MouseUp(frame, frame.CardArea(), PointIn(large));
+  EXPECT_TRUE(RunUntil(frame, [&] { return events.load() == eventsBefore + 2; }));
+  EXPECT_EQ(lastSwitch.load(), Caps(0).nSwitchFirst);
+}
+
 TEST_F(Win32PanelWindow, ControlsHaveNamesForScreenReaders) {
   PanelFrame& frame = OpenAttached();
   const std::string lack = win32_test::WhatWineLacks();
