@@ -42,6 +42,25 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"MissingArgument", {L"--press", L"0"}, 2, "", "corvala-panel: --press needs "}),
     RowName{});
 
+// The program's resources, read from its file: the manifest that makes it per-monitor DPI-aware
+// and asks for the common controls 6 (the trackbar and the themed check boxes), and its icon.
+TEST(WindowsPanelResources, AskForPerMonitorDpiAndTheCommonControlsSix) {
+  const std::wstring path = win32_test::BesideThisProgram(CORVALA_PANEL_PROGRAM);
+  HMODULE image = LoadLibraryExW(path.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr) << GetLastError();
+  HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+  const std::string manifest(bytes, SizeofResource(image, found));
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("true/pm"), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_NE(FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14)), nullptr);  // icon
+  FreeLibrary(image);
+}
+
 // Against a running console: this process, on the simulated library.
 class WindowsPanelCommands : public EndpointTest {
  protected:
