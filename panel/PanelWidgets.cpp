@@ -1,5 +1,7 @@
 #include "PanelWidgets.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -187,11 +189,15 @@ void SegmentDisplay::paintEvent(QPaintEvent* event) {
 
 SwitchPad::SwitchPad(QWidget* parent) : CellGrid(QSize(34, 24), parent) {
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void SwitchPad::SetSwitches(std::int32_t first, const std::vector<std::uint8_t>& closed) {
   if (first == first_ && closed == closed_) return;
-  if (closed.size() != closed_.size()) held_ = -1;
+  if (closed.size() != closed_.size()) {
+    held_ = -1;
+    focused_ = 0;
+  }
   first_ = first;
   closed_ = closed;
   SetCellCount(static_cast<int>(closed_.size()));
@@ -214,22 +220,84 @@ void SwitchPad::paintEvent(QPaintEvent* event) {
     font.setPixelSize(11);
     p.setFont(font);
     p.drawText(face, Qt::AlignCenter, QString::number(std::int64_t{first_} + i));
+    if (hasFocus() && i == focused_) {
+      p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(face.adjusted(2, 2, -2, -2), 3, 3);
+    }
   }
 }
 
-void SwitchPad::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const int index = CellAt(event->position().toPoint());
-  if (index < 0) return;
+void SwitchPad::Press(int index) {
   held_ = index;
   update(CellRect(index));
   emit switchChanged(NumberOf(index), CORVALA_SWITCH_PRESSED);
 }
 
-void SwitchPad::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || held_ < 0) return;
+void SwitchPad::Release() {
+  if (held_ < 0) return;
   const int index = held_;
   held_ = -1;
+  heldByKey_ = false;
   update(CellRect(index));
   emit switchChanged(NumberOf(index), CORVALA_SWITCH_RELEASED);
+}
+
+void SwitchPad::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || held_ >= 0) return;
+  const int index = CellAt(event->position().toPoint());
+  if (index < 0) return;
+  setFocus(Qt::MouseFocusReason);
+  update(CellRect(focused_));
+  focused_ = index;
+  heldByKey_ = false;
+  Press(index);
+}
+
+void SwitchPad::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || held_ < 0 || heldByKey_) return;
+  Release();
+}
+
+void SwitchPad::keyPressEvent(QKeyEvent* event) {
+  const int count = CellCount();
+  if (count == 0) return QWidget::keyPressEvent(event);
+  int step = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      step = -1;
+      break;
+    case Qt::Key_Right:
+      step = 1;
+      break;
+    case Qt::Key_Up:
+      step = -Columns();
+      break;
+    case Qt::Key_Down:
+      step = Columns();
+      break;
+    case Qt::Key_Space:
+      // Held keys repeat: the first one alone presses.
+      if (!event->isAutoRepeat() && held_ < 0) {
+        heldByKey_ = true;
+        Press(focused_);
+      }
+      return;
+    default:
+      return QWidget::keyPressEvent(event);
+  }
+  update(CellRect(focused_));
+  focused_ = std::clamp(focused_ + step, 0, count - 1);
+  update(CellRect(focused_));
+}
+
+void SwitchPad::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && heldByKey_) return Release();
+  QWidget::keyReleaseEvent(event);
+}
+
+void SwitchPad::focusOutEvent(QFocusEvent* event) {
+  if (heldByKey_) Release();
+  update(CellRect(focused_));
+  QWidget::focusOutEvent(event);
 }

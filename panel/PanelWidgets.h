@@ -80,7 +80,9 @@ class SegmentDisplay : public CellGrid {
 };
 
 // Buttons for switches First..Last. Mouse down on a button reports (number, 1), mouse up
-// reports (number, 0) for the same button; a closed switch is drawn pushed in.
+// reports (number, 0) for the same button; a closed switch is drawn pushed in. The keyboard
+// likewise: the arrow keys move the focus between buttons, Space held down holds the focused
+// one pressed, and the focus leaving while it is held releases it.
 class SwitchPad : public CellGrid {
   Q_OBJECT
  public:
@@ -88,6 +90,8 @@ class SwitchPad : public CellGrid {
 
   void SetSwitches(std::int32_t first, const std::vector<std::uint8_t>& closed);
   std::int32_t NumberOf(int index) const { return first_ + index; }
+  // The button the keyboard is on.
+  int FocusedIndex() const { return focused_; }
 
  signals:
   void switchChanged(std::int32_t number, std::int32_t direction);
@@ -96,9 +100,17 @@ class SwitchPad : public CellGrid {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void Press(int index);
+  void Release();
+
   std::int32_t first_ = 0;
   std::vector<std::uint8_t> closed_;
-  int held_ = -1;  // the button under a pressed mouse
+  int held_ = -1;  // the button held down by the mouse or the space bar
+  bool heldByKey_ = false;
+  int focused_ = 0;
 };

@@ -162,6 +162,40 @@ TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
   EXPECT_EQ(spy.count(), 2);
 }
 
+TEST_F(BoardCardTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
+  BoardCard card(3, FullBoard(), nullptr);
+  card.resize(600, 500);
+  card.show();
+  QApplication::processEvents();
+  SwitchPad* pad = card.Switches();
+  ASSERT_NE(pad, nullptr);
+  pad->setFocus();
+  QSignalSpy spy(&card, &BoardCard::switchChanged);
+  QTest::keyClick(pad, Qt::Key_Right);
+  QTest::keyClick(pad, Qt::Key_Right);
+  ASSERT_EQ(pad->FocusedIndex(), 2);
+  QTest::keyPress(pad, Qt::Key_Space);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][1].value<std::int32_t>(), pad->NumberOf(2));
+  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
+  // The key's repeats send nothing more.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QApplication::sendEvent(pad, &repeat);
+  EXPECT_EQ(spy.count(), 1);
+  QTest::keyRelease(pad, Qt::Key_Space);
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy[1][1].value<std::int32_t>(), pad->NumberOf(2));
+  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
+
+  // The focus leaving while Space is held releases the switch.
+  QTest::keyPress(pad, Qt::Key_Space);
+  ASSERT_EQ(spy.count(), 3);
+  card.Unplugged()->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(spy.count(), 4);
+  EXPECT_EQ(spy[3][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
+}
+
 TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
   BoardCard card(1, FullBoard(), nullptr);
   QSignalSpy analog(&card, &BoardCard::analogChanged);
