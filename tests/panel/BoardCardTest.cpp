@@ -11,6 +11,7 @@
 #include "PanelTestApp.h"
 
 #include <cstring>
+#include <memory>
 
 #include "BoardCard.h"
 #include "PanelWidgets.h"
@@ -54,6 +55,17 @@ QImage Render(QWidget& widget) {
 class BoardCardTest : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
+
+  // A card of the full board for board index 3, shown, with its switch pad.
+  SwitchPad* ShowSwitchCard() {
+    card_ = std::make_unique<BoardCard>(3, FullBoard(), nullptr);
+    card_->resize(600, 500);
+    card_->show();
+    QApplication::processEvents();
+    return card_->Switches();
+  }
+
+  std::unique_ptr<BoardCard> card_;
 };
 
 TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
@@ -138,12 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Panel, SegmentGlyphs,
                                            Glyph{'\0', 0x00}, Glyph{'#', 0x00}));
 
 TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
-  BoardCard card(3, FullBoard(), nullptr);
-  card.resize(600, 500);
-  card.show();
-  QApplication::processEvents();
-  SwitchPad* pad = card.Switches();
+  SwitchPad* pad = ShowSwitchCard();
   ASSERT_NE(pad, nullptr);
+  BoardCard& card = *card_;
   QSignalSpy spy(&card, &BoardCard::switchChanged);
   const QPoint onSwitch12 = pad->CellRect(2).center();
   QTest::mousePress(pad, Qt::LeftButton, {}, onSwitch12);
@@ -163,12 +172,9 @@ TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
 }
 
 TEST_F(BoardCardTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
-  BoardCard card(3, FullBoard(), nullptr);
-  card.resize(600, 500);
-  card.show();
-  QApplication::processEvents();
-  SwitchPad* pad = card.Switches();
+  SwitchPad* pad = ShowSwitchCard();
   ASSERT_NE(pad, nullptr);
+  BoardCard& card = *card_;
   pad->setFocus();
   QSignalSpy spy(&card, &BoardCard::switchChanged);
   QTest::keyClick(pad, Qt::Key_Right);
