@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 class TickSchedule {
  public:
@@ -35,4 +36,34 @@ class TickSchedule {
  private:
   std::chrono::nanoseconds interval_{0};
   Clock::time_point due_{};
+};
+
+// A repeating timer's expiries counted on a steady clock rather than by its signals: a timer
+// that fires again before anyone waits on it signals once, so a waiter woken late would lose
+// the expiries in between. A signal a little early (by up to a quarter of an interval: the
+// timer's own clock may run ahead of the steady one) counts as its expiry.
+class ExpiryCount {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // The first expiry is due a full interval from now.
+  void Start(Clock::time_point now, std::chrono::nanoseconds interval) {
+    start_ = now;
+    interval_ = interval;
+    counted_ = 0;
+  }
+  // The timer signalled at now: the expiries due since the last call, 0 when none is yet.
+  std::int64_t Signalled(Clock::time_point now) {
+    if (interval_.count() <= 0) return 0;
+    const std::int64_t due = (now - start_ + interval_ / 4) / interval_;
+    if (due <= counted_) return 0;
+    const std::int64_t come = due - counted_;
+    counted_ = due;
+    return come;
+  }
+
+ private:
+  Clock::time_point start_{};
+  std::chrono::nanoseconds interval_{0};
+  std::int64_t counted_ = 0;
 };

@@ -2,7 +2,11 @@
 
 #include <mmsystem.h>
 
+#include <chrono>
+#include <cstdint>
 #include <utility>
+
+#include "TickSchedule.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
@@ -43,6 +47,16 @@ void UiTimer::Restart() {
   SetEvent(wake_.Get());
 }
 
+namespace {
+
+// Input, painting or a window timer waits for the thread's message loop: a posted message
+// would be taken before it.
+bool OthersWaiting() {
+  return HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0;
+}
+
+}  // namespace
+
 void UiTimer::OnTickMessage(WPARAM generation) {
   unsigned current = 0;
   {
@@ -50,18 +64,24 @@ void UiTimer::OnTickMessage(WPARAM generation) {
     current = generation_;
   }
   // A tick posted before the last restart or stop belongs to a timer that no longer runs.
-  const bool ours = static_cast<unsigned>(generation) == current;
-  if (ours && Settings().Ticks()) Tick();
+  const bool live = static_cast<unsigned>(generation) == current && Settings().Ticks();
+  if (live) Tick();
   // The expiry that came meanwhile, if any, is this tick's follower: posted now, still one at
-  // a time. Otherwise the thread may post the next one.
-  if (tickOwed_.exchange(false, std::memory_order_acq_rel) && ours && Settings().Ticks() &&
-      PostMessageW(window_, tickMessage_, generation, 0))
+  // a time. While something else waits it stays owed, and the thread's next expiry posts the
+  // next tick. Otherwise the thread may post the next one.
+  if (!live) {
+    tickOwed_.store(false, std::memory_order_release);
+  } else if (tickOwed_.load(std::memory_order_acquire) && !OthersWaiting() &&
+             tickOwed_.exchange(false, std::memory_order_acq_rel) &&
+             PostMessageW(window_, tickMessage_, generation, 0)) {
     return;
+  }
   tickPosted_.store(false, std::memory_order_release);
 }
 
 void UiTimer::Run() {
   unsigned generation = 0;
+  ExpiryCount expiries;
   const HANDLE handles[] = {wake_.Get(), timer_.Get()};
   for (;;) {
     const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
@@ -80,12 +100,19 @@ void UiTimer::Run() {
         // Relative due time in 100 ns units, then every interval.
         LARGE_INTEGER due;
         due.QuadPart = -static_cast<LONGLONG>(interval) * 10'000;
+        expiries.Start(ExpiryCount::Clock::now(), std::chrono::milliseconds(interval));
         SetWaitableTimer(timer_.Get(), &due, interval, nullptr, nullptr, FALSE);
       }
     } else if (which == WAIT_OBJECT_0 + 1) {
-      if (tickPosted_.exchange(true, std::memory_order_acq_rel))
+      const std::int64_t come = expiries.Signalled(ExpiryCount::Clock::now());
+      if (come == 0) continue;
+      if (tickPosted_.exchange(true, std::memory_order_acq_rel)) {
         tickOwed_.store(true, std::memory_order_release);
-      else if (!PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
+        continue;
+      }
+      // Expiries missed while this thread was held up: the first is posted, one more owed.
+      if (come > 1) tickOwed_.store(true, std::memory_order_release);
+      if (!PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
         tickPosted_.store(false, std::memory_order_release);
     } else {
       break;

@@ -20,11 +20,17 @@
 // high-resolution waitable timer (a plain one with the system's timer resolution raised to
 // 1 ms where the system has none). Its thread only posts: each tick is the window message
 // tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
-// thread. At most one tick is posted at a time: an expiry that comes while one waits or runs
-// is owed, and the UI thread posts it itself as soon as that tick has run, so a tick taken late
-// by less than an interval costs none (a 1 ms test would otherwise lose one each time the
-// window is busy for a millisecond). At most one is owed: the expiries beyond it are dropped,
-// so ticks never pile up behind each other.
+// thread. The thread counts the intervals gone by on the steady clock, not the timer's
+// signals: a waitable timer that fires again before its thread waits on it signals once, so a
+// thread woken late would lose the expiries in between. At most one tick is posted at a time:
+// an expiry that comes while one waits or runs is owed, and the UI thread posts it itself as
+// soon as that tick has run, so a tick taken late by less than an interval costs none (a 1 ms
+// test would otherwise lose one each time the window is busy for a millisecond). At most one
+// is owed: the expiries beyond it are dropped, so ticks never pile up behind each other.
+//
+// A posted message is taken before input, painting and window timers, so a window always
+// behind its ticks would answer nothing else: while any of those waits, the owed tick is not
+// posted at once but left to the thread's next expiry, and the waiting message goes first.
 class UiTimer final : public UiTimerBase {
  public:
   // window receives tickMessage for every tick; it must outlive this object.

@@ -1,12 +1,15 @@
 // The ticks' due times: an interval apart on average however late each is taken, the ticks of a
-// short stall made up, never piling up after a long one.
+// short stall made up, never piling up after a long one; and a timer's expiries counted by the
+// clock, so a late waiter loses none.
 #include "TickSchedule.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,61 @@ TEST(TickSchedule, StartingAgainCountsAFullIntervalFromThen) {
   const Clock::time_point restart = Clock::time_point{} + 7ms;
   schedule.Start(restart, 20ms);
   EXPECT_EQ(schedule.Due(), restart + 20ms);
+}
+
+}  // namespace
+
+namespace {
+
+struct SignalCase {
+  const char* name;
+  std::vector<std::chrono::microseconds> signals;  // when the timer signalled, after the start
+  std::vector<std::int64_t> expiries;              // what each signal counts
+};
+
+class ExpiryCountSignals : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ExpiryCountSignals, CountsTheExpiriesDueSinceTheLastSignal) {
+  const SignalCase& c = GetParam();
+  ASSERT_EQ(c.signals.size(), c.expiries.size());
+  const Clock::time_point start{};
+  ExpiryCount count;
+  count.Start(start, 1ms);
+  for (std::size_t i = 0; i < c.signals.size(); ++i)
+    EXPECT_EQ(count.Signalled(start + c.signals[i]), c.expiries[i]) << "signal " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timer, ExpiryCountSignals,
+    ::testing::Values(SignalCase{"OnTime", {1000us, 2000us, 3000us}, {1, 1, 1}},
+                      // A waiter woken late by several intervals gets them all, not the one signal.
+                      SignalCase{"WokenLate", {1000us, 4300us, 5000us}, {1, 3, 1}},
+                      // Early by a little: the expiry it signals.
+                      SignalCase{"SignalledALittleEarly", {950us, 1990us}, {1, 1}},
+                      // Early by more: not yet an expiry, counted with the next signal instead.
+                      SignalCase{"SignalledWellBeforeDue", {600us, 2000us}, {0, 2}},
+                      // A second signal of the same expiry counts nothing.
+                      SignalCase{"SignalledTwice", {1000us, 1100us, 2000us}, {1, 0, 1}}),
+    [](const ::testing::TestParamInfo<SignalCase>& p) { return std::string(p.param.name); });
+
+TEST(ExpiryCount, AThousandLateSignalsCountAThousandExpiries) {
+  const Clock::time_point start{};
+  ExpiryCount count;
+  count.Start(start, 1ms);
+  // Signals every 1.3 ms for 1.3 s: the clock's thousand intervals however few signals came.
+  std::int64_t total = 0;
+  for (int i = 1; i <= 1000; ++i) total += count.Signalled(start + i * 1300us);
+  EXPECT_EQ(total, 1300);
+}
+
+TEST(ExpiryCount, ARestartCountsFromTheNewStart) {
+  const Clock::time_point start{};
+  ExpiryCount count;
+  count.Start(start, 1ms);
+  EXPECT_EQ(count.Signalled(start + 5000us), 5);
+  count.Start(start + 5000us, 2ms);
+  EXPECT_EQ(count.Signalled(start + 6000us), 0);
+  EXPECT_EQ(count.Signalled(start + 7000us), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Timer3 on Windows: a tick whose expiry came while the one before still ran is posted as soon
-// as that one has run, and never more than one waits.
+// as that one has run, and never more than one waits; but not ahead of a window timer (nor
+// input or painting) that waits, which a posted message would always go before.
 #include "UiTimer.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,39 @@ TEST(Win32UiTimer, ATickOfTheTimerBeforeARestartRunsNothing) {
   timer.OnTickMessage(msg.wParam);
   EXPECT_EQ(ticks, 1);
   timer.SetEnabled(false);
+}
+
+TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
+  MessageWindow window;
+  ASSERT_NE(window.Get(), nullptr);
+  UiTimer timer(window.Get(), kTickMessage);
+  int ticks = 0;
+  // Every tick takes three intervals: an expiry is always owed when one ends.
+  timer.SetOnTimer([&ticks] {
+    ++ticks;
+    Sleep(3);
+  });
+  timer.Apply(TimerSettings{true, 1});
+  constexpr UINT_PTR kWindowTimer = 9;
+  ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
+  // The thread's loop as a window's: everything waiting, in the order the system hands it out.
+  bool windowTimer = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!windowTimer && std::chrono::steady_clock::now() < deadline) {
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == kTickMessage)
+      timer.OnTickMessage(msg.wParam);
+    else if (msg.message == WM_TIMER && msg.wParam == kWindowTimer)
+      windowTimer = true;
+  }
+  KillTimer(window.Get(), kWindowTimer);
+  timer.SetEnabled(false);
+  EXPECT_TRUE(windowTimer) << "after " << ticks << " ticks";
+  EXPECT_GT(ticks, 0);
 }
 
 }  // namespace
