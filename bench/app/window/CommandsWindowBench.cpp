@@ -5,8 +5,9 @@
 // whole run of at least 5 s. A sample queues a click on "Analog Get Value" behind what the UI
 // thread has waiting and is timed from the queueing until that click's handler has returned:
 // the wait for the event loop plus the handler itself (aim: p99 <= 1 ms). The clicks come
-// about every 5 ms, the event loop free between them. Written once over BenchWindow, so each
-// window's program measures the same.
+// about every 5 ms, the event loop free between them. Beside them, how long a tick's 1,024 LED
+// calls into the library took: a library whose lock a storm holds makes the tick wait there.
+// Written once over BenchWindow, so each window's program measures the same.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,14 +28,28 @@
 namespace window_bench {
 namespace {
 
-// Ticks of the LED test, counted where a tick ends: its call for the first digit. The device
-// table holds plain function pointers, so the count and the wrapped call live here.
+// Ticks of the LED test, counted where a tick ends: its call for the first digit; and the time
+// from its call for the first LED until then, its LED calls. The device table holds plain
+// function pointers, so the count and the wrapped calls live here. Ticks run on the UI thread.
 std::atomic<std::int64_t> g_ticks{0};
 Corvala_7Segment_Display_fn* g_display = nullptr;
+Corvala_LED_Set_fn* g_led = nullptr;
+std::int64_t g_ledsStartNs = 0;
+std::vector<double>* g_ledCallsUs = nullptr;
+
+CorvalaResult CORVALA_CALL TimedLed(CorvalaHandle board, std::int32_t led, bool on) {
+  if (led == 0) g_ledsStartNs = NowNs();
+  return g_led(board, led, on);
+}
 
 CorvalaResult CORVALA_CALL CountingDisplay(CorvalaHandle board, const char* text,
                                            std::int32_t first) {
-  if (first == 0) g_ticks.fetch_add(1, std::memory_order_relaxed);
+  if (first == 0) {
+    g_ticks.fetch_add(1, std::memory_order_relaxed);
+    if (g_ledCallsUs != nullptr && g_ledsStartNs != 0)
+      g_ledCallsUs->push_back(static_cast<double>(NowNs() - g_ledsStartNs) / 1e3);
+    g_ledsStartNs = 0;
+  }
   return g_display(board, text, first);
 }
 
@@ -54,6 +69,9 @@ void BM_ClickLatency(benchmark::State& state) {
   DeviceTable table = library.Table();
   g_display = table.SevenSegment_Display;
   table.SevenSegment_Display = CountingDisplay;
+  g_led = table.LED_Set;
+  table.LED_Set = TimedLed;
+  std::vector<double> ledCallsUs;
 
   int reports = 0;
   TForm1Options options;
@@ -79,6 +97,8 @@ void BM_ClickLatency(benchmark::State& state) {
       std::unique_ptr<SwitchStorm> events;
       if (storm)
         events = std::make_unique<SwitchStorm>(kLedTestBoard, kLedTestSwitches, kStormRate);
+      ledCallsUs.clear();
+      g_ledCallsUs = &ledCallsUs;
       const std::int64_t ticksBefore = g_ticks.load();
       const auto runStart = std::chrono::steady_clock::now();
       double clickSeconds = 0;
@@ -91,6 +111,7 @@ void BM_ClickLatency(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
       }
       ticks = g_ticks.load() - ticksBefore;
+      g_ledCallsUs = nullptr;
       if (events) stormEvents = events->Emitted();
       state.SetIterationTime(clickSeconds);
     }
@@ -107,6 +128,9 @@ void BM_ClickLatency(benchmark::State& state) {
                        " ticks/s (aim >= 990)")
                           .c_str()
                     : "");
+    if (testRunning)
+      std::printf("click: a tick's %d LED calls took median %.0f us, p99 %.0f us\n", kLeds,
+                  Percentile(ledCallsUs, 0.5), Percentile(ledCallsUs, 0.99));
     if (storm)
       std::printf("click: storm emitted %lld events (%.0f /s)\n",
                   static_cast<long long>(stormEvents),
@@ -117,6 +141,7 @@ void BM_ClickLatency(benchmark::State& state) {
     state.counters["max_ms"] =
         samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
     state.counters["ticks_per_s"] = ticksPerSecond;
+    state.counters["led_calls_p99_us"] = Percentile(ledCallsUs, 0.99);
     state.counters["reports"] = reports;
   }
   ReleaseRegistry();
