@@ -38,6 +38,9 @@ constexpr UINT kTimer3TickMessage = WM_APP + 3;
 constexpr UINT kCheckOutGoneMessage = WM_APP + 4;
 // The event log's one-shot gathering timer (a window timer: its 10 ms are plenty).
 constexpr UINT_PTR kLogGatheringTimer = 1;
+// The rest of a backlog while input or painting waits: a window timer comes after both, where
+// a posted message would go before them.
+constexpr UINT_PTR kLogDrainTimer = 2;
 
 // Control identifiers: the row of the designer's table, clear of IDOK and IDCANCEL, which
 // the dialog keys send for Enter and Escape.
@@ -115,7 +118,12 @@ class TForm1::View final : public FormView {
   // handle goes (WM_NCDESTROY), so the handle read here is always the live window's. A post
   // fails when the thread's message queue is full (10,000 messages by default).
   bool PostLogWake() override { return PostMessageW(form_.hwnd_, kLogWakeMessage, 0, 0) != FALSE; }
+  // The UI thread, between slices of a backlog: the rest comes on a later turn of the loop,
+  // after the input and painting that wait (the log's own lines among them).
   bool PostLogDrain() override {
+    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0 &&
+        SetTimer(form_.hwnd_, kLogDrainTimer, USER_TIMER_MINIMUM, nullptr) != 0)
+      return true;
     return PostMessageW(form_.hwnd_, kLogDrainMessage, 0, 0) != FALSE;
   }
 
@@ -340,6 +348,11 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kLogGatheringTimer) {
         KillTimer(hwnd_, kLogGatheringTimer);
         if (HasCore()) Core().LogGatheringDone();
+        return 0;
+      }
+      if (wParam == kLogDrainTimer) {
+        KillTimer(hwnd_, kLogDrainTimer);
+        if (HasCore()) Core().DrainLog();
         return 0;
       }
       break;

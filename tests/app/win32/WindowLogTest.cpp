@@ -1,8 +1,10 @@
 // What the Win32 window's event log does with its wake message beyond what the window suite
 // (tests/app/window) checks of the log's lines: once the window is gone, a line from the
-// library's thread posts nothing.
+// library's thread posts nothing; and a backlog shown a slice a turn lets the window paint
+// between its slices, which a posted message would always go before.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -42,6 +44,35 @@ TEST_F(Win32WindowLog, ALineAfterTheWindowIsClosedPostsNothing) {
   });
   late.join();
   EXPECT_FALSE(posted) << "the wake went to the library's thread";
+}
+
+TEST_F(Win32WindowLog, ABacklogLetsTheLogPaintBetweenItsSlices) {
+  TForm1Options options;
+  options.logCoalesceMs = 0;  // drain on the wake itself
+  options.logSliceLines = 100;
+  options.logDrainBudgetMs = 0;  // one slice a turn
+  TForm1& form = Open(std::move(options));
+  PumpPending(&form);
+  HWND memo = form.Control("Memo1");
+  ASSERT_NE(memo, nullptr);
+  for (int i = 0; i < 3000; ++i) form.AppendLogLine("line " + std::to_string(i));
+  // The window's loop, in the order the system hands messages out, while the backlog lasts.
+  int paints = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (form.LogQueue()->Pending() != 0 && std::chrono::steady_clock::now() < deadline) {
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_PAINT && msg.hwnd == memo) ++paints;
+    if (!form.PreTranslateMessage(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  EXPECT_EQ(form.LogQueue()->Pending(), 0u);
+  EXPECT_GT(paints, 0) << "the log was painted only once its backlog was through";
 }
 
 }  // namespace
