@@ -117,6 +117,7 @@ class QtBenchWindow : public BenchWindow {
   }
 
   std::size_t DroppedLines() override { return form_->LogQueue()->Dropped(); }
+  std::size_t PendingLines() override { return form_->LogQueue()->Pending(); }
 
   bool OpenCheckOut(int row) override {
     checkOut_ = form_->OpenCheckOut(row);

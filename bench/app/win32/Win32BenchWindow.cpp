@@ -195,6 +195,10 @@ std::size_t Win32BenchWindow::DroppedLines() {
   return form_->LogQueue()->Dropped();
 }
 
+std::size_t Win32BenchWindow::PendingLines() {
+  return form_->LogQueue()->Pending();
+}
+
 bool Win32BenchWindow::OpenCheckOut(int row) {
   CheckOutWindow* window = form_->OpenCheckOut(row);
   if (window == nullptr) return false;

@@ -40,6 +40,7 @@ class Win32BenchWindow : public BenchWindow {
   void WatchLog(std::function<void(const std::string&)> onAppended) override;
   std::vector<std::string> LogLines() override;
   std::size_t DroppedLines() override;
+  std::size_t PendingLines() override;
   bool OpenCheckOut(int row) override;
   std::uint64_t CheckOutEvents() override;
   std::uint64_t CheckOutMapPaints() override;

@@ -62,6 +62,8 @@ class BenchWindow {
   virtual std::vector<std::string> LogLines() = 0;
   // Lines the log queue dropped before they were shown.
   virtual std::size_t DroppedLines() = 0;
+  // Lines the log queue holds, not shown yet.
+  virtual std::size_t PendingLines() = 0;
 
   // --- the board check-out
   // Opens the check-out of board-list line row and returns once it is on screen; false when

@@ -6,7 +6,9 @@
 // thread has waiting and is timed from the queueing until that click's handler has returned:
 // the wait for the event loop plus the handler itself (aim: p99 <= 1 ms). The clicks come
 // about every 5 ms, the event loop free between them. Beside them, how long a tick's 1,024 LED
-// calls into the library took: a library whose lock a storm holds makes the tick wait there.
+// calls into the library took: a library whose lock a storm holds makes the tick wait there;
+// and with the storm, the most lines the event log had waiting unshown, sampled between clicks:
+// a window that keeps up shows the storm's lines as they come.
 // Written once over BenchWindow, so each window's program measures the same.
 #include <benchmark/benchmark.h>
 
@@ -93,6 +95,7 @@ void BM_ClickLatency(benchmark::State& state) {
     std::int64_t ticks = 0;
     double runSeconds = 0;
     std::int64_t stormEvents = 0;
+    std::size_t mostPending = 0;
     for (auto _ : state) {
       std::unique_ptr<SwitchStorm> events;
       if (storm)
@@ -107,6 +110,7 @@ void BM_ClickLatency(benchmark::State& state) {
         clickSeconds += seconds;
         samples.push_back(seconds * 1e3);
         window->RunFor(4);
+        mostPending = std::max(mostPending, window->PendingLines());
         runSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
       }
@@ -132,9 +136,11 @@ void BM_ClickLatency(benchmark::State& state) {
       std::printf("click: a tick's %d LED calls took median %.0f us, p99 %.0f us\n", kLeds,
                   Percentile(ledCallsUs, 0.5), Percentile(ledCallsUs, 0.99));
     if (storm)
-      std::printf("click: storm emitted %lld events (%.0f /s)\n",
-                  static_cast<long long>(stormEvents),
-                  static_cast<double>(stormEvents) / runSeconds);
+      std::printf(
+          "click: storm emitted %lld events (%.0f /s); the log had at most %zu lines "
+          "waiting unshown\n",
+          static_cast<long long>(stormEvents), static_cast<double>(stormEvents) / runSeconds,
+          mostPending);
     std::fflush(stdout);
     state.counters["median_ms"] = Percentile(samples, 0.5);
     state.counters["p99_ms"] = Percentile(samples, 0.99);
@@ -143,6 +149,7 @@ void BM_ClickLatency(benchmark::State& state) {
     state.counters["ticks_per_s"] = ticksPerSecond;
     state.counters["led_calls_p99_us"] = Percentile(ledCallsUs, 0.99);
     state.counters["reports"] = reports;
+    state.counters["most_pending_lines"] = static_cast<double>(mostPending);
   }
   ReleaseRegistry();
   library.Unload();
