@@ -38,8 +38,8 @@ constexpr UINT kTimer3TickMessage = WM_APP + 3;
 constexpr UINT kCheckOutGoneMessage = WM_APP + 4;
 // The event log's one-shot gathering timer (a window timer: its 10 ms are plenty).
 constexpr UINT_PTR kLogGatheringTimer = 1;
-// The rest of a backlog while input or painting waits: a window timer comes after both, where
-// a posted message would go before them.
+// The rest of a backlog while input waits: a window timer comes after it, where a posted
+// message would go before it.
 constexpr UINT_PTR kLogDrainTimer = 2;
 
 // Control identifiers: the row of the designer's table, clear of IDOK and IDCANCEL, which
@@ -118,10 +118,16 @@ class TForm1::View final : public FormView {
   // handle goes (WM_NCDESTROY), so the handle read here is always the live window's. A post
   // fails when the thread's message queue is full (10,000 messages by default).
   bool PostLogWake() override { return PostMessageW(form_.hwnd_, kLogWakeMessage, 0, 0) != FALSE; }
-  // The UI thread, between slices of a backlog: the rest comes on a later turn of the loop,
-  // after the input and painting that wait (the log's own lines among them).
+  // The UI thread, between slices of a backlog: the rest comes on a later turn of the loop.
+  // A posted message is taken before input and painting, so the window paints what waits
+  // first (the log's new lines among it), and while input waits the rest comes by a window
+  // timer, which comes after it. (A timer for painting too would hold every slice of a
+  // backlog back by the timer's 10 ms or more, far longer than its painting takes.)
   bool PostLogDrain() override {
-    if (HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT)) != 0 &&
+    const DWORD waiting = HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT));
+    if ((waiting & QS_PAINT) != 0)
+      RedrawWindow(form_.hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if ((waiting & QS_INPUT) != 0 &&
         SetTimer(form_.hwnd_, kLogDrainTimer, USER_TIMER_MINIMUM, nullptr) != 0)
       return true;
     return PostMessageW(form_.hwnd_, kLogDrainMessage, 0, 0) != FALSE;

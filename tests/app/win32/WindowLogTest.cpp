@@ -55,9 +55,18 @@ TEST_F(Win32WindowLog, ABacklogLetsTheLogPaintBetweenItsSlices) {
   PumpPending(&form);
   HWND memo = form.Control("Memo1");
   ASSERT_NE(memo, nullptr);
+  // The memo's paints, however they come (from the queue or painted at once).
+  static int paints = 0;
+  static WNDPROC memoProc = nullptr;
+  paints = 0;
+  memoProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      memo, GWLP_WNDPROC,
+      reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_PAINT) ++paints;
+        return CallWindowProcW(memoProc, hwnd, message, wParam, lParam);
+      })));
   for (int i = 0; i < 3000; ++i) form.AppendLogLine("line " + std::to_string(i));
   // The window's loop, in the order the system hands messages out, while the backlog lasts.
-  int paints = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (form.LogQueue()->Pending() != 0 && std::chrono::steady_clock::now() < deadline) {
     MSG msg{};
@@ -65,14 +74,15 @@ TEST_F(Win32WindowLog, ABacklogLetsTheLogPaintBetweenItsSlices) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
       continue;
     }
-    if (msg.message == WM_PAINT && msg.hwnd == memo) ++paints;
     if (!form.PreTranslateMessage(msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
   }
   EXPECT_EQ(form.LogQueue()->Pending(), 0u);
-  EXPECT_GT(paints, 0) << "the log was painted only once its backlog was through";
+  const int paintsDuringBacklog = paints;
+  SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProc));
+  EXPECT_GT(paintsDuringBacklog, 0) << "the log was painted only once its backlog was through";
 }
 
 }  // namespace
