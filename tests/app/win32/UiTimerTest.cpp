@@ -1,6 +1,6 @@
 // Timer3 on Windows: a tick whose expiry came while the one before still ran is posted as soon
-// as that one has run, and never more than one waits; but not ahead of a window timer (nor
-// input or painting) that waits, which a posted message would always go before.
+// as that one has run, and never more than one waits; but not ahead of a key or a window timer
+// (nor painting) that waits, which a posted message would always go before.
 #include "UiTimer.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,7 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
   ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
   // The thread's loop as a window's: everything waiting, in the order the system hands it out.
   bool windowTimer = false;
+  const int ticksBefore = ticks;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (!windowTimer && std::chrono::steady_clock::now() < deadline) {
     MSG msg{};
@@ -107,10 +108,65 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
     else if (msg.message == WM_TIMER && msg.wParam == kWindowTimer)
       windowTimer = true;
   }
+  const int ticksMeanwhile = ticks - ticksBefore;
   KillTimer(window.Get(), kWindowTimer);
   timer.SetEnabled(false);
-  EXPECT_TRUE(windowTimer) << "after " << ticks << " ticks";
+  // Its 10 ms (a system tick of up to 16 ms) are a few of the ticks' 3 ms; a loop that never
+  // yields runs hundreds.
+  EXPECT_TRUE(windowTimer);
+  EXPECT_LE(ticksMeanwhile, 30);
   EXPECT_GT(ticks, 0);
+}
+
+TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
+  // A window of this thread on screen and in front, for the system's input to go to.
+  HWND shown = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(shown, nullptr);
+  SetForegroundWindow(shown);
+  SetFocus(shown);
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  UiTimer timer(shown, kTickMessage);
+  int ticks = 0;
+  timer.SetOnTimer([&ticks] {
+    ++ticks;
+    Sleep(3);
+  });
+  timer.Apply(TimerSettings{true, 1});
+  // Behind by then: the ticks come back to back.
+  const auto behind = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+  while (std::chrono::steady_clock::now() < behind)
+    if (PeekMessageW(&msg, nullptr, kTickMessage, kTickMessage, PM_REMOVE))
+      timer.OnTickMessage(msg.wParam);
+  INPUT key[2] = {};
+  key[0].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = VK_SHIFT;
+  key[1] = key[0];
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+  bool keyTaken = false;
+  const int ticksBefore = ticks;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!keyTaken && std::chrono::steady_clock::now() < deadline) {
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == kTickMessage)
+      timer.OnTickMessage(msg.wParam);
+    else if (msg.message == WM_KEYDOWN && msg.wParam == VK_SHIFT)
+      keyTaken = true;
+    else
+      DispatchMessageW(&msg);
+  }
+  const int ticksMeanwhile = ticks - ticksBefore;
+  timer.SetEnabled(false);
+  DestroyWindow(shown);
+  // The tick under way and one already posted go first, and a few more where this thread was
+  // held up just when the timer's thread posted; a loop that never yields runs hundreds.
+  EXPECT_TRUE(keyTaken);
+  EXPECT_LE(ticksMeanwhile, 10);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the Win32 window's event log does with its wake message beyond what the window suite
 // (tests/app/window) checks of the log's lines: once the window is gone, a line from the
-// library's thread posts nothing; and a backlog shown a slice a turn lets the window paint
-// between its slices, which a posted message would always go before.
+// library's thread posts nothing; and a backlog shown a slice a turn lets the window paint and
+// take input between its slices, which a posted message would always go before.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +83,46 @@ TEST_F(Win32WindowLog, ABacklogLetsTheLogPaintBetweenItsSlices) {
   const int paintsDuringBacklog = paints;
   SetWindowLongPtrW(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(memoProc));
   EXPECT_GT(paintsDuringBacklog, 0) << "the log was painted only once its backlog was through";
+}
+
+TEST_F(Win32WindowLog, ABacklogLetsAKeyThroughBetweenItsSlices) {
+  TForm1Options options;
+  options.logCoalesceMs = 0;  // drain on the wake itself
+  options.logSliceLines = 100;
+  options.logDrainBudgetMs = 0;  // one slice a turn
+  TForm1& form = Open(std::move(options));
+  SetForegroundWindow(form.Handle());
+  PumpPending(&form);
+  for (int i = 0; i < 3000; ++i) form.AppendLogLine("line " + std::to_string(i));
+  // A real key (Shift, which types nothing) behind the wake, from the system's input.
+  INPUT key[2] = {};
+  key[0].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = VK_SHIFT;
+  key[1] = key[0];
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+  bool keyTaken = false;
+  std::size_t pendingWhenTaken = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!keyTaken || form.LogQueue()->Pending() != 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_SHIFT && !keyTaken) {
+      keyTaken = true;
+      pendingWhenTaken = form.LogQueue()->Pending();
+    }
+    if (!form.PreTranslateMessage(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  ASSERT_TRUE(keyTaken);
+  EXPECT_EQ(form.LogQueue()->Pending(), 0u);
+  EXPECT_GT(pendingWhenTaken, 0u) << "the key waited for the whole backlog";
 }
 
 }  // namespace
