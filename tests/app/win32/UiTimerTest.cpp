@@ -39,6 +39,15 @@ bool NextTick(HWND window, MSG& msg) {
   return false;
 }
 
+// Runs only the timer's ticks for a while, leaving every other message waiting.
+void TakeOnlyTicksFor(UiTimer& timer, std::chrono::milliseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  MSG msg{};
+  while (std::chrono::steady_clock::now() < until)
+    if (PeekMessageW(&msg, nullptr, kTickMessage, kTickMessage, PM_REMOVE))
+      timer.OnTickMessage(msg.wParam);
+}
+
 TEST(Win32UiTimer, AnExpiryDuringALongTickIsPostedWhenItEndsAndOnlyOne) {
   MessageWindow window;
   ASSERT_NE(window.Get(), nullptr);
@@ -91,6 +100,9 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
     Sleep(3);
   });
   timer.Apply(TimerSettings{true, 1});
+  // Behind by then: the ticks come back to back.
+  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
+  ASSERT_GT(ticks, 0);
   constexpr UINT_PTR kWindowTimer = 9;
   ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
   // The thread's loop as a window's: everything waiting, in the order the system hands it out.
@@ -114,8 +126,7 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
   // Its 10 ms (a system tick of up to 16 ms) are a few of the ticks' 3 ms; a loop that never
   // yields runs hundreds.
   EXPECT_TRUE(windowTimer);
-  EXPECT_LE(ticksMeanwhile, 30);
-  EXPECT_GT(ticks, 0);
+  EXPECT_LE(ticksMeanwhile, 15);
 }
 
 TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
@@ -134,11 +145,8 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
     Sleep(3);
   });
   timer.Apply(TimerSettings{true, 1});
-  // Behind by then: the ticks come back to back.
-  const auto behind = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-  while (std::chrono::steady_clock::now() < behind)
-    if (PeekMessageW(&msg, nullptr, kTickMessage, kTickMessage, PM_REMOVE))
-      timer.OnTickMessage(msg.wParam);
+  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
+  ASSERT_GT(ticks, 0);
   INPUT key[2] = {};
   key[0].type = INPUT_KEYBOARD;
   key[0].ki.wVk = VK_SHIFT;
