@@ -257,23 +257,23 @@ TEST_F(Win32CheckOutWindow, TheMapIsRepaintedOnceAFrameHoweverFastTheEventsCome)
   EXPECT_LE(map.Paints() - before, 3u);
 }
 
+// EnumChildWindows' callback: adds the group boxes to the vector found points to.
+BOOL CALLBACK AddGroupBox(HWND child, LPARAM found) {
+  wchar_t kind[16] = {};
+  GetClassNameW(child, kind, 16);
+  if (lstrcmpiW(kind, L"Button") == 0 &&
+      (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+  return TRUE;
+}
+
 // Inside a group box, where no control sits, the window's own face colour shows: the group
 // box paints only its frame and title, and the window clips its children while it paints.
 TEST_F(Win32CheckOutWindow, TheInsideOfEachGroupBoxShowsTheWindowsFace) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   std::vector<HWND> boxes;
-  EnumChildWindows(
-      window->Handle(),
-      [](HWND child, LPARAM found) -> BOOL {
-        wchar_t kind[16] = {};
-        GetClassNameW(child, kind, 16);
-        if (lstrcmpiW(kind, L"Button") == 0 &&
-            (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
-          reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&boxes));
+  EnumChildWindows(window->Handle(), &AddGroupBox, reinterpret_cast<LPARAM>(&boxes));
   ASSERT_EQ(boxes.size(), 2u);
   RedrawWindow(window->Handle(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
