@@ -34,6 +34,12 @@ struct Panel {
   std::optional<Clock::time_point> frameStarted;
   std::vector<std::uint8_t> out;
   std::size_t outSent = 0;
+  // When its output last moved on, or it had none left: a panel that takes nothing for
+  // kStallDeadline is gone.
+  Clock::time_point progressed;
+  // Boards whose state changed while it was still taking what it had been sent; it gets their
+  // state as it is then once it has caught up, not every state in between.
+  std::vector<bool> owed;
 
   std::size_t Unsent() const { return out.size() - outSent; }
   void Queue(const std::vector<std::uint8_t>& frame) {
@@ -114,6 +120,7 @@ class Endpoint final : public SimListener {
   bool Handle(Panel& panel, const PanelRequest& request);
   bool Send(Panel& panel);
   void Publish(bool force);
+  PanelUpdate UpdateOf(const std::vector<std::uint32_t>& boards) const;
   // Brings the copy of the rack up to date; the rack indices whose state changed (every
   // board of a new rack, then newRack is set).
   std::vector<std::uint32_t> Refresh(bool analogDue, bool& newRack);
@@ -210,15 +217,36 @@ void Endpoint::Publish(bool force) {
     for (Panel& p : panels_) p.dropped = p.dropped || p.greeted;
     return;
   }
-  if (changed.empty()) return;
-  PanelUpdate update;
-  update.stateVersion = rack_.stateVersion;
-  for (const std::uint32_t i : changed) update.boards.emplace_back(i, rack_.states[i]);
-  const auto frames = EncodeUpdateFrames(update);
+  // Encoded once for every panel that owed nothing before.
+  std::optional<std::vector<std::vector<std::uint8_t>>> shared;
   for (Panel& p : panels_) {
     if (!p.greeted || p.dropped) continue;
-    for (const auto& frame : frames) p.Queue(frame);
+    const bool owedBefore = std::find(p.owed.begin(), p.owed.end(), true) != p.owed.end();
+    p.owed.resize(rack_.states.size(), false);
+    for (const std::uint32_t i : changed) p.owed[i] = true;
+    // A panel reading slower than a big rack changes keeps a backlog of one update, instead of
+    // falling ever further behind until it is taken for one that does not read.
+    if (p.Unsent() > kPanelReplyBound) continue;
+    if (!owedBefore) {
+      if (changed.empty()) continue;
+      if (!shared) shared = EncodeUpdateFrames(UpdateOf(changed));
+      for (const auto& frame : *shared) p.Queue(frame);
+    } else {
+      std::vector<std::uint32_t> boards;
+      for (std::size_t i = 0; i < p.owed.size(); ++i) {
+        if (p.owed[i]) boards.push_back(static_cast<std::uint32_t>(i));
+      }
+      for (const auto& frame : EncodeUpdateFrames(UpdateOf(boards))) p.Queue(frame);
+    }
+    std::fill(p.owed.begin(), p.owed.end(), false);
   }
+}
+
+PanelUpdate Endpoint::UpdateOf(const std::vector<std::uint32_t>& boards) const {
+  PanelUpdate update;
+  update.stateVersion = rack_.stateVersion;
+  for (const std::uint32_t i : boards) update.boards.emplace_back(i, rack_.states[i]);
+  return update;
 }
 
 void Endpoint::Accept(Clock::time_point now) {
@@ -251,6 +279,7 @@ void Endpoint::Accept(Clock::time_point now) {
     Panel panel;
     panel.connection = std::move(connection);
     panel.accepted = now;
+    panel.progressed = now;
     panels_.push_back(std::move(panel));
   }
 }
@@ -321,6 +350,7 @@ bool Endpoint::Send(Panel& panel) {
 
 bool Endpoint::Overdue(const Panel& panel, Clock::time_point now) const {
   if (!panel.greeted && now - panel.accepted > kHelloDeadline) return true;
+  if (panel.Unsent() > 0 && now - panel.progressed > kStallDeadline) return true;
   return panel.frameStarted && now - *panel.frameStarted > kFrameDeadline;
 }
 
@@ -380,7 +410,10 @@ void Endpoint::Run() {
       } else if (!p.frameStarted) {
         p.frameStarted = now;
       }
-      p.dropped = !Send(p) || p.Unsent() > allowance || Overdue(p, now);
+      const std::size_t unsent = p.Unsent();
+      p.dropped = !Send(p) || p.Unsent() > allowance;
+      if (p.Unsent() < unsent || p.Unsent() == 0) p.progressed = now;
+      p.dropped = p.dropped || Overdue(p, now);
     }
     std::erase_if(panels_, [](const Panel& p) { return p.dropped; });
   }

@@ -220,6 +220,73 @@ std::string WriteFile(const std::string& path, const std::string& text) {
   return path;
 }
 
+TEST_F(EndpointTest, APanelReadingSlowerThanABigBoardChangesLagsButIsKept) {
+  // Every update of this board is about 200 KB, sixty a second: more than the panel below reads.
+  BOARDCAPS caps{};
+  caps.nLEDCount = 65536;
+  caps.nLEDFirst = 0;
+  caps.nLEDLast = 65535;
+  caps.n7SegmentCount = 65536;
+  caps.n7SegmentFirst = 0;
+  caps.n7SegmentLast = 65535;
+  CorvalaSimBoard board{"00BEEF", 0x77, caps, 0};
+  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
+  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  CorvalaHandle handle = 0;
+  ASSERT_EQ(Corvala_Bind_std("00BEEF", &handle), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
+
+  std::string error;
+  PanelConnection slow = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(slow) << error;
+  SendBytes(slow, EncodeRequest(PanelHello{}));
+  PanelFrameReader frames(kMaxServerPayload);
+  PanelRack rack;
+  bool haveRack = false;
+  // Takes at most one buffer of what arrived: false once the endpoint closed the connection.
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  auto readSome = [&] {
+    std::size_t got = 0;
+    const PanelIo io = slow.Read(buffer, got);
+    if (io == PanelIo::WouldBlock) return true;
+    if (io != PanelIo::Done) return false;
+    frames.Feed(std::span(buffer.data(), got));
+    while (auto payload = frames.Next()) {
+      auto message = DecodeServerMessage(*payload);
+      if (!message) return false;
+      if (auto* whole = std::get_if<PanelRack>(&*message)) {
+        rack = std::move(*whole);
+        haveRack = true;
+      } else if (auto* update = std::get_if<PanelUpdate>(&*message)) {
+        if (!haveRack || !ApplyPanelUpdate(rack, *update)) return false;
+      }
+    }
+    return true;
+  };
+  // About 1.6 MB a second taken while the console changes the digits every 2 ms.
+  bool kept = true;
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  for (int i = 0; kept && std::chrono::steady_clock::now() < until; ++i) {
+    ASSERT_EQ(Corvala_7Segment_Display_std(handle, (i % 2) ? "12345678" : "87654321", 0),
+              API_RESULT_OK);
+    std::this_thread::sleep_for(2ms);
+    if (i % 20 == 0) kept = readSome();
+  }
+  ASSERT_TRUE(kept) << "a panel that reads was dropped";
+  // Read at full speed, it catches up with the latest state.
+  ASSERT_EQ(Corvala_7Segment_Display_std(handle, "55555555", 0), API_RESULT_OK);
+  const auto caughtUp = [&] {
+    return haveRack && !rack.states.empty() && rack.states[0].digits.size() > 7 &&
+           rack.states[0].digits[0].character == '5' && rack.states[0].digits[7].character == '5';
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (kept && !caughtUp() && std::chrono::steady_clock::now() < deadline) {
+    kept = readSome() && WaitForPanelConnection(slow, true, false, 50ms);
+  }
+  EXPECT_TRUE(kept) << "a panel that reads was dropped";
+  EXPECT_TRUE(caughtUp());
+}
+
 TEST_F(EndpointTest, ARackFileGivesTheBoardsAndReportsItsClosedSwitches) {
   UseRackFile(WriteFile(runtimeDir_ + "/rack.json",
                         R"({"boards": [{"identifier": "CAFE01", "handle": 33,
