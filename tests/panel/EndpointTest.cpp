@@ -149,6 +149,45 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"UnplugFlagTwo", true, Frame({18, 1, 0, 0, 0, 0, 0, 0, 0, 2})}),
     RowName());
 
+// --- the library closed and opened again --------------------------------------------------
+
+// What a panel of the first open does while the console closes and opens its library again:
+// it keeps its end of the connection, read up to the close or never read at all.
+struct Leftover {
+  const char* name;
+  bool hello;  // attached (it said Hello) or a connection that stayed silent
+};
+
+class ReopenedLibrary : public EndpointTest, public ::testing::WithParamInterface<Leftover> {};
+
+TEST_P(ReopenedLibrary, ServesAgainWhileAPanelOfBeforeStillHoldsItsEnd) {
+  OpenLikeTheConsole();
+  std::string error;
+  PanelConnection old = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(old) << error;
+  if (GetParam().hello) SendBytes(old, EncodeRequest(PanelHello{}));
+  // Served, or at least taken, before the close.
+  PanelClient before;
+  ASSERT_TRUE(before.Connect(OwnEndpoint(), error)) << error;
+  ASSERT_TRUE(before.WaitForRack(3s)) << before.Error();
+  Corvala_CloseControllers_std();
+  EXPECT_FALSE(before.WaitUntil([](const PanelRack&) { return false; }, 3s));
+
+  ::testing::internal::CaptureStderr();
+  OpenLikeTheConsole();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "");
+  PanelClient after;
+  ASSERT_TRUE(after.Connect(OwnEndpoint(), error)) << error;
+  EXPECT_TRUE(after.WaitForRack(3s)) << after.Error();
+  // The panel of before learns that its console went.
+  EXPECT_TRUE(ClosedByPeer(old));
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, ReopenedLibrary,
+                         ::testing::Values(Leftover{"Attached", true}, Leftover{"Silent", false}),
+                         RowName());
+
 // --- slow panels and coalescing -----------------------------------------------------------
 
 TEST_F(EndpointTest, ChangesAreCoalescedToAboutSixtyASecond) {
