@@ -34,9 +34,9 @@ struct Panel {
   std::optional<Clock::time_point> frameStarted;
   std::vector<std::uint8_t> out;
   std::size_t outSent = 0;
-  // When its output last moved on, or it had none left: a panel that takes nothing for
-  // kStallDeadline is gone.
-  Clock::time_point progressed;
+  // Bytes of the updates held back from it since it last took anything: with what is unsent,
+  // what it would have been sent and not taken.
+  std::size_t withheld = 0;
   // Boards whose state changed while it was still taking what it had been sent; it gets their
   // state as it is then once it has caught up, not every state in between.
   std::vector<bool> owed;
@@ -226,10 +226,18 @@ void Endpoint::Publish(bool force) {
     for (const std::uint32_t i : changed) p.owed[i] = true;
     // A panel reading slower than a big rack changes keeps a backlog of one update, instead of
     // falling ever further behind until it is taken for one that does not read.
-    if (p.Unsent() > kPanelReplyBound) continue;
+    const bool behind = p.Unsent() > kPanelReplyBound;
+    if (!changed.empty() && (behind || !owedBefore) && !shared) {
+      shared = EncodeUpdateFrames(UpdateOf(changed));
+    }
+    if (behind) {
+      if (shared) {
+        for (const auto& frame : *shared) p.withheld += frame.size();
+      }
+      continue;
+    }
     if (!owedBefore) {
-      if (changed.empty()) continue;
-      if (!shared) shared = EncodeUpdateFrames(UpdateOf(changed));
+      if (!shared) continue;
       for (const auto& frame : *shared) p.Queue(frame);
     } else {
       std::vector<std::uint32_t> boards;
@@ -279,7 +287,6 @@ void Endpoint::Accept(Clock::time_point now) {
     Panel panel;
     panel.connection = std::move(connection);
     panel.accepted = now;
-    panel.progressed = now;
     panels_.push_back(std::move(panel));
   }
 }
@@ -350,7 +357,6 @@ bool Endpoint::Send(Panel& panel) {
 
 bool Endpoint::Overdue(const Panel& panel, Clock::time_point now) const {
   if (!panel.greeted && now - panel.accepted > kHelloDeadline) return true;
-  if (panel.Unsent() > 0 && now - panel.progressed > kStallDeadline) return true;
   return panel.frameStarted && now - *panel.frameStarted > kFrameDeadline;
 }
 
@@ -411,9 +417,9 @@ void Endpoint::Run() {
         p.frameStarted = now;
       }
       const std::size_t unsent = p.Unsent();
-      p.dropped = !Send(p) || p.Unsent() > allowance;
-      if (p.Unsent() < unsent || p.Unsent() == 0) p.progressed = now;
-      p.dropped = p.dropped || Overdue(p, now);
+      const bool sent = Send(p);
+      if (p.Unsent() < unsent || p.Unsent() == 0) p.withheld = 0;
+      p.dropped = !sent || p.Unsent() + p.withheld > allowance || Overdue(p, now);
     }
     std::erase_if(panels_, [](const Panel& p) { return p.dropped; });
   }

@@ -25,8 +25,8 @@
 // before the others' turn. A panel still taking what it was sent (more than kPanelReplyBound
 // unsent) gets no update meanwhile; once it has caught up, one update brings the boards that
 // changed meanwhile to their latest state, so a panel slower than the rack's changes lags but
-// keeps up. A panel that takes nothing of what it is sent for kStallDeadline (or has more than its
-// backlog allowance unsent) or sends anything malformed, oversized or out of range is
+// keeps up. A panel that does not read what it is sent (more than its backlog allowance unsent and
+// held back since it last took anything) or sends anything malformed, oversized or out of range is
 // disconnected.
 #pragma once
 
@@ -50,7 +50,6 @@ inline constexpr std::size_t kAcceptsPerRound = 8;
 inline constexpr std::chrono::milliseconds kAcceptBackoff{100};
 inline constexpr std::chrono::milliseconds kHelloDeadline{2000};
 inline constexpr std::chrono::milliseconds kFrameDeadline{2000};
-inline constexpr std::chrono::milliseconds kStallDeadline{2000};
 // Backpressure: unsent bytes of a panel, and switch events queued, above which no more of a
 // panel's requests are read.
 inline constexpr std::size_t kPanelReplyBound = 16u * 1024u;

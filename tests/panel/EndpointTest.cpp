@@ -282,14 +282,19 @@ TEST_F(EndpointTest, APanelReadingSlowerThanABigBoardChangesLagsButIsKept) {
   PanelFrameReader frames(kMaxServerPayload);
   PanelRack rack;
   bool haveRack = false;
-  // Takes at most one buffer of what arrived: false once the endpoint closed the connection.
+  // Takes at most 64 KB of what arrived (a read may give less): false once the endpoint closed
+  // the connection.
   std::vector<std::uint8_t> buffer(64 * 1024);
   auto readSome = [&] {
-    std::size_t got = 0;
-    const PanelIo io = slow.Read(buffer, got);
-    if (io == PanelIo::WouldBlock) return true;
-    if (io != PanelIo::Done) return false;
-    frames.Feed(std::span(buffer.data(), got));
+    std::size_t taken = 0;
+    while (taken < buffer.size()) {
+      std::size_t got = 0;
+      const PanelIo io = slow.Read(std::span(buffer.data() + taken, buffer.size() - taken), got);
+      if (io == PanelIo::WouldBlock) break;
+      if (io != PanelIo::Done) return false;
+      taken += got;
+    }
+    frames.Feed(std::span(buffer.data(), taken));
     while (auto payload = frames.Next()) {
       auto message = DecodeServerMessage(*payload);
       if (!message) return false;
