@@ -37,6 +37,7 @@ struct Panel {
   // Bytes of the updates held back from it since it last took anything: with what is unsent,
   // what it would have been sent and not taken.
   std::size_t withheld = 0;
+  Clock::time_point lastTaken{};  // when it last took anything sent to it, or was accepted
   // Boards whose state changed while it was still taking what it had been sent; it gets their
   // state as it is then once it has caught up, not every state in between.
   std::vector<bool> owed;
@@ -287,6 +288,7 @@ void Endpoint::Accept(Clock::time_point now) {
     Panel panel;
     panel.connection = std::move(connection);
     panel.accepted = now;
+    panel.lastTaken = now;
     panels_.push_back(std::move(panel));
   }
 }
@@ -418,8 +420,13 @@ void Endpoint::Run() {
       }
       const std::size_t unsent = p.Unsent();
       const bool sent = Send(p);
-      if (p.Unsent() < unsent || p.Unsent() == 0) p.withheld = 0;
-      p.dropped = !sent || p.Unsent() + p.withheld > allowance || Overdue(p, now);
+      if (p.Unsent() < unsent || p.Unsent() == 0) {
+        p.withheld = 0;
+        p.lastTaken = now;
+      }
+      const bool stuck =
+          p.Unsent() + p.withheld > allowance && now - p.lastTaken >= kPanelStuckAfter;
+      p.dropped = !sent || p.Unsent() > allowance || stuck || Overdue(p, now);
     }
     std::erase_if(panels_, [](const Panel& p) { return p.dropped; });
   }

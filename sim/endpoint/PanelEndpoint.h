@@ -25,9 +25,9 @@
 // before the others' turn. A panel still taking what it was sent (more than kPanelReplyBound
 // unsent) gets no update meanwhile; once it has caught up, one update brings the boards that
 // changed meanwhile to their latest state, so a panel slower than the rack's changes lags but
-// keeps up. A panel that does not read what it is sent (more than its backlog allowance unsent and
-// held back since it last took anything) or sends anything malformed, oversized or out of range is
-// disconnected.
+// keeps up. A panel that does not read what it is sent (more than its backlog allowance unsent, or
+// unsent and held back since it last took anything, kPanelStuckAfter ago or longer) or sends
+// anything malformed, oversized or out of range is disconnected.
 #pragma once
 
 #include <chrono>
@@ -40,6 +40,10 @@ inline constexpr std::chrono::milliseconds kPublishInterval{16};
 inline constexpr std::chrono::milliseconds kAnalogRefreshInterval{100};
 // Unsent bytes a panel may have beyond one full snapshot before it is dropped.
 inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;
+// How long a panel may take nothing at all, once it is past that allowance with what was held
+// back from it, before it is dropped: a panel process not scheduled for a moment on a loaded
+// machine is not one that stopped reading.
+inline constexpr std::chrono::milliseconds kPanelStuckAfter{3000};
 // Panels served at once (after their Hello); a further Hello is answered by closing.
 inline constexpr std::size_t kMaxPanels = 16;
 // Connections that have not said Hello yet.

@@ -259,7 +259,25 @@ std::string WriteFile(const std::string& path, const std::string& text) {
   return path;
 }
 
-TEST_F(EndpointTest, APanelReadingSlowerThanABigBoardChangesLagsButIsKept) {
+// How a panel that reads takes what a big board's changes send it.
+struct SlowReader {
+  const char* name;
+  std::chrono::milliseconds pause;  // after its first read, nothing taken for this long
+};
+
+class SlowPanels : public EndpointTest, public ::testing::WithParamInterface<SlowReader> {};
+
+INSTANTIATE_TEST_SUITE_P(Panel, SlowPanels,
+                         ::testing::Values(
+                             // Steadily, slower than the changes come.
+                             SlowReader{"ReadingSlowerThanTheChanges", 0ms},
+                             // Not scheduled for a second (a loaded machine), then steadily again.
+                             SlowReader{"PausingForASecond", 1000ms}),
+                         [](const ::testing::TestParamInfo<SlowReader>& p) {
+                           return std::string(p.param.name);
+                         });
+
+TEST_P(SlowPanels, LagButAreKeptAndCatchUp) {
   // Every update of this board is about 200 KB, sixty a second: more than the panel below reads.
   BOARDCAPS caps{};
   caps.nLEDCount = 65536;
@@ -307,14 +325,17 @@ TEST_F(EndpointTest, APanelReadingSlowerThanABigBoardChangesLagsButIsKept) {
     }
     return true;
   };
-  // About 1.6 MB a second taken while the console changes the digits every 2 ms.
-  bool kept = true;
-  const auto until = std::chrono::steady_clock::now() + 3s;
-  for (int i = 0; kept && std::chrono::steady_clock::now() < until; ++i) {
+  // About 1.6 MB a second taken while the console changes the digits every 2 ms, but for the
+  // pause.
+  bool kept = readSome();
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + 3s;
+  for (int i = 1; kept && std::chrono::steady_clock::now() < until; ++i) {
     ASSERT_EQ(Corvala_7Segment_Display_std(handle, (i % 2) ? "12345678" : "87654321", 0),
               API_RESULT_OK);
     std::this_thread::sleep_for(2ms);
-    if (i % 20 == 0) kept = readSome();
+    if (i % 20 == 0 && std::chrono::steady_clock::now() - start >= GetParam().pause)
+      kept = readSome();
   }
   ASSERT_TRUE(kept) << "a panel that reads was dropped";
   // Read at full speed, it catches up with the latest state.
