@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "CorvalaSim.h"
 #include "SimRack.h"
 
@@ -22,7 +26,30 @@ namespace corvala::sim {
 
 class SimListener;
 
-using SimLock = std::unique_lock<std::mutex>;
+// The library's lock, taken by every export: on the LED speed test's path, a thousand times a
+// tick. On Windows a slim reader/writer lock, which hands over to a waiting thread without the
+// kernel event a contended std::mutex of the -posix runtime (winpthreads) goes through; its
+// conditions are then condition_variable_any.
+#if defined(_WIN32)
+class SimMutex {
+ public:
+  SimMutex() = default;
+  SimMutex(const SimMutex&) = delete;
+  SimMutex& operator=(const SimMutex&) = delete;
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  bool try_lock() { return TryAcquireSRWLockExclusive(&lock_) != 0; }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+using SimCondition = std::condition_variable_any;
+#else
+using SimMutex = std::mutex;
+using SimCondition = std::condition_variable;
+#endif
+
+using SimLock = std::unique_lock<SimMutex>;
 
 // A run of switch events of one board: one event, or a burst expanded on delivery.
 struct QueuedEvents {
@@ -40,7 +67,7 @@ struct InjectedFailure {
 };
 
 struct Simulator {
-  std::mutex mutex;
+  SimMutex mutex;
 
   // The rack as defined, and the boards built from it (same order).
   std::vector<BoardConfig> rackConfig;
@@ -64,8 +91,8 @@ struct Simulator {
   // Switch delivery: the thread waits on work; callers waiting for an in-flight delivery or
   // for an empty queue wait on settled.
   std::deque<QueuedEvents> queue;
-  std::condition_variable work;
-  std::condition_variable settled;
+  SimCondition work;
+  SimCondition settled;
   std::thread deliveryThread;
   std::thread::id deliveryThreadId;
   uint64_t deliveryRun = 0;  // a thread serves only the run it was started for
