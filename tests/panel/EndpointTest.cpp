@@ -211,8 +211,9 @@ TEST_F(EndpointTest, ChangesAreCoalescedToAboutSixtyASecond) {
       << elapsed.count() << " ms";
 }
 
-TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
-  // One big board, so that every update is large.
+// One board of 65,536 LEDs and digits, opened and bound with its digits on, so that every
+// update of it is large; nothing when any step failed.
+std::optional<CorvalaHandle> OpenBigBoard() {
   BOARDCAPS caps{};
   caps.nLEDCount = 65536;
   caps.nLEDFirst = 0;
@@ -221,11 +222,19 @@ TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
   caps.n7SegmentFirst = 0;
   caps.n7SegmentLast = 65535;
   CorvalaSimBoard board{"00BEEF", 0x77, caps, 0};
-  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
-  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
   CorvalaHandle handle = 0;
-  ASSERT_EQ(Corvala_Bind_std("00BEEF", &handle), API_RESULT_OK);
-  ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
+  if (CorvalaSim_DefineRack(&board, 1) != 0 || Corvala_OpenControllers_std() != API_RESULT_OK ||
+      Corvala_Bind_std("00BEEF", &handle) != API_RESULT_OK ||
+      Corvala_7Segment_Enable_std(handle, 1) != API_RESULT_OK)
+    return std::nullopt;
+  return handle;
+}
+
+TEST_F(EndpointTest, APanelThatStopsReadingIsDroppedWhileTheConsoleGoesOn) {
+  // One big board, so that every update is large.
+  const std::optional<CorvalaHandle> opened = OpenBigBoard();
+  ASSERT_TRUE(opened);
+  const CorvalaHandle handle = *opened;
 
   std::string error;
   PanelConnection stuck = ConnectPanelEndpoint(OwnEndpoint(), error);
@@ -279,19 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Panel, SlowPanels,
 
 TEST_P(SlowPanels, LagButAreKeptAndCatchUp) {
   // Every update of this board is about 200 KB, sixty a second: more than the panel below reads.
-  BOARDCAPS caps{};
-  caps.nLEDCount = 65536;
-  caps.nLEDFirst = 0;
-  caps.nLEDLast = 65535;
-  caps.n7SegmentCount = 65536;
-  caps.n7SegmentFirst = 0;
-  caps.n7SegmentLast = 65535;
-  CorvalaSimBoard board{"00BEEF", 0x77, caps, 0};
-  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
-  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
-  CorvalaHandle handle = 0;
-  ASSERT_EQ(Corvala_Bind_std("00BEEF", &handle), API_RESULT_OK);
-  ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
+  const std::optional<CorvalaHandle> opened = OpenBigBoard();
+  ASSERT_TRUE(opened);
+  const CorvalaHandle handle = *opened;
 
   std::string error;
   PanelConnection slow = ConnectPanelEndpoint(OwnEndpoint(), error);

@@ -257,14 +257,28 @@ TEST_F(Win32CheckOutWindow, TheMapIsRepaintedOnceAFrameHoweverFastTheEventsCome)
   EXPECT_LE(map.Paints() - before, 3u);
 }
 
-// EnumChildWindows' callback: adds the group boxes to the vector found points to.
-BOOL CALLBACK AddGroupBox(HWND child, LPARAM found) {
+bool IsGroupBox(HWND child) {
   wchar_t kind[16] = {};
   GetClassNameW(child, kind, 16);
-  if (lstrcmpiW(kind, L"Button") == 0 &&
-      (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX)
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-  return TRUE;
+  return lstrcmpiW(kind, L"Button") == 0 &&
+         (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The window's children for which keep(child) holds, in z-order.
+template <class Keep>
+std::vector<HWND> ChildrenWhere(HWND parent, Keep keep) {
+  struct Found {
+    Keep keep;
+    std::vector<HWND> children;
+    // A stdcall function, as EnumChildWindows takes on 32-bit x86 (a lambda would not be).
+    static BOOL CALLBACK Add(HWND child, LPARAM into) {
+      auto& f = *reinterpret_cast<Found*>(into);
+      if (f.keep(child)) f.children.push_back(child);
+      return TRUE;
+    }
+  } found{keep, {}};
+  EnumChildWindows(parent, &Found::Add, reinterpret_cast<LPARAM>(&found));
+  return found.children;
 }
 
 // Inside a group box, where no control sits, the window's own face colour shows: the group
@@ -272,8 +286,7 @@ BOOL CALLBACK AddGroupBox(HWND child, LPARAM found) {
 TEST_F(Win32CheckOutWindow, TheInsideOfEachGroupBoxShowsTheWindowsFace) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
-  std::vector<HWND> boxes;
-  EnumChildWindows(window->Handle(), &AddGroupBox, reinterpret_cast<LPARAM>(&boxes));
+  const std::vector<HWND> boxes = ChildrenWhere(window->Handle(), &IsGroupBox);
   ASSERT_EQ(boxes.size(), 2u);
   RedrawWindow(window->Handle(), nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -491,16 +504,10 @@ bool TakesInput(HWND child) {
          lstrcmpW(name, L"CorvalaAnalogPlot") == 0;
 }
 
-BOOL CALLBACK CollectInputs(HWND child, LPARAM into) {
-  if (TakesInput(child)) reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
-  return TRUE;
-}
-
 TEST_F(Win32CheckOutWindow, EveryControlHasAScreenReadersName) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
-  std::vector<HWND> inputs;
-  EnumChildWindows(window->Handle(), &CollectInputs, reinterpret_cast<LPARAM>(&inputs));
+  const std::vector<HWND> inputs = ChildrenWhere(window->Handle(), &TakesInput);
   EXPECT_EQ(inputs.size(), CheckOutButtons().size() + CheckOutFields().size() + 2);
   std::set<std::wstring> names;
   for (HWND control : inputs) {
