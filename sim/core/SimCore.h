@@ -36,11 +36,20 @@ class SimMutex {
   SimMutex() = default;
   SimMutex(const SimMutex&) = delete;
   SimMutex& operator=(const SimMutex&) = delete;
-  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void lock() {
+    // Held for a few hundred nanoseconds at a time: a short spin takes it without a wait in
+    // the kernel, and spares its holder the wake-up on release.
+    for (int i = 0; i < kSpins; ++i) {
+      if (TryAcquireSRWLockExclusive(&lock_) != 0) return;
+      YieldProcessor();
+    }
+    AcquireSRWLockExclusive(&lock_);
+  }
   bool try_lock() { return TryAcquireSRWLockExclusive(&lock_) != 0; }
   void unlock() { ReleaseSRWLockExclusive(&lock_); }
 
  private:
+  static constexpr int kSpins = 4000;
   SRWLOCK lock_ = SRWLOCK_INIT;
 };
 using SimCondition = std::condition_variable_any;
@@ -97,6 +106,9 @@ struct Simulator {
   std::thread::id deliveryThreadId;
   uint64_t deliveryRun = 0;  // a thread serves only the run it was started for
   std::optional<std::size_t> inFlight;
+  // Events were queued since the delivery thread was last woken: the waker wakes it once the
+  // lock is released (DeliverQueued), so the wake-up never holds the lock.
+  bool deliveryOwed = false;
 };
 
 // The library's state, alive for the whole process (never destroyed, so a delivery thread
