@@ -148,18 +148,22 @@ void CorvalaSim_ClearFailures(void) {
 
 int CorvalaSim_EmitSwitch(CorvalaHandle handle, int32_t switchNumber, int32_t direction) {
   Simulator& sim = Sim();
-  std::lock_guard lock(sim.mutex);
+  SimLock lock(sim.mutex);
   std::size_t index = 0;
   if (const int r = BoardOfHandle(sim, handle, index); r != API_RESULT_OK) return r;
-  return QueueSwitch(sim, index, switchNumber, direction);
+  const int result = QueueSwitch(sim, index, switchNumber, direction);
+  DeliverQueued(sim, lock);
+  return result;
 }
 
 int CorvalaSim_EmitBurst(CorvalaHandle handle, size_t count) {
   Simulator& sim = Sim();
-  std::lock_guard lock(sim.mutex);
+  SimLock lock(sim.mutex);
   std::size_t index = 0;
   if (const int r = BoardOfHandle(sim, handle, index); r != API_RESULT_OK) return r;
-  return QueueBurst(sim, index, count);
+  const int result = QueueBurst(sim, index, count);
+  DeliverQueued(sim, lock);
+  return result;
 }
 
 void CorvalaSim_WaitIdle(void) {
@@ -268,8 +272,10 @@ int CorvalaSim_IsUnplugged(size_t board) {
 
 int CorvalaSim_PressSwitch(size_t board, int32_t switchNumber, int32_t direction) {
   Simulator& sim = Sim();
-  std::lock_guard lock(sim.mutex);
-  return QueueSwitch(sim, board, switchNumber, direction);
+  SimLock lock(sim.mutex);
+  const int result = QueueSwitch(sim, board, switchNumber, direction);
+  DeliverQueued(sim, lock);
+  return result;
 }
 
 uint64_t CorvalaSim_StateVersion(void) {

@@ -53,7 +53,7 @@ CorvalaResult RunOp(CorvalaSimCall call, Body body) {
   call.result = result;
   Record(sim, call);
   const uint64_t after = sim.version.load(std::memory_order_relaxed);
-  lock.unlock();
+  DeliverQueued(sim, lock);
   if (SimListener* listener = sim.listener.load()) {
     if (lifecycle == Lifecycle::kOpened) listener->Opened();
     if (after != before) listener->StateChanged(after);

@@ -92,7 +92,7 @@ void SetSimListener(SimListener* listener) {
 
 int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction) {
   Simulator& sim = Sim();
-  std::lock_guard lock(sim.mutex);
+  SimLock lock(sim.mutex);
   const CorvalaResult result = QueueSwitch(sim, board, switchNumber, direction);
   if (result == API_RESULT_OK) {
     Board& moved = sim.rack[board];
@@ -100,6 +100,7 @@ int MoveSwitch(std::size_t board, int32_t switchNumber, int32_t direction) {
         direction == CORVALA_SWITCH_PRESSED ? 1 : 0;
     StampBoard(sim, moved);
   }
+  DeliverQueued(sim, lock);
   return result;
 }
 

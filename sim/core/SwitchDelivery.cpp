@@ -137,7 +137,7 @@ CorvalaResult QueueSwitch(Simulator& sim, std::size_t board, int32_t switchNumbe
   }
   if (!Deliverable(sim.rack[board])) return API_RESULT_OK;
   sim.queue.push_back(QueuedEvents{board, switchNumber, direction, false, 1, 0});
-  sim.work.notify_one();
+  sim.deliveryOwed = true;
   return API_RESULT_OK;
 }
 
@@ -145,8 +145,16 @@ CorvalaResult QueueBurst(Simulator& sim, std::size_t board, uint64_t count) {
   if (const CorvalaResult r = CheckSource(sim, board); r != API_RESULT_OK) return r;
   if (count == 0 || !Deliverable(sim.rack[board])) return API_RESULT_OK;
   sim.queue.push_back(QueuedEvents{board, 0, 0, true, count, 0});
-  sim.work.notify_one();
+  sim.deliveryOwed = true;
   return API_RESULT_OK;
+}
+
+void DeliverQueued(Simulator& sim, SimLock& lock) {
+  const bool wake = std::exchange(sim.deliveryOwed, false);
+  lock.unlock();
+  // A thread that waits meanwhile sees the queue under the lock first; one already waiting is
+  // woken here.
+  if (wake) sim.work.notify_one();
 }
 
 void WaitUntilIdle(Simulator& sim, SimLock& lock) {

@@ -36,10 +36,14 @@ void DropQueuedEvents(Simulator& sim, Affected affected) {
 
 // Queues one event or a burst of count for the board at index; checks open, plugged, the
 // switch range and the direction. Events of a board with no callback enabled are dropped at
-// once. Returns 0 or a CORVALA_SIM_ERR_* code.
+// once. Returns 0 or a CORVALA_SIM_ERR_* code. The caller then releases the lock through
+// DeliverQueued, which wakes the delivery thread.
 CorvalaResult QueueSwitch(Simulator& sim, std::size_t board, int32_t switchNumber,
                           int32_t direction);
 CorvalaResult QueueBurst(Simulator& sim, std::size_t board, uint64_t count);
+
+// Releases the lock, then wakes the delivery thread if events were queued under it.
+void DeliverQueued(Simulator& sim, SimLock& lock);
 
 // Waits until the queue is empty and nothing is in flight (at once on the delivery thread).
 void WaitUntilIdle(Simulator& sim, SimLock& lock);
