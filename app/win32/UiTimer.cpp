@@ -37,13 +37,14 @@ UiTimer::~UiTimer() {
 }
 
 void UiTimer::Restart() {
-  tickOwed_.store(false, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     ticks_ = Settings().Ticks();
     interval_ = Settings().interval;
   }
+  if (Settings().Ticks())
+    schedule_.Start(TickSchedule::Clock::now(), std::chrono::milliseconds(Settings().interval));
   SetEvent(wake_.Get());
 }
 
@@ -57,24 +58,28 @@ bool OthersWaiting() {
 
 }  // namespace
 
+unsigned UiTimer::Generation() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return generation_;
+}
+
 void UiTimer::OnTickMessage(WPARAM generation) {
-  unsigned current = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    current = generation_;
-  }
   // A tick posted before the last restart or stop belongs to a timer that no longer runs.
-  const bool live = static_cast<unsigned>(generation) == current && Settings().Ticks();
-  if (live) Tick();
-  // The expiry that came meanwhile, if any, is this tick's follower: posted now, still one at
-  // a time. While something else waits it stays owed, and the thread's next expiry posts the
-  // next tick. Otherwise the thread may post the next one.
-  if (!live) {
-    tickOwed_.store(false, std::memory_order_release);
-  } else if (tickOwed_.load(std::memory_order_acquire) && !OthersWaiting() &&
-             tickOwed_.exchange(false, std::memory_order_acq_rel) &&
-             PostMessageW(window_, tickMessage_, generation, 0)) {
-    return;
+  const auto live = [&] {
+    return static_cast<unsigned>(generation) == Generation() && Settings().Ticks();
+  };
+  if (live()) {
+    Tick();
+    // Unless the tick stopped or restarted the timer, the schedule says whether the next tick
+    // is due already: one missed in a short stall is posted now, still one at a time. While
+    // something else waits it is left to the thread's next expiry, and the waiting message
+    // goes first.
+    if (live()) {
+      const auto now = TickSchedule::Clock::now();
+      if (schedule_.Next(now) <= now && !OthersWaiting() &&
+          PostMessageW(window_, tickMessage_, generation, 0))
+        return;
+    }
   }
   tickPosted_.store(false, std::memory_order_release);
 }
@@ -104,14 +109,10 @@ void UiTimer::Run() {
         SetWaitableTimer(timer_.Get(), &due, interval, nullptr, nullptr, FALSE);
       }
     } else if (which == WAIT_OBJECT_0 + 1) {
-      const std::int64_t come = expiries.Signalled(ExpiryCount::Clock::now());
-      if (come == 0) continue;
-      if (tickPosted_.exchange(true, std::memory_order_acq_rel)) {
-        tickOwed_.store(true, std::memory_order_release);
-        continue;
-      }
-      // Expiries missed while this thread was held up: the first is posted, one more owed.
-      if (come > 1) tickOwed_.store(true, std::memory_order_release);
+      // A signal ahead of its expiry is not one; expiries missed while this thread or the
+      // window was held up are made up by the window's schedule.
+      if (expiries.Signalled(ExpiryCount::Clock::now()) == 0) continue;
+      if (tickPosted_.exchange(true, std::memory_order_acq_rel)) continue;
       if (!PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
         tickPosted_.store(false, std::memory_order_release);
     } else {

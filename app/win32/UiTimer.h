@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TickSchedule.h"
 #include "UiTimerBase.h"
 #include "WinHandles.h"
 
@@ -20,16 +21,15 @@
 // high-resolution waitable timer (a plain one with the system's timer resolution raised to
 // 1 ms where the system has none). Its thread only posts: each tick is the window message
 // tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
-// thread. The thread counts the intervals gone by on the steady clock, not the timer's
-// signals: a waitable timer that fires again before its thread waits on it signals once, so a
-// thread woken late would lose the expiries in between. At most one tick is posted at a time:
-// an expiry that comes while one waits or runs is owed, and the UI thread posts it itself as
-// soon as that tick has run, so a tick taken late by less than an interval costs none (a 1 ms
-// test would otherwise lose one each time the window is busy for a millisecond). At most one
-// is owed: the expiries beyond it are dropped, so ticks never pile up behind each other.
+// thread. At most one tick is posted at a time: an expiry that comes while one waits or runs
+// posts nothing. When to tick is the window's TickSchedule, as on the other front-end: after a
+// tick, the next one already due (missed in a short stall of the window, or lost by a thread
+// woken late: a waitable timer that fires again before its thread waits signals once) is
+// posted by the UI thread itself at once, so a 1 ms test keeps its rate through a window busy
+// for a few milliseconds; after a longer stall one comes at once and the rest are dropped.
 //
 // A posted message is taken before input, painting and window timers, so a window always
-// behind its ticks would answer nothing else: while any of those waits, the owed tick is not
+// behind its ticks would answer nothing else: while any of those waits, the due tick is not
 // posted at once but left to the thread's next expiry, and the waiting message goes first.
 class UiTimer final : public UiTimerBase {
  public:
@@ -50,6 +50,7 @@ class UiTimer final : public UiTimerBase {
  private:
   void Restart() override;
   void Run();
+  unsigned Generation();
 
   HWND window_;
   UINT tickMessage_;
@@ -64,6 +65,6 @@ class UiTimer final : public UiTimerBase {
   int interval_ = 0;
   bool quit_ = false;
   std::atomic<bool> tickPosted_{false};
-  std::atomic<bool> tickOwed_{false};  // an expiry came while a tick was posted
+  TickSchedule schedule_;  // the UI thread's
   std::thread thread_;
 };

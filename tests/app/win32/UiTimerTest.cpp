@@ -1,12 +1,14 @@
 // Timer3 on Windows: a tick whose expiry came while the one before still ran is posted as soon
-// as that one has run, and never more than one waits; but not ahead of a key or a window timer
-// (nor painting) that waits, which a posted message would always go before.
+// as that one has run, and never more than one waits; those missed in a short stall are made
+// up one after another, after a long one only the next comes; but not ahead of a key or a
+// window timer (nor painting) that waits, which a posted message would always go before.
 #include "UiTimer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,43 @@ TEST(Win32UiTimer, AnExpiryDuringALongTickIsPostedWhenItEndsAndOnlyOne) {
   EXPECT_FALSE(PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_NOREMOVE));
   timer.OnTickMessage(msg.wParam);
   EXPECT_EQ(ticks, 2);
+  timer.SetEnabled(false);
+}
+
+TEST(Win32UiTimer, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
+  MessageWindow window;
+  ASSERT_NE(window.Get(), nullptr);
+  UiTimer timer(window.Get(), kTickMessage);
+  bool stall = false;
+  // A stalled tick takes three and a half intervals, within the schedule's make-up (on the
+  // clock: a Sleep may last a whole system tick).
+  timer.SetOnTimer([&stall] {
+    if (!std::exchange(stall, false)) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3500);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  });
+  timer.Apply(TimerSettings{true, 1});
+  // The three ticks due while it ran are each posted by the one before as it ends, not left to
+  // the timer's next expiry. A tick taken late by more than the make-up leaves only one: a
+  // few tries, each after the timer has run evenly for a while.
+  MSG msg{};
+  int madeUp = 0;
+  for (int attempt = 0; attempt < 5 && madeUp < 3; ++attempt) {
+    for (int even = 0; even < 10; ++even) {
+      ASSERT_TRUE(NextTick(window.Get(), msg));
+      timer.OnTickMessage(msg.wParam);
+    }
+    ASSERT_TRUE(NextTick(window.Get(), msg));
+    stall = true;
+    timer.OnTickMessage(msg.wParam);
+    madeUp = 0;
+    while (madeUp < 3 && PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE)) {
+      ++madeUp;
+      timer.OnTickMessage(msg.wParam);
+    }
+  }
+  EXPECT_EQ(madeUp, 3);
   timer.SetEnabled(false);
 }
 
