@@ -7,8 +7,9 @@
 // the wait for the event loop plus the handler itself (aim: p99 <= 1 ms). The clicks come
 // about every 5 ms, the event loop free between them. Beside them, how long a tick's 1,024 LED
 // calls into the library took: a library whose lock a storm holds makes the tick wait there;
-// and with the storm, the most lines the event log had waiting unshown, sampled between clicks:
-// a window that keeps up shows the storm's lines as they come.
+// the time between ticks, where a gap past the schedule's make-up (5 ms) is ticks dropped; and
+// with the storm, the most lines the event log had waiting unshown, sampled between clicks: a
+// window that keeps up shows the storm's lines as they come.
 // Written once over BenchWindow, so each window's program measures the same.
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,8 @@ Corvala_7Segment_Display_fn* g_display = nullptr;
 Corvala_LED_Set_fn* g_led = nullptr;
 std::int64_t g_ledsStartNs = 0;
 std::vector<double>* g_ledCallsUs = nullptr;
+std::int64_t g_lastTickNs = 0;
+std::vector<double>* g_tickGapsMs = nullptr;
 
 CorvalaResult CORVALA_CALL TimedLed(CorvalaHandle board, std::int32_t led, bool on) {
   if (led == 0) g_ledsStartNs = NowNs();
@@ -48,8 +51,12 @@ CorvalaResult CORVALA_CALL CountingDisplay(CorvalaHandle board, const char* text
                                            std::int32_t first) {
   if (first == 0) {
     g_ticks.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t now = NowNs();
     if (g_ledCallsUs != nullptr && g_ledsStartNs != 0)
-      g_ledCallsUs->push_back(static_cast<double>(NowNs() - g_ledsStartNs) / 1e3);
+      g_ledCallsUs->push_back(static_cast<double>(now - g_ledsStartNs) / 1e3);
+    if (g_tickGapsMs != nullptr && g_lastTickNs != 0)
+      g_tickGapsMs->push_back(static_cast<double>(now - g_lastTickNs) / 1e6);
+    g_lastTickNs = now;
     g_ledsStartNs = 0;
   }
   return g_display(board, text, first);
@@ -74,6 +81,7 @@ void BM_ClickLatency(benchmark::State& state) {
   g_led = table.LED_Set;
   table.LED_Set = TimedLed;
   std::vector<double> ledCallsUs;
+  std::vector<double> tickGapsMs;
 
   int reports = 0;
   TForm1Options options;
@@ -102,6 +110,9 @@ void BM_ClickLatency(benchmark::State& state) {
         events = std::make_unique<SwitchStorm>(kLedTestBoard, kLedTestSwitches, kStormRate);
       ledCallsUs.clear();
       g_ledCallsUs = &ledCallsUs;
+      tickGapsMs.clear();
+      g_lastTickNs = 0;
+      g_tickGapsMs = &tickGapsMs;
       const std::int64_t ticksBefore = g_ticks.load();
       const auto runStart = std::chrono::steady_clock::now();
       double clickSeconds = 0;
@@ -116,6 +127,7 @@ void BM_ClickLatency(benchmark::State& state) {
       }
       ticks = g_ticks.load() - ticksBefore;
       g_ledCallsUs = nullptr;
+      g_tickGapsMs = nullptr;
       if (events) stormEvents = events->Emitted();
       state.SetIterationTime(clickSeconds);
     }
@@ -132,9 +144,19 @@ void BM_ClickLatency(benchmark::State& state) {
                        " ticks/s (aim >= 990)")
                           .c_str()
                     : "");
-    if (testRunning)
+    if (testRunning) {
       std::printf("click: a tick's %d LED calls took median %.0f us, p99 %.0f us\n", kLeds,
                   Percentile(ledCallsUs, 0.5), Percentile(ledCallsUs, 0.99));
+      // Gaps past the schedule's make-up are ticks dropped, not caught up.
+      const auto longGaps =
+          std::count_if(tickGapsMs.begin(), tickGapsMs.end(), [](double gap) { return gap > 5.0; });
+      std::printf(
+          "click: time between ticks median %.3f ms, p99 %.3f ms, longest %.1f ms; %lld gaps "
+          "over 5 ms\n",
+          Percentile(tickGapsMs, 0.5), Percentile(tickGapsMs, 0.99),
+          tickGapsMs.empty() ? 0.0 : *std::max_element(tickGapsMs.begin(), tickGapsMs.end()),
+          static_cast<long long>(longGaps));
+    }
     if (storm)
       std::printf(
           "click: storm emitted %lld events (%.0f /s); the log had at most %zu lines "
