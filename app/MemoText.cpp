@@ -85,25 +85,45 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
     dropped = pieces.size() - first - keepLines;
     first += dropped;
   }
-  for (std::size_t i = first; i < pieces.size(); ++i) {
-    lines_.emplace_back(pieces[i]);
-    length_ += kBreak + pieces[i].size();
-  }
   std::size_t removed = 0;
+  // The lines kept move up by those that went, also when memory runs out half-way.
+  const auto placeCaret = [&] {
+    if (caret == AppendCaret::ToEnd) {
+      caret_ = anchor_ = End();
+    } else {
+      // Lines never stored were dropped only when every old line went too: the count moves
+      // each old position past the top either way.
+      const LogPlace kept = LogPlaceAfterTrim(LogPlace{anchor_, caret_, 0}, removed + dropped);
+      anchor_ = kept.anchor;
+      caret_ = kept.caret;
+    }
+  };
+  try {
+    for (std::size_t i = first; i < pieces.size(); ++i) {
+      if (keepLines != 0 && lines_.size() >= keepLines && lines_.size() > 1) {
+        // A full log: the oldest line's storage takes the new one, with no allocation when it
+        // is as long (a log's lines mostly are).
+        std::pmr::wstring line = std::move(lines_.front());
+        lines_.pop_front();
+        length_ -= line.size() + kBreak;
+        ++removed;
+        line.assign(pieces[i]);
+        lines_.push_back(std::move(line));
+      } else {
+        lines_.emplace_back(pieces[i]);
+      }
+      length_ += kBreak + pieces[i].size();
+    }
+  } catch (...) {
+    placeCaret();
+    throw;
+  }
   while (keepLines != 0 && lines_.size() > keepLines) {
     length_ -= lines_.front().size() + kBreak;
     lines_.pop_front();
     ++removed;
   }
-  if (caret == AppendCaret::ToEnd) {
-    caret_ = anchor_ = End();
-  } else {
-    // Lines never stored were dropped only when every old line went too: the count moves each
-    // old position past the top either way.
-    const LogPlace kept = LogPlaceAfterTrim(LogPlace{anchor_, caret_, 0}, removed + dropped);
-    anchor_ = kept.anchor;
-    caret_ = kept.caret;
-  }
+  placeCaret();
   return removed + dropped;
 }
 

@@ -236,6 +236,26 @@ INSTANTIATE_TEST_SUITE_P(
                     OutOfMemoryRow{"AsLinesOverASelection", 12, 1, L"a\r\n", L"\r\nb"}),
     [](const testing::TestParamInfo<OutOfMemoryRow>& p) { return std::string(p.param.name); });
 
+// A full log that runs out of memory half-way through a block keeps the lines that came
+// before it, and the operator's selection stays on the text it covered.
+TEST(MemoTextAppend, AFullLogOutOfMemoryKeepsTheSelectionOnItsText) {
+  constexpr std::size_t kCap = 1 << 20;
+  CappedMemory capped(kCap);
+  std::optional<MemoText> memo;
+  {
+    const DefaultMemory lines(&capped);
+    memo.emplace();
+  }
+  memo->AppendLines(Lines(1, 5), 5);
+  memo->Select(Position{4, 0}, Position{4, 6});  // "line 5"
+  const std::wstring block = L"line 6\r\n" + std::wstring(kCap, L'x') + L"\r\nline 8";
+  EXPECT_THROW(memo->AppendLines(block, 5, MemoText::AppendCaret::KeptOnText), std::bad_alloc);
+  const std::wstring text = TextOf(*memo);
+  EXPECT_TRUE(text.ends_with(L"line 5\r\nline 6")) << std::string(text.begin(), text.end());
+  EXPECT_LE(memo->LineCount(), 5u);
+  EXPECT_EQ(memo->SelectedText(), L"line 5");
+}
+
 TEST(MemoTextEdit, SelectedTextSpansLinesWithTheirBreaks) {
   MemoText memo;
   memo.SetText(L"one\r\ntwo\r\nthree");
