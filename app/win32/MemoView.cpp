@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,13 +21,20 @@ HGDIOBJ FontOrSystem(HFONT font) {
 
 }  // namespace
 
+// The memo's font selected into its measuring context for one measurement (so the context
+// never holds a font its owner deletes), or the window's own context when none was made.
 class MemoView::MeasureDc {
  public:
-  MeasureDc(HWND hwnd, HFONT font) : dc_(hwnd), font_(dc_.Get(), FontOrSystem(font)) {}
-  HDC Get() const { return dc_.Get(); }
+  explicit MeasureDc(const MemoView& view)
+      : dc_(view.measuring_.Get() != nullptr ? view.measuring_.Get() : WindowContext(view.hwnd_)),
+        font_(dc_, FontOrSystem(view.font_)) {}
+  HDC Get() const { return dc_; }
 
  private:
-  WindowDc dc_;
+  HDC WindowContext(HWND hwnd) { return window_.emplace(hwnd).Get(); }
+
+  std::optional<WindowDc> window_;  // declared first: made before dc_ and font_, gone after
+  HDC dc_;
   SelectedObject font_;
 };
 
@@ -35,6 +43,7 @@ void MemoView::SetFont(HFONT font) {
   lineHeight_ = 0;
   if (focused_) {
     caret_.Create(hwnd_, LineHeight());
+    caretPlaced_ = false;
     ::ShowCaret(hwnd_);
   }
 }
@@ -45,7 +54,7 @@ bool MemoView::ReadOnly() const {
 
 int MemoView::LineHeight() {
   if (lineHeight_ == 0) {
-    MeasureDc dc(hwnd_, font_);
+    MeasureDc dc(*this);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc.Get(), &metrics);
     lineHeight_ = std::max(1, static_cast<int>(metrics.tmHeight));
@@ -66,14 +75,16 @@ int MemoView::FullRows() {
 }
 
 int MemoView::XOf(Position position) {
-  MeasureDc dc(hwnd_, font_);
+  // The start of a line needs nothing measured.
+  if (position.column == 0) return 0;
+  MeasureDc dc(*this);
   return TextWidth(dc.Get(), text_.Line(position.line), position.column);
 }
 
 std::size_t MemoView::ColumnAt(std::size_t line, int x) {
   const std::wstring_view text = text_.Line(line);
   if (x <= 0 || text.empty()) return 0;
-  MeasureDc dc(hwnd_, font_);
+  MeasureDc dc(*this);
   std::vector<int> ends(text.size());
   SIZE size{};
   int fit = 0;
@@ -160,6 +171,7 @@ void MemoView::Home() {
 void MemoView::Focused() {
   focused_ = true;
   caret_.Create(hwnd_, LineHeight());
+  caretPlaced_ = false;
   PlaceCaret();
   ::ShowCaret(hwnd_);
   Invalidate();
@@ -168,6 +180,7 @@ void MemoView::Focused() {
 void MemoView::Unfocused() {
   focused_ = false;
   caret_.Reset();
+  caretPlaced_ = false;
   Invalidate();
 }
 
@@ -175,15 +188,19 @@ void MemoView::PlaceCaret() {
   if (!focused_) return;
   const Position caret = text_.Caret();
   const long long row = static_cast<long long>(caret.line) - static_cast<long long>(top_);
-  if (row < 0 || row > FullRows()) {
-    SetCaretPos(-LineHeight() * 4, -LineHeight() * 4);
-    return;
-  }
-  SetCaretPos(leftMargin_ + XOf(caret) - left_, static_cast<int>(row) * LineHeight());
+  const POINT at = row < 0 || row > FullRows() ? POINT{-LineHeight() * 4, -LineHeight() * 4}
+                                               : POINT{leftMargin_ + XOf(caret) - left_,
+                                                       static_cast<int>(row) * LineHeight()};
+  // A log that follows its end appends many times a second with the caret where it was.
+  if (caretPlaced_ && at.x == caretAt_.x && at.y == caretAt_.y) return;
+  SetCaretPos(at.x, at.y);
+  caretAt_ = at;
+  caretPlaced_ = true;
 }
 
 void MemoView::Paint() {
   PaintDc paint(hwnd_);
+  invalidated_ = false;
   const HDC dc = paint.Get();
   RECT client{};
   GetClientRect(hwnd_, &client);

@@ -69,7 +69,13 @@ class MemoView {
   void PlaceCaret();
 
   // --- painting ---
-  void Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+  // The whole memo is to be painted again. Once it waits for painting, asking again costs
+  // nothing: a log that appends many times a frame asks the system once.
+  void Invalidate() {
+    if (invalidated_) return;
+    invalidated_ = true;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
   void Paint();
 
  private:
@@ -81,6 +87,7 @@ class MemoView {
   HWND hwnd_;
   const MemoText& text_;
   HFONT font_ = nullptr;
+  MemoryDc measuring_;
   OwnedCaret caret_;
   int lineHeight_ = 0;   // 0: to be measured with the font
   std::size_t top_ = 0;  // the first line in view
@@ -89,4 +96,7 @@ class MemoView {
   int leftMargin_ = kDefaultMargin;
   int rightMargin_ = kDefaultMargin;
   bool focused_ = false;
+  bool invalidated_ = false;  // invalidated whole since the last WM_PAINT
+  bool caretPlaced_ = false;  // the caret made now is at caretAt_
+  POINT caretAt_{};
 };

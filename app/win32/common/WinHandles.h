@@ -130,6 +130,22 @@ class SelectedObject {
   HGDIOBJ old_;
 };
 
+// A memory device context of the screen's kind, deleted once; Get() is null when none could be
+// made. Measuring text in it costs no trip to the system for a window's own context.
+class MemoryDc {
+ public:
+  MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {}
+  ~MemoryDc() {
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
 // A bitmap to paint a window into before it goes on the screen in one copy, so that nothing
 // flickers; Get() is null when it could not be made (then paint the screen directly).
 class BackBuffer {
