@@ -1,6 +1,8 @@
 #include "MemoText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <iterator>
 #include <memory_resource>
 #include <vector>
@@ -10,6 +12,16 @@
 namespace {
 
 constexpr std::size_t kBreak = 2;  // "\r\n"
+
+std::size_t BeyondBmpIn(std::wstring_view text) {
+#if WCHAR_MAX > 0xFFFF
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) > 0xFFFF; }));
+#else
+  (void)text;  // UTF-16 already: a character beyond the plane is two wchar_t
+  return 0;
+#endif
+}
 
 // The lines of a text: "\r\n", a lone "\r" and a lone "\n" each end one.
 std::vector<std::wstring_view> SplitLines(std::wstring_view text) {
@@ -61,10 +73,12 @@ std::size_t MemoText::CopyText(wchar_t* buffer, std::size_t size) const {
 void MemoText::SetText(std::wstring_view text) {
   lines_.clear();
   length_ = 0;
+  beyondBmp_ = 0;
   for (std::wstring_view piece : SplitLines(text)) {
     if (!lines_.empty()) length_ += kBreak;
     lines_.emplace_back(piece);
     length_ += piece.size();
+    beyondBmp_ += BeyondBmpIn(piece);
   }
   caret_ = anchor_ = Position{};
 }
@@ -77,6 +91,7 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
     // An empty memo's one empty line takes the first line.
     lines_.front().assign(pieces.front());
     length_ = pieces.front().size();
+    beyondBmp_ = BeyondBmpIn(pieces.front());
     first = 1;
   }
   // Lines that would be dropped at once are never stored.
@@ -106,6 +121,7 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
         std::pmr::wstring line = std::move(lines_.front());
         lines_.pop_front();
         length_ -= line.size() + kBreak;
+        beyondBmp_ -= BeyondBmpIn(line);
         ++removed;
         line.assign(pieces[i]);
         lines_.push_back(std::move(line));
@@ -113,6 +129,7 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
         lines_.emplace_back(pieces[i]);
       }
       length_ += kBreak + pieces[i].size();
+      beyondBmp_ += BeyondBmpIn(pieces[i]);
     }
   } catch (...) {
     placeCaret();
@@ -120,6 +137,7 @@ std::size_t MemoText::AppendLines(std::wstring_view text, std::size_t keepLines,
   }
   while (keepLines != 0 && lines_.size() > keepLines) {
     length_ -= lines_.front().size() + kBreak;
+    beyondBmp_ -= BeyondBmpIn(lines_.front());
     lines_.pop_front();
     ++removed;
   }
@@ -181,10 +199,19 @@ MemoText::Position MemoText::Replace(Position from, Position to, std::wstring_vi
 
   // What goes: from's tail, the lines between, to's head and the breaks; what comes: the text.
   std::size_t removed = (to.line - from.line) * kBreak + to.column;
-  for (std::size_t line = from.line; line < to.line; ++line) removed += lines_[line].size();
+  std::size_t removedBeyond = BeyondBmpIn(std::wstring_view(lines_[to.line]).substr(0, to.column));
+  for (std::size_t line = from.line; line < to.line; ++line) {
+    removed += lines_[line].size();
+    removedBeyond += BeyondBmpIn(lines_[line]);
+  }
   removed -= from.column;
+  removedBeyond -= BeyondBmpIn(std::wstring_view(lines_[from.line]).substr(0, from.column));
   std::size_t inserted = (pieces.size() - 1) * kBreak;
-  for (std::wstring_view piece : pieces) inserted += piece.size();
+  std::size_t insertedBeyond = 0;
+  for (std::wstring_view piece : pieces) {
+    inserted += piece.size();
+    insertedBeyond += BeyondBmpIn(piece);
+  }
 
   // The one step left that allocates; a deque it fails in is left as it was. The lines move
   // within one pool, so nothing after it allocates. Not for no lines: the deque then moves
@@ -198,6 +225,7 @@ MemoText::Position MemoText::Replace(Position from, Position to, std::wstring_vi
   const auto between = lines_.begin() + static_cast<std::ptrdiff_t>(from.line) + 1;
   lines_.erase(between, between + static_cast<std::ptrdiff_t>(to.line - from.line));
   length_ = length_ - removed + inserted;
+  beyondBmp_ = beyondBmp_ - removedBeyond + insertedBeyond;
   return after;
 }
 

@@ -29,6 +29,10 @@ class MemoText {
   std::wstring_view Line(std::size_t index) const { return lines_[index]; }
   // Characters in the whole text, each line break counted as two ("\r\n").
   std::size_t Length() const { return length_; }
+  // Characters of the text beyond the Basic Multilingual Plane where wchar_t holds them
+  // whole (two UTF-16 units each: what a UTF-16 count adds to Length); 0 where wchar_t is
+  // UTF-16 already.
+  std::size_t BeyondBmp() const { return beyondBmp_; }
   std::wstring Text() const;
   // Copies at most size - 1 characters of the text and a final NUL into buffer (nothing when
   // size is 0); returns the characters copied.
@@ -89,6 +93,7 @@ class MemoText {
   std::pmr::unsynchronized_pool_resource pool_;
   std::pmr::deque<std::pmr::wstring> lines_;
   std::size_t length_ = 0;
+  std::size_t beyondBmp_ = 0;
   Position caret_;
   Position anchor_;
 };

@@ -181,33 +181,61 @@ void InstallLogMemoAccessibility() {
 }
 
 int LogMemoLength(const MemoText& text) {
-  int length = static_cast<int>(text.LineCount()) - 1;
-  for (std::size_t i = 0; i < text.LineCount(); ++i) length += Utf16Length(text.Line(i));
-  return length;
+  // Breaks are one unit here ("\n"), two in Length ("\r\n").
+  return static_cast<int>(text.Length() - (text.LineCount() - 1) + text.BeyondBmp());
 }
+
+// Offsets and positions are found from whichever end of the text is nearer, so that a
+// reader following the end of a long log costs only the lines near it.
 
 int LogMemoOffsetOf(const MemoText& text, Position position) {
   position = text.Clamped(position);
-  int offset = 0;
-  for (std::size_t i = 0; i < position.line; ++i) offset += Utf16Length(text.Line(i)) + 1;
-  return offset + Utf16Length(text.Line(position.line).substr(0, position.column));
+  const std::wstring_view at = text.Line(position.line);
+  if (position.line < text.LineCount() / 2) {
+    int offset = 0;
+    for (std::size_t i = 0; i < position.line; ++i) offset += Utf16Length(text.Line(i)) + 1;
+    return offset + Utf16Length(at.substr(0, position.column));
+  }
+  int after = Utf16Length(at.substr(position.column));
+  for (std::size_t i = position.line + 1; i < text.LineCount(); ++i)
+    after += 1 + Utf16Length(text.Line(i));
+  return LogMemoLength(text) - after;
 }
+
+namespace {
+
+// The column of line that starts offset UTF-16 units into it (its end when past it).
+std::size_t ColumnAtUnits(std::wstring_view line, int offset) {
+  std::size_t column = 0;
+  for (int units = 0; column < line.size() && units < offset; ++column)
+    units += Utf16Length(line.substr(column, 1));
+  return column;
+}
+
+}  // namespace
 
 Position LogMemoPositionOf(const MemoText& text, int offset) {
   if (offset <= 0) return Position{};
-  for (std::size_t i = 0; i < text.LineCount(); ++i) {
-    const std::wstring_view line = text.Line(i);
-    const int length = Utf16Length(line);
-    if (offset <= length) {
-      // Back from UTF-16 units to the line's characters.
-      std::size_t column = 0;
-      for (int units = 0; column < line.size() && units < offset; ++column)
-        units += Utf16Length(line.substr(column, 1));
-      return Position{i, column};
+  const int length = LogMemoLength(text);
+  if (offset >= length) return text.End();
+  if (offset <= length / 2) {
+    for (std::size_t i = 0; i < text.LineCount(); ++i) {
+      const std::wstring_view line = text.Line(i);
+      const int units = Utf16Length(line);
+      if (offset <= units) return Position{i, ColumnAtUnits(line, offset)};
+      offset -= units + 1;
     }
-    offset -= length + 1;
+    return text.End();
   }
-  return text.End();
+  // From the end: the line whose start is at or before offset.
+  int start = length;
+  for (std::size_t i = text.LineCount(); i-- > 0;) {
+    const std::wstring_view line = text.Line(i);
+    start -= Utf16Length(line);
+    if (offset >= start) return Position{i, ColumnAtUnits(line, offset - start)};
+    start -= 1;  // the break before it
+  }
+  return Position{};
 }
 
 void TellCaretMoved(LogMemo* memo, const MemoText& text) {

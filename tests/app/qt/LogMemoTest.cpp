@@ -2,6 +2,7 @@
 // the clipboard, the context menu, the wheel and the tab order; drawn as the plain text edit
 // it stands in for; and read through Qt's accessible text interface as a screen reader would.
 #include "LogMemo.h"
+#include "LogMemoAccessible.h"
 
 #include <gtest/gtest.h>
 
@@ -361,6 +362,74 @@ TEST_F(LogMemoTest, DrawsItsTextWhereAPlainTextEditDrawsItInTheSameColours) {
 }
 
 // --- accessibility ------------------------------------------------------------------------
+
+// Offsets as a reader counts them, checked against the text made into a QString, over texts
+// with characters beyond the Basic Multilingual Plane (two UTF-16 units), after the edits and
+// appends that change what the memo counts.
+struct OffsetRow {
+  const char* name;
+  void (*make)(MemoText&);
+};
+
+class LogMemoOffsets : public testing::TestWithParam<OffsetRow> {};
+
+int ReferenceOffset(const MemoText& text, Position at) {
+  int offset = 0;
+  for (std::size_t i = 0; i < at.line; ++i)
+    offset += static_cast<int>(QString::fromStdWString(std::wstring(text.Line(i))).size()) + 1;
+  return offset +
+         static_cast<int>(
+             QString::fromStdWString(std::wstring(text.Line(at.line).substr(0, at.column))).size());
+}
+
+TEST_P(LogMemoOffsets, LengthOffsetsAndPositionsCountAsTheWholeTextDoes) {
+  MemoText text;
+  GetParam().make(text);
+  QString whole;
+  for (std::size_t i = 0; i < text.LineCount(); ++i) {
+    if (i != 0) whole += QLatin1Char('\n');
+    whole += QString::fromStdWString(std::wstring(text.Line(i)));
+  }
+  ASSERT_EQ(LogMemoLength(text), whole.size());
+  // Every position in order: its offset, and each offset up to it comes back to it.
+  int next = 0;
+  for (std::size_t line = 0; line < text.LineCount(); ++line) {
+    for (std::size_t column = 0; column <= text.Line(line).size(); ++column) {
+      const Position at{line, column};
+      const int offset = ReferenceOffset(text, at);
+      EXPECT_EQ(LogMemoOffsetOf(text, at), offset) << line << ":" << column;
+      for (; next <= offset; ++next)
+        EXPECT_EQ(LogMemoPositionOf(text, next), at) << "offset " << next;
+    }
+  }
+  EXPECT_EQ(LogMemoPositionOf(text, whole.size() + 5), text.End());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogMemoOffsets,
+    testing::Values(OffsetRow{"Set",
+                              [](MemoText& memo) {
+                                memo.SetText(L"a\U0001F600b\r\n\r\n\U0001D11E\r\nplain");
+                              }},
+                    OffsetRow{"AppendedAndTrimmed",
+                              [](MemoText& memo) {
+                                for (int i = 0; i < 6; ++i)
+                                  memo.AppendLines(L"x\U0001F600\r\n" + std::wstring(i, L'y'), 5);
+                              }},
+                    OffsetRow{"TypedOverLines",
+                              [](MemoText& memo) {
+                                memo.SetText(L"\U0001F600one\r\ntw\U0001F601o\r\nthree\U0001F602");
+                                memo.Select(Position{0, 2}, Position{2, 3});
+                                memo.ReplaceSelection(L"\U0001F603\r\nz");
+                              }},
+                    OffsetRow{"Deleted",
+                              [](MemoText& memo) {
+                                memo.SetText(L"\U0001F600\U0001F601\r\n\U0001F602");
+                                memo.MoveCaret(Position{1, 0}, false);
+                                memo.DeleteBackward();
+                                memo.DeleteBackward();
+                              }}),
+    [](const testing::TestParamInfo<OffsetRow>& p) { return std::string(p.param.name); });
 
 TEST_F(LogMemoTest, ScreenReadersGetTheTextItsLinesTheCaretAndTheSelection) {
   SetLines(QStringLiteral("first\nsecond line\nthird"));
