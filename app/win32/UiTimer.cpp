@@ -50,11 +50,8 @@ void UiTimer::Restart() {
 
 namespace {
 
-// Input, painting or a window timer waits for the thread's message loop: a posted message
-// would be taken before it.
-bool OthersWaiting() {
-  return HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0;
-}
+// Due ticks run one after another in a message's handling before the rest are posted.
+constexpr int kTicksInARow = 4;
 
 }  // namespace
 
@@ -71,14 +68,22 @@ void UiTimer::OnTickMessage(WPARAM generation) {
   if (live()) {
     Tick();
     // Unless the tick stopped or restarted the timer, the schedule says whether the next tick
-    // is due already: one missed in a short stall is posted now, still one at a time. While
-    // something else waits it is left to the thread's next expiry, and the waiting message
-    // goes first.
-    if (live()) {
+    // is due already: one missed in a short stall. With nothing at all waiting it runs here at
+    // once, a few in a row at most, with no trip through the message queue; otherwise it is
+    // posted behind what waits, still one at a time. While input, painting or a window timer
+    // waits it is left to the thread's next expiry, and the waiting message goes first.
+    for (int inARow = 0; live(); ++inARow) {
       const auto now = TickSchedule::Clock::now();
-      if (schedule_.Next(now) <= now && !OthersWaiting() &&
+      if (schedule_.Next(now) > now) break;
+      const DWORD waiting = HIWORD(GetQueueStatus(QS_ALLINPUT));
+      if (waiting == 0 && inARow < kTicksInARow) {
+        Tick();
+        continue;
+      }
+      if ((waiting & (QS_INPUT | QS_PAINT | QS_TIMER)) == 0 &&
           PostMessageW(window_, tickMessage_, generation, 0))
         return;
+      break;
     }
   }
   tickPosted_.store(false, std::memory_order_release);

@@ -24,9 +24,11 @@
 // thread. At most one tick is posted at a time: an expiry that comes while one waits or runs
 // posts nothing. When to tick is the window's TickSchedule, as on the other front-end: after a
 // tick, the next one already due (missed in a short stall of the window, or lost by a thread
-// woken late: a waitable timer that fires again before its thread waits signals once) is
-// posted by the UI thread itself at once, so a 1 ms test keeps its rate through a window busy
-// for a few milliseconds; after a longer stall one comes at once and the rest are dropped.
+// woken late: a waitable timer that fires again before its thread waits signals once) comes
+// at once, so a 1 ms test keeps its rate through a window busy for a few milliseconds; after a
+// longer stall one comes at once and the rest are dropped. With no message at all waiting, a
+// few due ticks run in a row in one message's handling; otherwise the UI thread posts the next
+// behind what waits.
 //
 // A posted message is taken before input, painting and window timers, so a window always
 // behind its ticks would answer nothing else: while any of those waits, the due tick is not

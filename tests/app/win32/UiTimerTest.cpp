@@ -1,12 +1,13 @@
-// Timer3 on Windows: a tick whose expiry came while the one before still ran is posted as soon
-// as that one has run, and never more than one waits; those missed in a short stall are made
-// up one after another, after a long one only the next comes; but not ahead of a key or a
-// window timer (nor painting) that waits, which a posted message would always go before.
+// Timer3 on Windows: the ticks missed in a short stall come one after another as it ends,
+// after a long one only the next; never more than one is posted at a time; and none goes
+// ahead of a key or a window timer (nor painting) that waits, which a posted message would
+// always go before.
 #include "UiTimer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -50,7 +51,7 @@ void TakeOnlyTicksFor(UiTimer& timer, std::chrono::milliseconds time) {
       timer.OnTickMessage(msg.wParam);
 }
 
-TEST(Win32UiTimer, AnExpiryDuringALongTickIsPostedWhenItEndsAndOnlyOne) {
+TEST(Win32UiTimer, AfterALongTickOnlyTheNextComesAtOnce) {
   MessageWindow window;
   ASSERT_NE(window.Get(), nullptr);
   UiTimer timer(window.Get(), kTickMessage);
@@ -62,13 +63,8 @@ TEST(Win32UiTimer, AnExpiryDuringALongTickIsPostedWhenItEndsAndOnlyOne) {
   timer.Apply(TimerSettings{true, 1});
   MSG msg{};
   ASSERT_TRUE(NextTick(window.Get(), msg));
-  timer.OnTickMessage(msg.wParam);
-  ASSERT_EQ(ticks, 1);
-  // Its follower is waiting already, posted before the handler returned.
-  ASSERT_TRUE(PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE));
-  // And no other: twenty expiries came, but while one is posted and not run, none is added.
-  Sleep(5);
-  EXPECT_FALSE(PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_NOREMOVE));
+  // With nothing else waiting, the next tick runs as the long one ends; the other missed ones
+  // are dropped, not run in a row.
   timer.OnTickMessage(msg.wParam);
   EXPECT_EQ(ticks, 2);
   timer.SetEnabled(false);
@@ -79,18 +75,20 @@ TEST(Win32UiTimer, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
   ASSERT_NE(window.Get(), nullptr);
   UiTimer timer(window.Get(), kTickMessage);
   bool stall = false;
+  int ticks = 0;
   // A stalled tick takes three and a half intervals, within the schedule's make-up (on the
   // clock: a Sleep may last a whole system tick).
-  timer.SetOnTimer([&stall] {
+  timer.SetOnTimer([&stall, &ticks] {
+    ++ticks;
     if (!std::exchange(stall, false)) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3500);
     while (std::chrono::steady_clock::now() < until) {
     }
   });
   timer.Apply(TimerSettings{true, 1});
-  // The three ticks due while it ran are each posted by the one before as it ends, not left to
-  // the timer's next expiry. A tick taken late by more than the make-up leaves only one: a
-  // few tries, each after the timer has run evenly for a while.
+  // The three ticks due while it ran come as it ends, run in a row or posted, not left to the
+  // timer's next expiry. A tick taken late by more than the make-up leaves only one: a few
+  // tries, each after the timer has run evenly for a while.
   MSG msg{};
   int madeUp = 0;
   for (int attempt = 0; attempt < 5 && madeUp < 3; ++attempt) {
@@ -100,12 +98,12 @@ TEST(Win32UiTimer, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
     }
     ASSERT_TRUE(NextTick(window.Get(), msg));
     stall = true;
+    const int before = ticks;
     timer.OnTickMessage(msg.wParam);
-    madeUp = 0;
-    while (madeUp < 3 && PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE)) {
-      ++madeUp;
+    while (ticks - before - 1 < 3 &&
+           PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE))
       timer.OnTickMessage(msg.wParam);
-    }
+    madeUp = std::min(ticks - before - 1, 3);
   }
   EXPECT_EQ(madeUp, 3);
   timer.SetEnabled(false);
