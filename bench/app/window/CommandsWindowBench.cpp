@@ -145,8 +145,10 @@ void BM_ClickLatency(benchmark::State& state) {
                           .c_str()
                     : "");
     if (testRunning) {
-      std::printf("click: a tick's %d LED calls took median %.0f us, p99 %.0f us\n", kLeds,
-                  Percentile(ledCallsUs, 0.5), Percentile(ledCallsUs, 0.99));
+      std::printf(
+          "click: a tick's %d LED calls took median %.0f us, p99 %.0f us, max %.0f us\n", kLeds,
+          Percentile(ledCallsUs, 0.5), Percentile(ledCallsUs, 0.99),
+          ledCallsUs.empty() ? 0.0 : *std::max_element(ledCallsUs.begin(), ledCallsUs.end()));
       // Gaps past the schedule's make-up are ticks dropped, not caught up.
       const auto longGaps =
           std::count_if(tickGapsMs.begin(), tickGapsMs.end(), [](double gap) { return gap > 5.0; });
