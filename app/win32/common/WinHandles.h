@@ -81,6 +81,24 @@ using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;
 using UniqueGlobal = UniqueOwned<HGLOBAL, &GlobalFree>;
 using UniquePen = UniqueOwned<HPEN, &DeleteObject>;
 
+// A message-only window of the calling thread (posted messages and window timers, nothing
+// shown); destroyed once. Get() is null when the system refused it.
+class MessageWindow {
+ public:
+  MessageWindow()
+      : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr)) {}
+  ~MessageWindow() {
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+  }
+  MessageWindow(const MessageWindow&) = delete;
+  MessageWindow& operator=(const MessageWindow&) = delete;
+  HWND Get() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
 // A window's device context for measuring outside painting (GetDC); released once.
 class WindowDc {
  public:

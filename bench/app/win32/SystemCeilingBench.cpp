@@ -21,6 +21,7 @@
 
 #include "TimerSettings.h"
 #include "UiTimer.h"
+#include "WinHandles.h"
 #include "WindowBench.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -35,23 +36,6 @@ constexpr double kSeconds = 5.0;
 double Us(std::int64_t ns) {
   return static_cast<double>(ns) / 1e3;
 }
-
-// A message-only window of this thread.
-class MessageWindow {
- public:
-  MessageWindow()
-      : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                              nullptr)) {}
-  ~MessageWindow() {
-    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-  HWND Get() const { return hwnd_; }
-
- private:
-  HWND hwnd_;
-};
 
 void BM_SystemWaitableTimer1ms(benchmark::State& state) {
   HANDLE timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,

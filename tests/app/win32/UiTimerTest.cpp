@@ -11,26 +11,12 @@
 #include <chrono>
 #include <utility>
 
+#include "SystemInput.h"
+#include "WinHandles.h"
+
 namespace {
 
 constexpr UINT kTickMessage = WM_APP + 7;
-
-// A message-only window of this thread, for the timer to post to.
-class MessageWindow {
- public:
-  MessageWindow()
-      : hwnd_(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                              nullptr)) {}
-  ~MessageWindow() {
-    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
-  }
-  MessageWindow(const MessageWindow&) = delete;
-  MessageWindow& operator=(const MessageWindow&) = delete;
-  HWND Get() const { return hwnd_; }
-
- private:
-  HWND hwnd_;
-};
 
 // Waits, bounded, for the next tick message and takes it from the queue.
 bool NextTick(HWND window, MSG& msg) {
@@ -49,6 +35,17 @@ void TakeOnlyTicksFor(UiTimer& timer, std::chrono::milliseconds time) {
   while (std::chrono::steady_clock::now() < until)
     if (PeekMessageW(&msg, nullptr, kTickMessage, kTickMessage, PM_REMOVE))
       timer.OnTickMessage(msg.wParam);
+}
+
+// Makes every tick take three intervals, so that an expiry is always owed when one ends, and
+// runs only ticks until the timer is behind: from then on they come back to back.
+void FallBehind(UiTimer& timer, int& ticks) {
+  timer.SetOnTimer([&ticks] {
+    ++ticks;
+    Sleep(3);
+  });
+  timer.Apply(TimerSettings{true, 1});
+  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
 }
 
 TEST(Win32UiTimer, AfterALongTickOnlyTheNextComesAtOnce) {
@@ -131,14 +128,7 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
   ASSERT_NE(window.Get(), nullptr);
   UiTimer timer(window.Get(), kTickMessage);
   int ticks = 0;
-  // Every tick takes three intervals: an expiry is always owed when one ends.
-  timer.SetOnTimer([&ticks] {
-    ++ticks;
-    Sleep(3);
-  });
-  timer.Apply(TimerSettings{true, 1});
-  // Behind by then: the ticks come back to back.
-  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
+  FallBehind(timer, ticks);
   ASSERT_GT(ticks, 0);
   constexpr UINT_PTR kWindowTimer = 9;
   ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
@@ -177,19 +167,9 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   UiTimer timer(shown, kTickMessage);
   int ticks = 0;
-  timer.SetOnTimer([&ticks] {
-    ++ticks;
-    Sleep(3);
-  });
-  timer.Apply(TimerSettings{true, 1});
-  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
+  FallBehind(timer, ticks);
   ASSERT_GT(ticks, 0);
-  INPUT key[2] = {};
-  key[0].type = INPUT_KEYBOARD;
-  key[0].ki.wVk = VK_SHIFT;
-  key[1] = key[0];
-  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(win32_test::TapShift());
   bool keyTaken = false;
   const int ticksBefore = ticks;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);

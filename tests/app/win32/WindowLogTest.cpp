@@ -10,6 +10,7 @@
 
 #include "CorvalaSim.h"
 #include "EventLogQueue.h"
+#include "SystemInput.h"
 #include "Win32TestWindow.h"
 
 using namespace win32_test;
@@ -95,12 +96,7 @@ TEST_F(Win32WindowLog, ABacklogLetsAKeyThroughBetweenItsSlices) {
   PumpPending(&form);
   for (int i = 0; i < 3000; ++i) form.AppendLogLine("line " + std::to_string(i));
   // A real key (Shift, which types nothing) behind the wake, from the system's input.
-  INPUT key[2] = {};
-  key[0].type = INPUT_KEYBOARD;
-  key[0].ki.wVk = VK_SHIFT;
-  key[1] = key[0];
-  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+  ASSERT_TRUE(win32_test::TapShift());
   bool keyTaken = false;
   std::size_t pendingWhenTaken = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
