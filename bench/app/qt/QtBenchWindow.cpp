@@ -53,21 +53,24 @@ class QtBenchWindow : public BenchWindow {
   }
   void Click(const std::string& button) override { Named<QPushButton>(button)->click(); }
 
-  double QueuedClickSeconds(const std::string& name) override {
+  QueuedClick QueuedClickSeconds(const std::string& name) override {
     QPushButton* button = Named<QPushButton>(name);
     bool done = false;
+    std::chrono::steady_clock::time_point taken;
     std::chrono::steady_clock::time_point handled;
     const auto posted = std::chrono::steady_clock::now();
     QMetaObject::invokeMethod(
         button,
         [&] {
+          taken = std::chrono::steady_clock::now();
           button->click();
           handled = std::chrono::steady_clock::now();
           done = true;
         },
         Qt::QueuedConnection);
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return std::chrono::duration<double>(handled - posted).count();
+    return {std::chrono::duration<double>(handled - posted).count(),
+            std::chrono::duration<double>(taken - posted).count()};
   }
 
   // The window's own event loop, as while the operator waits: QTest::qWait would sleep between

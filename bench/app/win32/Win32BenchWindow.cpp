@@ -121,19 +121,22 @@ void Win32BenchWindow::Click(const std::string& button) {
   SendMessageW(Control(button), BM_CLICK, 0, 0);
 }
 
-double Win32BenchWindow::QueuedClickSeconds(const std::string& button) {
+BenchWindow::QueuedClick Win32BenchWindow::QueuedClickSeconds(const std::string& button) {
   HWND control = Control(button);
   bool done = false;
+  std::chrono::steady_clock::time_point taken;
   std::chrono::steady_clock::time_point handled;
   const auto posted = std::chrono::steady_clock::now();
   PostThreadMessageW(GetCurrentThreadId(), kClickMessage, 0, 0);
   Loop([&] { return done; }, 60000, {},
        [&] {
+         taken = std::chrono::steady_clock::now();
          SendMessageW(control, BM_CLICK, 0, 0);
          handled = std::chrono::steady_clock::now();
          done = true;
        });
-  return std::chrono::duration<double>(handled - posted).count();
+  return {std::chrono::duration<double>(handled - posted).count(),
+          std::chrono::duration<double>(taken - posted).count()};
 }
 
 void Win32BenchWindow::RunFor(int ms) {

@@ -27,7 +27,7 @@ class Win32BenchWindow : public BenchWindow {
   void SelectBoard(int row) override;
   void SetText(const std::string& control, const std::string& text) override;
   void Click(const std::string& button) override;
-  double QueuedClickSeconds(const std::string& button) override;
+  QueuedClick QueuedClickSeconds(const std::string& button) override;
 
   void RunFor(int ms) override;
   void Run(const std::function<bool()>& done, std::int64_t timeoutMs) override;

@@ -34,8 +34,13 @@ class BenchWindow {
   // Clicks the button; its handler has run on return.
   virtual void Click(const std::string& button) = 0;
   // Queues a click on the button behind what the UI thread has waiting and runs the event loop
-  // until that click's handler has returned: the seconds from the queueing until then.
-  virtual double QueuedClickSeconds(const std::string& button) = 0;
+  // until that click's handler has returned: the seconds from the queueing until then, and of
+  // those the wait until the event loop took the click up (the rest is the click itself).
+  struct QueuedClick {
+    double seconds = 0;
+    double waitSeconds = 0;
+  };
+  virtual QueuedClick QueuedClickSeconds(const std::string& button) = 0;
 
   // Runs the event loop for about ms milliseconds.
   virtual void RunFor(int ms) = 0;

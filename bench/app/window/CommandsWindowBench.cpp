@@ -4,7 +4,9 @@
 // the event log; and how many ticks a second the test gets (aim >= 990), counted over the
 // whole run of at least 5 s. A sample queues a click on "Analog Get Value" behind what the UI
 // thread has waiting and is timed from the queueing until that click's handler has returned:
-// the wait for the event loop plus the handler itself (aim: p99 <= 1 ms). The clicks come
+// the wait for the event loop plus the handler itself (aim: p99 <= 1 ms), and the wait is
+// also given alone, so that a slow click tells whether the loop or the click took the time
+// (under Wine a click is the system's own round trips to its server). The clicks come
 // about every 5 ms, the event loop free between them. Beside them, how long a tick's 1,024 LED
 // calls into the library took: a library whose lock a storm holds makes the tick wait there;
 // the time between ticks, where a gap past the schedule's make-up (5 ms) is ticks dropped; and
@@ -100,6 +102,7 @@ void BM_ClickLatency(benchmark::State& state) {
     window->RunFor(200);
 
     std::vector<double> samples;
+    std::vector<double> waitsMs;  // of each sample, the wait for the event loop
     std::int64_t ticks = 0;
     double runSeconds = 0;
     std::int64_t stormEvents = 0;
@@ -117,9 +120,10 @@ void BM_ClickLatency(benchmark::State& state) {
       const auto runStart = std::chrono::steady_clock::now();
       double clickSeconds = 0;
       while (runSeconds < kRunSeconds) {
-        const double seconds = window->QueuedClickSeconds("Button4");
-        clickSeconds += seconds;
-        samples.push_back(seconds * 1e3);
+        const BenchWindow::QueuedClick click = window->QueuedClickSeconds("Button4");
+        clickSeconds += click.seconds;
+        samples.push_back(click.seconds * 1e3);
+        waitsMs.push_back(click.waitSeconds * 1e3);
         window->RunFor(4);
         mostPending = std::max(mostPending, window->PendingLines());
         runSeconds =
@@ -144,6 +148,8 @@ void BM_ClickLatency(benchmark::State& state) {
                        " ticks/s (aim >= 990)")
                           .c_str()
                     : "");
+    std::printf("click: of that, waiting for the event loop median %.3f ms, p99 %.3f ms\n",
+                Percentile(waitsMs, 0.5), Percentile(waitsMs, 0.99));
     if (testRunning) {
       std::printf(
           "click: a tick's %d LED calls took median %.0f us, p99 %.0f us, max %.0f us\n", kLeds,
@@ -168,6 +174,7 @@ void BM_ClickLatency(benchmark::State& state) {
     std::fflush(stdout);
     state.counters["median_ms"] = Percentile(samples, 0.5);
     state.counters["p99_ms"] = Percentile(samples, 0.99);
+    state.counters["wait_p99_ms"] = Percentile(waitsMs, 0.99);
     state.counters["max_ms"] =
         samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
     state.counters["ticks_per_s"] = ticksPerSecond;
