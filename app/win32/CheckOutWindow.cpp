@@ -15,6 +15,7 @@
 #include "SwitchMapControl.h"
 #include "UiTimer.h"
 #include "WideText.h"
+#include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 namespace {
@@ -153,27 +154,13 @@ CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND 
       board_(board.handle),
       onDestroyed_(std::move(onDestroyed)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  static const ATOM classes = [instance] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &CheckOutWindow::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kWindowClass;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hIconSm = wc.hIcon;
-    RegisterClassExW(&wc);
-    WNDCLASSEXW plot{};
-    plot.cbSize = sizeof(plot);
-    plot.style = CS_HREDRAW | CS_VREDRAW;
-    plot.lpfnWndProc = &CheckOutWindow::PlotProc;
-    plot.hInstance = instance;
-    plot.hCursor = wc.hCursor;
-    plot.lpszClassName = kPlotClass;
-    return RegisterClassExW(&plot);
-  }();
-  (void)classes;
+  RegisterWindowClass({.name = kWindowClass,
+                       .procedure = &CheckOutWindow::WindowProc,
+                       .dialogBackground = true,
+                       .programIcon = true});
+  RegisterWindowClass({.name = kPlotClass,
+                       .procedure = &CheckOutWindow::PlotProc,
+                       .style = CS_HREDRAW | CS_VREDRAW});
   const UINT ownerDpi = owner != nullptr ? WindowDpi(owner) : kDesignDpi;
   const SIZE frame =
       FrameSizeForClient(ScaleForDpi(kClientWidth, ownerDpi), ScaleForDpi(kClientHeight, ownerDpi),

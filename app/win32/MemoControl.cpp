@@ -14,6 +14,7 @@
 #include "MemoEditing.h"
 #include "MemoText.h"
 #include "MemoView.h"
+#include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 namespace {
@@ -317,18 +318,12 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 bool RegisterMemoControl(HINSTANCE instance) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof existing;
-  if (GetClassInfoExW(instance, kMemoControlClass, &existing) != FALSE) return true;
-  WNDCLASSEXW memoClass{};
-  memoClass.cbSize = sizeof memoClass;
-  memoClass.style = CS_DBLCLKS;
-  memoClass.lpfnWndProc = &MemoProc;
-  memoClass.cbWndExtra = sizeof(LONG_PTR);
-  memoClass.hInstance = instance;
-  memoClass.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  memoClass.lpszClassName = kMemoControlClass;
-  return RegisterClassExW(&memoClass) != 0;
+  return RegisterWindowClass({.name = kMemoControlClass,
+                              .procedure = &MemoProc,
+                              .style = CS_DBLCLKS,
+                              .cursor = IDC_IBEAM,
+                              .windowExtra = sizeof(LONG_PTR),
+                              .module = instance});
 }
 
 std::size_t AppendMemoLines(HWND memo, std::wstring_view text, std::size_t keepLines) {

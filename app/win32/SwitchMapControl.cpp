@@ -7,6 +7,7 @@
 #include "SwitchCoverage.h"
 #include "WideText.h"
 #include "WinHandles.h"
+#include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 namespace {
@@ -30,17 +31,9 @@ void Frame(HDC dc, RECT rect, COLORREF colour, int width, int style = PS_SOLID) 
 SwitchMapControl::SwitchMapControl(HWND parent, int id, const SwitchCoverage& coverage)
     : coverage_(coverage) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  static const ATOM mapClass = [instance] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &SwitchMapControl::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.lpszClassName = kMapClass;
-    return RegisterClassExW(&wc);
-  }();
-  (void)mapClass;
+  RegisterWindowClass({.name = kMapClass,
+                       .procedure = &SwitchMapControl::WindowProc,
+                       .style = CS_HREDRAW | CS_VREDRAW});
   grid_.switches = coverage.Switches();
   focus_ = grid_.switches.first;
   dpi_ = WindowDpi(parent);

@@ -17,6 +17,7 @@
 #include "ScreenReaderNames.h"
 #include "UiTimer.h"
 #include "WideText.h"
+#include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 TForm1* Form1 = nullptr;
@@ -140,19 +141,10 @@ class TForm1::View final : public FormView {
 TForm1::TForm1(TForm1Options options) : view_(std::make_unique<View>(*this)) {
   MakeCore(*view_, std::move(options));
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  static const ATOM windowClass = [instance] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &TForm1::WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kWindowClass;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hIconSm = wc.hIcon;
-    return RegisterClassExW(&wc);
-  }();
-  (void)windowClass;
+  RegisterWindowClass({.name = kWindowClass,
+                       .procedure = &TForm1::WindowProc,
+                       .dialogBackground = true,
+                       .programIcon = true});
   const SIZE frame = FrameSizeForClient(kForm1Design.clientWidth, kForm1Design.clientHeight,
                                         kFormStyle, kFormExStyle, kDesignDpi);
   CreateWindowExW(kFormExStyle, kWindowClass, FromAnsi(kForm1Design.caption).c_str(), kFormStyle,

@@ -9,6 +9,7 @@
 #include "Dpi.h"
 #include "ScreenReaderNames.h"
 #include "WideText.h"
+#include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 namespace {
@@ -99,31 +100,12 @@ RECT SegmentInCell(int segment) {
 
 PanelFrame::PanelFrame(std::string endpoint) : session_(std::move(endpoint)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW frameClass{};
-  frameClass.cbSize = sizeof(frameClass);
-  if (!GetClassInfoExW(instance, kFrameClass, &frameClass)) {
-    frameClass = WNDCLASSEXW{};
-    frameClass.cbSize = sizeof(frameClass);
-    frameClass.lpfnWndProc = &PanelFrame::FrameProc;
-    frameClass.hInstance = instance;
-    frameClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    frameClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    frameClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    frameClass.lpszClassName = kFrameClass;
-    RegisterClassExW(&frameClass);
-  }
-  WNDCLASSEXW cardsClass{};
-  cardsClass.cbSize = sizeof(cardsClass);
-  if (!GetClassInfoExW(instance, kCardsClass, &cardsClass)) {
-    cardsClass = WNDCLASSEXW{};
-    cardsClass.cbSize = sizeof(cardsClass);
-    cardsClass.style = CS_DBLCLKS;
-    cardsClass.lpfnWndProc = &PanelFrame::CardsProc;
-    cardsClass.hInstance = instance;
-    cardsClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    cardsClass.lpszClassName = kCardsClass;
-    RegisterClassExW(&cardsClass);
-  }
+  RegisterWindowClass({.name = kFrameClass,
+                       .procedure = &PanelFrame::FrameProc,
+                       .dialogBackground = true,
+                       .programIcon = true});
+  RegisterWindowClass(
+      {.name = kCardsClass, .procedure = &PanelFrame::CardsProc, .style = CS_DBLCLKS});
   names_ = std::make_unique<ScreenReaderNames>();
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   hwnd_ = CreateWindowExW(0, kFrameClass, Latin1(kPanelTitle).c_str(), style, CW_USEDEFAULT,
