@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "CorvalaSim.h"
@@ -69,21 +70,20 @@ bool DefineLedTestRack() {
   return CorvalaSim_DefineRack(&board, 1) == 0;
 }
 
+void EmitInTurn(CorvalaHandle board, std::int32_t switches, std::int64_t seq) {
+  CorvalaSim_EmitSwitch(board, static_cast<std::int32_t>(seq % switches),
+                        (seq / switches) % 2 == 0 ? 1 : 0);
+}
+
 SwitchStorm::SwitchStorm(CorvalaHandle board, std::int32_t switches, std::int64_t perSecond)
     : thread_([this, board, switches, perSecond] {
-        const auto start = std::chrono::steady_clock::now();
-        std::int64_t seq = 0;
-        while (!stop_.load()) {
-          const auto elapsed = std::chrono::steady_clock::now() - start;
-          const std::int64_t due =
-              std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * perSecond /
-              1'000'000;
-          for (; seq < due; ++seq)
-            CorvalaSim_EmitSwitch(board, static_cast<std::int32_t>(seq % switches),
-                                  (seq / switches) % 2 == 0 ? 1 : 0);
-          emitted_.store(seq);
-          std::this_thread::sleep_for(std::chrono::microseconds(250));
-        }
+        EmitPaced(
+            perSecond, std::numeric_limits<std::int64_t>::max(),
+            [&](std::int64_t seq) {
+              EmitInTurn(board, switches, seq);
+              emitted_.store(seq + 1);
+            },
+            [this] { return !stop_.load(); });
       }) {}
 
 SwitchStorm::~SwitchStorm() {

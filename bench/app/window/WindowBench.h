@@ -2,7 +2,9 @@
 // event lines the loads are made of.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -43,8 +45,28 @@ inline constexpr std::int32_t kLedTestSwitches = 128;
 // false when refused.
 bool DefineLedTestRack();
 
-// Switch events from the simulated library's thread at a steady rate (events due by now are
-// emitted every 250 us), switches 0..switches-1 of the board in turn, pressed then released,
+// --- switch events at a steady rate ----------------------------------------------------------
+
+// Emits event seq of a run through the simulated library: switches 0..switches-1 of the board
+// in turn, each pressed, then (on the next round) released.
+void EmitInTurn(CorvalaHandle board, std::int32_t switches, std::int64_t seq);
+
+// Runs emit(seq) for seq = 0, 1, ... at perSecond on this thread: every 250 us, the events due
+// by then. Ends after limit events, or at the next 250 us once keepGoing() is false.
+template <class Emit, class KeepGoing>
+void EmitPaced(std::int64_t perSecond, std::int64_t limit, Emit emit, KeepGoing keepGoing) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::int64_t seq = 0; seq < limit && keepGoing();) {
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const std::int64_t due = std::min<std::int64_t>(
+        limit, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * perSecond /
+                   1'000'000);
+    for (; seq < due; ++seq) emit(seq);
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+  }
+}
+
+// Switch events from the simulated library's thread at a steady rate (EmitPaced, EmitInTurn)
 // from construction until destruction.
 class SwitchStorm {
  public:

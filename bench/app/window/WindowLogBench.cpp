@@ -161,22 +161,16 @@ Sustained RunSustained(BenchWindow& window, std::int64_t rate, std::int64_t seco
     lastSeen = std::max(lastSeen, seq);
   });
 
-  // Paced emitter: events due by now are queued every 250 us.
+  // Each event stamped as it goes.
   std::thread emitter([&] {
-    const auto start = std::chrono::steady_clock::now();
-    for (std::int64_t seq = 0; seq < events;) {
-      const auto elapsed = std::chrono::steady_clock::now() - start;
-      const std::int64_t due = std::min<std::int64_t>(
-          events, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate /
-                      1'000'000);
-      for (; seq < due; ++seq) {
-        emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
-        emitted.store(seq + 1);
-        CorvalaSim_EmitSwitch(board, static_cast<std::int32_t>(seq % switches),
-                              (seq / switches) % 2 == 0 ? 1 : 0);
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
+    EmitPaced(
+        rate, events,
+        [&](std::int64_t seq) {
+          emittedNs[static_cast<std::size_t>(seq)].store(NowNs());
+          emitted.store(seq + 1);
+          EmitInTurn(board, switches, seq);
+        },
+        [] { return true; });
   });
   const std::int64_t startNs = NowNs();
   const double uiCpuStart = ThreadCpuMs();
