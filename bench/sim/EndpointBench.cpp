@@ -31,6 +31,7 @@
 #include "PanelClient.h"
 #include "PanelProtocol.h"
 #include "PanelTransport.h"
+#include "PanelWrites.h"
 #include "ProcessMemory.h"
 #include "ReadingPanel.h"
 
@@ -91,7 +92,7 @@ void BM_Flood(benchmark::State& state) {
     // A write still in flight is the thread's that gave it (on Windows it is cancelled when
     // that thread ends), so the flooding thread stays until the replies have been read.
     std::atomic<bool> stop{false}, flooding{true};
-    std::atomic<std::uint64_t> sent{0};
+    std::atomic<std::uint32_t> sent{0};
     std::promise<void> repliesRead;
     std::thread flood([&, read = repliesRead.get_future()] {
       struct Staying {
@@ -102,22 +103,7 @@ void BM_Flood(benchmark::State& state) {
           read.wait();
         }
       } staying{flooding, read};
-      const auto hello = EncodeRequest(PanelHello{});
-      std::size_t put = 0;
-      if (flooder.Write(hello, put) != PanelIo::Done || put != hello.size()) return;
-      for (std::uint32_t n = 1; !stop.load(); ++n) {
-        const auto press = EncodeRequest(
-            PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
-        std::size_t written = 0;
-        const PanelIo io = flooder.Write(press, written);
-        if (io == PanelIo::WouldBlock) {
-          WaitForPanelConnection(flooder, false, true, 10ms);
-          --n;
-          continue;
-        }
-        if (io != PanelIo::Done || written != press.size()) break;
-        sent.store(n);
-      }
+      FloodPresses(flooder, stop, sent);
     });
 
     const std::uint64_t framesBefore = reader.Changes();

@@ -16,6 +16,7 @@
 #include "CorvalaSim.h"
 #include "EndpointPlace.h"
 #include "PanelTransport.h"
+#include "support/PanelWrites.h"
 
 // Polls done() until it holds or timeout passes.
 inline bool Eventually(const std::function<bool()>& done,
@@ -43,21 +44,6 @@ inline bool ClosedByPeer(PanelConnection& connection,
     if (left.count() <= 0) return false;
     if (!WaitForPanelConnection(connection, true, false, left)) return false;
   }
-}
-
-// Writes all of bytes, waiting for room; false when the connection broke first.
-inline bool SendAll(PanelConnection& connection, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    std::size_t put = 0;
-    const PanelIo io = connection.Write(bytes, put);
-    if (io == PanelIo::Done) {
-      bytes = bytes.subspan(put);
-      continue;
-    }
-    if (io != PanelIo::WouldBlock) return false;
-    WaitForPanelConnection(connection, false, true, std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 // The directory of this test program, where the library and helper programs are built.

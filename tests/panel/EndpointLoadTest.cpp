@@ -84,27 +84,6 @@ TEST_F(EndpointTest, AFrameStartedMustBeFinishedInTime) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, kFrameDeadline - 200ms);
 }
 
-// Says Hello, then presses switch 5 of board 0 as fast as the connection takes the requests,
-// and reads nothing; the requests given whole are counted in sent.
-void Flood(PanelConnection& flooder, const std::atomic<bool>& stop,
-           std::atomic<std::uint32_t>& sent) {
-  if (!SendAll(flooder, EncodeRequest(PanelHello{}))) return;
-  for (std::uint32_t n = 1; !stop.load(); ++n) {
-    const auto press = EncodeRequest(
-        PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
-    std::size_t written = 0;
-    const PanelIo io = flooder.Write(press, written);
-    if (io == PanelIo::WouldBlock) {
-      WaitForPanelConnection(flooder, false, true, 10ms);
-      --n;  // the same request again
-      continue;
-    }
-    // A request cut in two would be the flooder's own fault; it stops instead.
-    if (io != PanelIo::Done || written != press.size()) break;
-    sent.store(n);
-  }
-}
-
 TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   OpenLikeTheConsole();
   CorvalaSim_WaitIdle();
@@ -122,7 +101,7 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   std::atomic<std::uint32_t> sent{0};
   std::promise<void> repliesRead;
   std::thread flood([&, read = repliesRead.get_future()] {
-    Flood(flooder, stop, sent);
+    FloodPresses(flooder, stop, sent);
     flooding.store(false);
     read.wait();
   });
