@@ -325,25 +325,26 @@ SIZE PanelFrame::CellSize(PanelCardKind kind) const {
   return {};
 }
 
-int PanelFrame::CardWidth(const RECT& client) const {
-  return std::max(Scale(120), static_cast<int>(client.right) - 2 * Scale(kCardGap));
+PanelFrame::CardMeasures PanelFrame::Measures() const {
+  CardMeasures m;
+  GetClientRect(cards_, &m.client);
+  m.gap = Scale(kCardGap);
+  m.pad = Scale(kPad);
+  m.cardWidth = std::max(Scale(120), static_cast<int>(m.client.right) - 2 * m.gap);
+  m.inner = m.cardWidth - 2 * m.pad;
+  return m;
 }
 
 void PanelFrame::LayOutCards() {
-  RECT client{};
-  GetClientRect(cards_, &client);
-  const int gap = Scale(kCardGap);
-  const int pad = Scale(kPad);
-  const int cardWidth = CardWidth(client);
-  const int inner = cardWidth - 2 * pad;
+  const CardMeasures m = Measures();
   const int cellGap = Scale(kCellGap);
-  int top = gap;
+  int top = m.gap;
   for (CardItem& card : cardItems_) {
     card.top = top;
-    int y = pad + Scale(kHeaderHeight);
+    int y = m.pad + Scale(kHeaderHeight);
     for (Grid& grid : card.grids) {
       grid.cell = CellSize(grid.kind);
-      grid.columns = std::max(1, (inner + cellGap) / static_cast<int>(grid.cell.cx + cellGap));
+      grid.columns = std::max(1, (m.inner + cellGap) / static_cast<int>(grid.cell.cx + cellGap));
       grid.titleTop = y;
       grid.top = y + Scale(kTitleHeight);
       const int rows = static_cast<int>((grid.count + static_cast<std::size_t>(grid.columns) - 1) /
@@ -355,17 +356,17 @@ void PanelFrame::LayOutCards() {
       card.analogTop = y + Scale(kTitleHeight);
       y = card.analogTop + Scale(kAnalogRow);
     }
-    card.height = y + pad;
-    top += card.height + gap;
+    card.height = y + m.pad;
+    top += card.height + m.gap;
   }
   documentHeight_ = top;
-  const int most = std::max(0, documentHeight_ - static_cast<int>(client.bottom));
+  const int most = std::max(0, documentHeight_ - static_cast<int>(m.client.bottom));
   scrollY_ = std::clamp(scrollY_, 0, most);
   PlaceCardControls();
   SCROLLINFO info = ScrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL);
   info.nMin = 0;
   info.nMax = std::max(0, documentHeight_ - 1);
-  info.nPage = static_cast<UINT>(client.bottom);
+  info.nPage = static_cast<UINT>(m.client.bottom);
   info.nPos = scrollY_;
   SetScrollInfo(cards_, SB_VERT, &info, TRUE);
 }
@@ -373,28 +374,24 @@ void PanelFrame::LayOutCards() {
 // Only the controls of the cards in view are shown and moved: a rack of a hundred boards keeps
 // scrolling as fast as one of four. A control with the focus stays shown wherever it is.
 void PanelFrame::PlaceCardControls() {
-  RECT client{};
-  GetClientRect(cards_, &client);
-  const int gap = Scale(kCardGap);
-  const int pad = Scale(kPad);
-  const int cardWidth = CardWidth(client);
-  const int inner = cardWidth - 2 * pad;
+  const CardMeasures m = Measures();
   HWND focus = GetFocus();
   HDWP moves = BeginDeferWindowPos(8);
   for (CardItem& card : cardItems_) {
     const int cardTop = card.top - scrollY_;
-    const bool inView = cardTop < client.bottom && cardTop + card.height > 0;
+    const bool inView = cardTop < m.client.bottom && cardTop + card.height > 0;
     const bool keep =
         inView || focus == card.unplugged || (focus != nullptr && focus == card.analog);
     if (!keep && !card.controlsShown) continue;
     const UINT show = keep ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
     card.controlsShown = keep;
-    moves = DeferWindowPos(
-        moves, card.unplugged, nullptr, gap + cardWidth - pad - Scale(kToggleWidth), cardTop + pad,
-        Scale(kToggleWidth), Scale(kHeaderHeight - 4), SWP_NOZORDER | SWP_NOACTIVATE | show);
+    moves = DeferWindowPos(moves, card.unplugged, nullptr,
+                           m.gap + m.cardWidth - m.pad - Scale(kToggleWidth), cardTop + m.pad,
+                           Scale(kToggleWidth), Scale(kHeaderHeight - 4),
+                           SWP_NOZORDER | SWP_NOACTIVATE | show);
     if (card.analog != nullptr)
-      moves = DeferWindowPos(moves, card.analog, nullptr, gap + pad, cardTop + card.analogTop,
-                             inner - Scale(kValueWidth), Scale(kAnalogRow - 4),
+      moves = DeferWindowPos(moves, card.analog, nullptr, m.gap + m.pad, cardTop + card.analogTop,
+                             m.inner - Scale(kValueWidth), Scale(kAnalogRow - 4),
                              SWP_NOZORDER | SWP_NOACTIVATE | show);
   }
   if (moves != nullptr) EndDeferWindowPos(moves);

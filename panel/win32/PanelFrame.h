@@ -106,7 +106,16 @@ class PanelFrame final : private PanelView {
   void LayOutCards();
   void Scroll(int to);
   void PlaceCardControls();
-  int CardWidth(const RECT& client) const;
+  // The card area's measures at the window's DPI: its client rectangle, the gap around the
+  // cards, the padding inside one, a card's width and its width inside the padding.
+  struct CardMeasures {
+    RECT client{};
+    int gap = 0;
+    int pad = 0;
+    int cardWidth = 0;
+    int inner = 0;
+  };
+  CardMeasures Measures() const;
   void PumpConnection();
   void Show(PanelSessionChange change);
   // What a change of the session shows (PanelView).
