@@ -51,17 +51,19 @@ bool DefineLedTestRack();
 // in turn, each pressed, then (on the next round) released.
 void EmitInTurn(CorvalaHandle board, std::int32_t switches, std::int64_t seq);
 
-// Runs emit(seq) for seq = 0, 1, ... at perSecond on this thread: every 250 us, the events due
-// by then. Ends after limit events, or at the next 250 us once keepGoing() is false.
-template <class Emit, class KeepGoing>
-void EmitPaced(std::int64_t perSecond, std::int64_t limit, Emit emit, KeepGoing keepGoing) {
+// Runs sendEvent(seq) for seq = 0, 1, ... at perSecond on this thread: every 250 us, the events
+// due by then. Ends after limit events, or at the next 250 us once keepGoing() is false. (Not
+// named emit: Qt's headers make that word nothing.)
+template <class SendEvent, class KeepGoing>
+void EmitPaced(std::int64_t perSecond, std::int64_t limit, SendEvent sendEvent,
+               KeepGoing keepGoing) {
   const auto start = std::chrono::steady_clock::now();
   for (std::int64_t seq = 0; seq < limit && keepGoing();) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     const std::int64_t due = std::min<std::int64_t>(
         limit, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * perSecond /
                    1'000'000);
-    for (; seq < due; ++seq) emit(seq);
+    for (; seq < due; ++seq) sendEvent(seq);
     std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
 }
