@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-struct WindowClassSpec {
+struct WindowClassFields {
   const wchar_t* name = nullptr;
   WNDPROC procedure = nullptr;
   UINT style = 0;                 // CS_*
@@ -17,4 +17,4 @@ struct WindowClassSpec {
 
 // Registers the class in its module unless it is registered already, so every
 // window may call it before it creates one. True when the class is there afterwards.
-bool RegisterWindowClass(const WindowClassSpec& spec);
+bool RegisterWindowClass(const WindowClassFields& fields);
