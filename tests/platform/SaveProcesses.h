@@ -1,0 +1,121 @@
+// What the tests of saving need of processes and files, on either system: the number of a
+// process that has ended, this process's number, and a file held as a live save holds its
+// temporary file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+// The saving child (SavingChild.cpp), built beside the test program.
+inline std::filesystem::path SavingChildPath() {
+#if defined(_WIN32)
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  return std::filesystem::path(path).parent_path() / CORVALA_SAVING_CHILD;
+#else
+  return CORVALA_SAVING_CHILD;
+#endif
+}
+
+#if defined(_WIN32)
+
+// A process that ran to its end; its handle is kept so that its number is not reused.
+class GoneProcess {
+ public:
+  GoneProcess() {
+    std::wstring command = L"\"" + SavingChildPath().wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &started) == FALSE)
+      return;
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    WaitForSingleObject(process_, 60000);
+    id_ = started.dwProcessId;
+  }
+  ~GoneProcess() {
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  GoneProcess(const GoneProcess&) = delete;
+  GoneProcess& operator=(const GoneProcess&) = delete;
+
+  // 0 when it could not be started.
+  unsigned long Id() const { return id_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  unsigned long id_ = 0;
+};
+
+inline unsigned long ThisProcessId() {
+  return GetCurrentProcessId();
+}
+
+// Open without sharing, as a live save keeps its file.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& path)
+      : file_(CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE file_;
+};
+
+#else
+
+// A child that ended at once and was reaped.
+class GoneProcess {
+ public:
+  GoneProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    if (child > 0 && waitpid(child, nullptr, 0) == child) id_ = static_cast<unsigned long>(child);
+  }
+  unsigned long Id() const { return id_; }
+
+ private:
+  unsigned long id_ = 0;
+};
+
+inline unsigned long ThisProcessId() {
+  return static_cast<unsigned long>(getpid());
+}
+
+// Locked, as a live save keeps its file.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+#endif
