@@ -323,8 +323,6 @@ std::string CsvPathBeside(const std::string& htmlPath) {
 }
 
 std::string SaveReport(const CheckOutReport& report, const std::string& htmlPath) {
-  if (std::string error = WriteFileReplacing(htmlPath, ReportHtml(report)); !error.empty()) {
-    return error;
-  }
-  return WriteFileReplacing(CsvPathBeside(htmlPath), ReportCsv(report));
+  return WriteFilesReplacing(
+      {{htmlPath, ReportHtml(report)}, {CsvPathBeside(htmlPath), ReportCsv(report)}});
 }

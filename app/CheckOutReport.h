@@ -58,6 +58,6 @@ std::string ReportHtml(const CheckOutReport& report);
 // The CSV's path beside an HTML report: its extension replaced by ".csv" (added when none).
 std::string CsvPathBeside(const std::string& htmlPath);
 
-// Writes the HTML to htmlPath and the CSV beside it, each whole or not at all. Empty on
-// success, else the reason; the CSV is not written when the HTML failed.
+// Writes the HTML to htmlPath and the CSV beside it as one save (WriteFilesReplacing): both
+// are the new ones, or neither changed. Empty on success, else the reason.
 std::string SaveReport(const CheckOutReport& report, const std::string& htmlPath);

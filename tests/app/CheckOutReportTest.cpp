@@ -184,10 +184,10 @@ TEST_F(CheckOutReportOnFake, ATargetThatCannotBeReplacedKeepsItAndLeavesNoTempor
   fs::create_directory(folder_ / "board.csv");  // a folder where the CSV goes
   EXPECT_FALSE(core.SaveReportTo((folder_ / "board.html").string()));
   ASSERT_EQ(view_.saveErrors.size(), 1u);
-  EXPECT_NE(view_.saveErrors[0].find("cannot replace " + (folder_ / "board.csv").string()),
-            std::string::npos)
+  EXPECT_EQ(view_.saveErrors[0].rfind("cannot replace " + (folder_ / "board.csv").string(), 0), 0u)
       << view_.saveErrors[0];
-  EXPECT_EQ(Files(), (std::vector<std::string>{"board.csv", "board.html"}));
+  // Nor a page without its table.
+  EXPECT_EQ(Files(), std::vector<std::string>{"board.csv"});
   EXPECT_TRUE(fs::is_directory(folder_ / "board.csv"));
 }
 
