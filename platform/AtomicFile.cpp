@@ -183,6 +183,14 @@ class Staged {
       staged_.clear();
       return {};
     }
+    // A rename never replaces a folder; ReplaceFileW is not to be trusted to refuse.
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Reason("replace", ERROR_ACCESS_DENIED);
+    // ReplaceFileW takes these from the old file; set here too for implementations of it that
+    // do not.
+    constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((attributes & kKeptAttributes) != 0)
+      SetFileAttributesW(staged.c_str(), attributes & kKeptAttributes);
     existed_ = true;
     kept_ = SideName(target_, GetCurrentProcessId(), kKeptSuffix);
     const std::wstring kept = Wide(kept_);
