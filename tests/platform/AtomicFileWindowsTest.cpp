@@ -90,11 +90,8 @@ TEST_F(AtomicFileWindows, ASaveEndedHalfwayLeavesNothingThatTheNextSaveKeeps) {
                            &startup, &started),
             FALSE);
   CloseHandle(started.hThread);
-  const auto saving = [&] {
-    for (const std::string& name : Files())
-      if (name.find(".corvala-") != std::string::npos) return true;
-    return false;
-  };
+  // Any name beside the report's is a temporary file of the child's.
+  const auto saving = [&] { return Files().size() > 1; };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!saving() && std::chrono::steady_clock::now() < deadline &&
          WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT)
