@@ -7,6 +7,7 @@
 
 #include "CheckOutCore.h"
 #include "CheckOutReport.h"
+#include "LibraryText.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field) {
 }
 
 std::string CheckOutTitle(const std::string& identifier) {
-  return "Check-out: " + identifier;
+  return "Check-out: " + LibraryTextUtf8(identifier);
 }
 
 std::string SummaryLine(ChannelRange switches, const CoverageSummary& s) {

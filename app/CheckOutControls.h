@@ -80,7 +80,7 @@ std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field);
 std::vector<std::int32_t> ParseLevels(const std::string& text);
 
 // --- the texts ---
-// "Check-out: 00A1B2"
+// "Check-out: 00A1B2", the library's identifier decoded to UTF-8 as every check-out text is.
 std::string CheckOutTitle(const std::string& identifier);
 // "Switches 0-127: 12 checked, 3 one direction only, 113 untouched, 1 chattering, 2 events
 // outside the range, 0 of other boards"

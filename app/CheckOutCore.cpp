@@ -8,6 +8,7 @@
 #include "CheckOutView.h"
 #include "DeviceLibrary.h"
 #include "IntText.h"
+#include "LibraryText.h"
 #include "UnitConst.h"
 
 namespace {
@@ -190,9 +191,9 @@ void CheckOutCore::AnalogTimer() {
 
 CheckOutReport CheckOutCore::Report() const {
   CheckOutReport r;
-  r.identifier = board_.identifier;
-  r.type = BoardTypeText(board_.caps);
-  r.typeName = TypeName(r.type);
+  r.identifier = LibraryTextUtf8(board_.identifier);
+  r.type = LibraryTextUtf8(BoardTypeText(board_.caps));
+  r.typeName = TypeName(BoardTypeText(board_.caps));
   r.consoleVersion = options_.consoleVersion;
   r.libraryFile = options_.libraryFile;
   r.started = started_;

@@ -12,9 +12,9 @@
 
 // Everything the report says, gathered by the check-out core when the operator asks.
 struct CheckOutReport {
-  std::string identifier;
-  std::string type;      // szBoardType
-  std::string typeName;  // from the board-type catalogue; empty when unknown
+  std::string identifier;  // UTF-8, as the windows show it (LibraryText.h)
+  std::string type;        // szBoardType, UTF-8 too
+  std::string typeName;    // from the board-type catalogue; empty when unknown
   std::string consoleVersion;
   std::string libraryFile;
   std::string started;  // "2026-12-17 12:15:52" local time

@@ -1,5 +1,6 @@
 #include "MemoMoves.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string_view>
 
@@ -65,4 +66,32 @@ std::pair<Position, Position> WordAround(const MemoText& text, Position p) {
   while (from > 0 && same(from - 1)) --from;
   while (to < s.size() && same(to)) ++to;
   return {Position{p.line, from}, Position{p.line, to}};
+}
+
+std::size_t LineAtRow(std::size_t top, long long row, std::size_t lineCount) {
+  const long long line = static_cast<long long>(top) + row;
+  return line < 0 ? 0 : std::min(static_cast<std::size_t>(line), lineCount - 1);
+}
+
+std::size_t MemoVertical::LineAfter(std::size_t line, long long lines, std::size_t lineCount) {
+  return LineAtRow(line, lines, lineCount);
+}
+
+std::size_t TopAfterPage(std::size_t top, long long lines, std::size_t lineCount) {
+  return LineAtRow(top, lines, lineCount);
+}
+
+MemoScroll ScrollShowingCaret(MemoScroll scroll, std::size_t caretLine, int caretX,
+                              std::size_t rows, int width) {
+  rows = std::max<std::size_t>(rows, 1);
+  width = std::max(width, 1);
+  if (caretLine < scroll.top)
+    scroll.top = caretLine;
+  else if (caretLine >= scroll.top + rows)
+    scroll.top = caretLine - rows + 1;
+  if (caretX < scroll.left)
+    scroll.left = std::max(0, caretX - width / 3);
+  else if (caretX >= scroll.left + width)
+    scroll.left = caretX - width + width / 3;
+  return scroll;
 }

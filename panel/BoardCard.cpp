@@ -7,13 +7,14 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "LibraryText.h"
 #include "PanelCard.h"
 #include "PanelWidgets.h"
 
 namespace {
 
 QString Latin1(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return QString::fromStdString(LibraryTextUtf8(text));
 }
 
 QColor QtColor(PanelColor color) {
@@ -34,7 +35,7 @@ QLabel* Title(const QString& text, QWidget* parent) {
 BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent)
     : QFrame(parent), index_(index), info_(info) {
   setFrameShape(QFrame::StyledPanel);
-  setObjectName(QString::fromLatin1(info.identifier.c_str()));
+  setObjectName(Latin1(info.identifier));
   const PanelCardLayout card = LayOutPanelCard(info);
   auto* layout = new QVBoxLayout(this);
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "BoardCard.h"
+#include "LibraryText.h"
 #include "PanelCard.h"
 
 PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
@@ -120,7 +121,7 @@ void PanelWindow::RebuildCards() {
   boardList_->clear();
   const PanelRack& rack = session_.Rack();
   for (const PanelBoardInfo& info : rack.boards)
-    boardList_->addItem(QString::fromLatin1(PanelBoardListEntry(info).c_str()));
+    boardList_->addItem(QString::fromStdString(LibraryTextUtf8(PanelBoardListEntry(info))));
   boardList_->setEnabled(!rack.boards.empty());
   placeholder_->setText(QString::fromLatin1(kPanelNoBoards));
   placeholder_->setVisible(rack.boards.empty());

@@ -129,7 +129,7 @@ void LogMemo::setPlainText(const QString& text) {
   text_.SetText(ToWide(text));
   top_ = 0;
   widest_ = 0;
-  goalX_ = -1;
+  vertical_.Forget();
   horizontalScrollBar()->setValue(0);
   UpdateScrollRanges();
   verticalScrollBar()->setValue(0);
@@ -145,7 +145,7 @@ std::size_t LogMemo::AppendLines(std::wstring_view lines, std::size_t keepLines)
       AppendToLog(text_, top_, static_cast<std::size_t>(FullRows()), lines, keepLines);
   UpdateScrollRanges();
   if (appended.followed) {
-    goalX_ = -1;
+    vertical_.Forget();
     ScrollToLine(text_.LineCount());
     KeepCaretVisible();
   } else {
@@ -178,7 +178,7 @@ void LogMemo::SetSelection(Position anchor, Position caret) {
   const Position caretBefore = text_.Caret();
   const Position anchorBefore = text_.Anchor();
   text_.Select(anchor, caret);
-  goalX_ = -1;
+  vertical_.Forget();
   KeepCaretVisible();
   RestartBlink();
   viewport()->update();
@@ -238,21 +238,11 @@ int LogMemo::XOf(Position position) const {
 }
 
 std::size_t LogMemo::ColumnAt(std::size_t line, int x) const {
-  const QString text = ToQString(text_.Line(line));
+  const std::wstring_view text = text_.Line(line);
   const QFontMetricsF metrics(font());
-  // The column whose left edge is nearest to x: advance by characters, halfway between two
-  // edges going to the nearer.
-  qreal left = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    const qreal right = metrics.horizontalAdvance(text.left(i + step));
-    if (x < (left + right) / 2) {
-      return static_cast<std::size_t>(QStringView(text).left(i).toUcs4().size());
-    }
-    left = right;
-    i += step - 1;
-  }
-  return text_.Line(line).size();
+  return ColumnNearest(text.size(), x, [&text, &metrics](std::size_t i) {
+    return metrics.horizontalAdvance(ToQString(text.substr(0, i + 1)));
+  });
 }
 
 Position LogMemo::PositionAt(QPoint point) const {
@@ -260,10 +250,8 @@ Position LogMemo::PositionAt(QPoint point) const {
   const long long row = point.y() < 0         ? -1
                         : point.y() < kMargin ? 0
                                               : (point.y() - kMargin) / LineHeight();
-  const long long line = std::clamp<long long>(static_cast<long long>(top_) + row, 0,
-                                               static_cast<long long>(text_.LineCount()) - 1);
-  const int x = point.x() - kMargin + horizontalScrollBar()->value();
-  return Position{static_cast<std::size_t>(line), ColumnAt(static_cast<std::size_t>(line), x)};
+  const std::size_t line = LineAtRow(top_, row, text_.LineCount());
+  return Position{line, ColumnAt(line, point.x() - kMargin + horizontalScrollBar()->value())};
 }
 
 QRect LogMemo::RectOf(Position position) const {
@@ -296,28 +284,21 @@ void LogMemo::UpdateScrollRanges() {
 
 void LogMemo::KeepCaretVisible() {
   const Position caret = text_.Caret();
-  const auto rows = static_cast<std::size_t>(FullRows());
-  if (caret.line < top_)
-    ScrollToLine(caret.line);
-  else if (caret.line >= top_ + rows)
-    ScrollToLine(caret.line - rows + 1);
-  // Sideways by a third of the width at a time, as a text box scrolls.
   const int x = XOf(caret);
   if (x > widest_) {
     widest_ = x;
     UpdateScrollRanges();
   }
   QScrollBar* horizontal = horizontalScrollBar();
-  const int width = std::max(1, viewport()->width() - 2 * kMargin - 1);
-  const int left = horizontal->value();
-  if (x < left)
-    horizontal->setValue(std::max(0, x - width / 3));
-  else if (x >= left + width)
-    horizontal->setValue(x - width + width / 3);
+  const MemoScroll shown = ScrollShowingCaret(MemoScroll{top_, horizontal->value()}, caret.line, x,
+                                              static_cast<std::size_t>(FullRows()),
+                                              viewport()->width() - 2 * kMargin - 1);
+  if (shown.top != top_) ScrollToLine(shown.top);
+  horizontal->setValue(shown.left);
 }
 
 void LogMemo::Edited() {
-  goalX_ = -1;
+  vertical_.Forget();
   UpdateScrollRanges();
   KeepCaretVisible();
   RestartBlink();
@@ -328,7 +309,7 @@ void LogMemo::Edited() {
 }
 
 void LogMemo::Moved(bool keepGoal) {
-  if (!keepGoal) goalX_ = -1;
+  if (!keepGoal) vertical_.Forget();
   KeepCaretVisible();
   RestartBlink();
   viewport()->update();
@@ -367,16 +348,12 @@ void LogMemo::RestartBlink() {
 
 void LogMemo::MoveVertically(long long lines, bool extend) {
   const Position caret = text_.Caret();
-  if (goalX_ < 0) goalX_ = XOf(caret);
-  const long long last = static_cast<long long>(text_.LineCount()) - 1;
-  const long long line = std::clamp(static_cast<long long>(caret.line) + lines, 0LL, last);
-  const int goal = goalX_;
   const Position anchorBefore = text_.Anchor();
-  text_.MoveCaret(
-      Position{static_cast<std::size_t>(line), ColumnAt(static_cast<std::size_t>(line), goal)},
-      extend);
+  const Position to = vertical_.Move(
+      text_, lines, [this, caret] { return XOf(caret); },
+      [this](std::size_t line, int x) { return ColumnAt(line, x); });
+  text_.MoveCaret(to, extend);
   Moved(true);
-  goalX_ = goal;
   Told(caret, anchorBefore);
 }
 
@@ -501,8 +478,7 @@ void LogMemo::keyPressEvent(QKeyEvent* event) {
     const long long step = upDown.lines == 0 ? rows : upDown.lines;
     if (upDown.lines == 0) {
       // A page: the view goes a page as the caret does.
-      const long long top = static_cast<long long>(top_) + upDown.sign * step;
-      ScrollToLine(static_cast<std::size_t>(std::max(0LL, top)));
+      ScrollToLine(TopAfterPage(top_, upDown.sign * step, text_.LineCount()));
     }
     MoveVertically(upDown.sign * step, upDown.extend);
     return;

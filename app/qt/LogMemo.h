@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "MemoMoves.h"
 #include "MemoText.h"
 
 class QMenu;
@@ -112,8 +113,8 @@ class LogMemo : public QAbstractScrollArea {
 
   MemoText text_;
   std::size_t top_ = 0;
-  int widest_ = 0;  // the widest line measured so far, for the sideways scroll
-  int goalX_ = -1;  // the caret's x for moves up and down (-1: where it is)
+  int widest_ = 0;         // the widest line measured so far, for the sideways scroll
+  MemoVertical vertical_;  // the column moves up and down keep
   bool readOnly_ = false;
   bool dragging_ = false;
   bool caretShown_ = false;

@@ -24,6 +24,7 @@
 #include "FormCommands.h"
 #include "FormLayout.h"
 #include "FormView.h"
+#include "LibraryText.h"
 #include "LogMemo.h"
 #include "UiTimer.h"
 
@@ -37,7 +38,7 @@ const QEvent::Type kLogWakeEvent = static_cast<QEvent::Type>(QEvent::registerEve
 const QEvent::Type kDrainLogEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 QString FromLocal(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  return QString::fromStdString(LibraryTextUtf8(text));
 }
 
 // The 8-bit text the device library speaks, converted here and nowhere else.

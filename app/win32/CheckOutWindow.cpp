@@ -165,9 +165,9 @@ CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND 
   const SIZE frame =
       FrameSizeForClient(ScaleForDpi(kClientWidth, ownerDpi), ScaleForDpi(kClientHeight, ownerDpi),
                          kWindowStyle, kWindowExStyle, ownerDpi);
-  CreateWindowExW(kWindowExStyle, kWindowClass, FromAnsi(CheckOutTitle(board.identifier)).c_str(),
-                  kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, owner, nullptr,
-                  instance, this);
+  CreateWindowExW(kWindowExStyle, kWindowClass,
+                  WideFromUtf8(CheckOutTitle(board.identifier)).c_str(), kWindowStyle,
+                  CW_USEDEFAULT, CW_USEDEFAULT, frame.cx, frame.cy, owner, nullptr, instance, this);
   dpi_ = WindowDpi(hwnd_);
   font_ = UniqueFont(WindowFont(dpi_));
   walkTimer_ = std::make_unique<UiTimer>(hwnd_, kWalkTickMessage);

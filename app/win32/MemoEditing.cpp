@@ -36,7 +36,7 @@ bool MemoEditor::ReadOnly() const {
 
 void MemoEditor::Changed() {
   modified_ = true;
-  goalX_ = -1;
+  vertical_.Forget();
   view_.Invalidate();
   view_.KeepCaretVisible();
   NotifyMemoParent(hwnd_, EN_CHANGE);
@@ -51,7 +51,6 @@ void MemoEditor::Key(WPARAM key) {
   const bool shift = KeyDown(VK_SHIFT);
   const bool control = KeyDown(VK_CONTROL);
   Position caret = text_.Caret();
-  const std::size_t lines = text_.LineCount();
   bool vertical = false;
   const auto along = [&](MemoMove move) { caret = CaretAfter(text_, move, shift); };
   switch (key) {
@@ -65,19 +64,13 @@ void MemoEditor::Key(WPARAM key) {
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT: {
-      const std::size_t step =
-          key == VK_UP || key == VK_DOWN ? 1 : static_cast<std::size_t>(view_.FullRows());
-      if (goalX_ < 0) goalX_ = view_.XOf(caret);
-      std::size_t line = caret.line;
-      const std::size_t top = view_.Top();
-      if (key == VK_UP || key == VK_PRIOR) {
-        line = line > step ? line - step : 0;
-        if (key == VK_PRIOR) view_.ScrollTo(top > step ? top - step : 0, view_.Left());
-      } else {
-        line = std::min(line + step, lines - 1);
-        if (key == VK_NEXT) view_.ScrollTo(std::min(top + step, lines - 1), view_.Left());
-      }
-      caret = Position{line, view_.ColumnAt(line, goalX_)};
+      const long long step = key == VK_UP || key == VK_DOWN ? 1 : view_.FullRows();
+      const long long lines = key == VK_UP || key == VK_PRIOR ? -step : step;
+      if (key == VK_PRIOR || key == VK_NEXT)
+        view_.ScrollTo(TopAfterPage(view_.Top(), lines, text_.LineCount()), view_.Left());
+      caret = vertical_.Move(
+          text_, lines, [this, caret] { return view_.XOf(caret); },
+          [this](std::size_t line, int x) { return view_.ColumnAt(line, x); });
       vertical = true;
       break;
     }
@@ -105,10 +98,9 @@ void MemoEditor::Key(WPARAM key) {
     default:
       return;
   }
-  const int goal = goalX_;
   text_.MoveCaret(caret, shift);
   Moved();
-  goalX_ = vertical ? goal : -1;
+  if (!vertical) vertical_.Forget();
 }
 
 void MemoEditor::Char(wchar_t ch) {
@@ -150,7 +142,7 @@ void MemoEditor::MouseDown(int x, int y, bool shift) {
   text_.MoveCaret(view_.HitTest(x, y), shift);
   dragging_ = true;
   SetCapture(hwnd_);
-  goalX_ = -1;
+  vertical_.Forget();
   Moved();
 }
 

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "MemoMoves.h"
 #include "MemoText.h"
 #include "MemoView.h"
 
@@ -54,7 +55,7 @@ class MemoEditor {
   void SetModified(bool modified) { modified_ = modified; }
   // The text was replaced or appended to by the program: up and down start from where the
   // caret is.
-  void ForgetGoal() { goalX_ = -1; }
+  void ForgetGoal() { vertical_.Forget(); }
 
  private:
   bool ReadOnly() const;
@@ -66,7 +67,7 @@ class MemoEditor {
   HWND hwnd_;
   MemoText& text_;
   MemoView& view_;
-  int goalX_ = -1;  // the caret's x for moves up and down (-1: where it is)
+  MemoVertical vertical_;  // the column moves up and down keep
   bool dragging_ = false;
   bool modified_ = false;
 };

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MemoMoves.h"
+
 namespace {
 
 int TextWidth(HDC dc, std::wstring_view line, std::size_t count) {
@@ -90,21 +92,13 @@ std::size_t MemoView::ColumnAt(std::size_t line, int x) {
   int fit = 0;
   GetTextExtentExPointW(dc.Get(), text.data(), static_cast<int>(text.size()), INT_MAX, &fit,
                         ends.data(), &size);
-  // The boundary nearest to x.
-  int before = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (x < ends[i]) return x - before < ends[i] - x ? i : i + 1;
-    before = ends[i];
-  }
-  return text.size();
+  return ColumnNearest(text.size(), x, [&ends](std::size_t i) { return ends[i]; });
 }
 
 MemoView::Position MemoView::HitTest(int x, int y) {
   const int row = y < 0 ? -1 - (-y - 1) / LineHeight() : y / LineHeight();
-  const long long line = static_cast<long long>(top_) + row;
-  const std::size_t last = text_.LineCount() - 1;
-  const std::size_t at = line < 0 ? 0 : std::min(static_cast<std::size_t>(line), last);
-  return Position{at, ColumnAt(at, x - leftMargin_ + left_)};
+  const std::size_t line = LineAtRow(top_, row, text_.LineCount());
+  return Position{line, ColumnAt(line, x - leftMargin_ + left_)};
 }
 
 POINT MemoView::CaretPoint() {
@@ -145,21 +139,10 @@ void MemoView::LinesDroppedAbove(std::size_t count) {
 
 void MemoView::KeepCaretVisible() {
   const Position caret = text_.Caret();
-  const auto rows = static_cast<std::size_t>(FullRows());
-  std::size_t top = top_;
-  if (caret.line < top)
-    top = caret.line;
-  else if (caret.line >= top + rows)
-    top = caret.line - rows + 1;
-  // Sideways by a third of the width at a time, as an edit scrolls.
-  const int width = std::max(1, ClientWidth() - leftMargin_ - rightMargin_);
-  const int x = XOf(caret);
-  int left = left_;
-  if (x < left)
-    left = std::max(0, x - width / 3);
-  else if (x >= left + width)
-    left = x - width + width / 3;
-  ScrollTo(top, left);
+  const MemoScroll shown = ScrollShowingCaret(MemoScroll{top_, left_}, caret.line, XOf(caret),
+                                              static_cast<std::size_t>(FullRows()),
+                                              ClientWidth() - leftMargin_ - rightMargin_);
+  ScrollTo(shown.top, shown.left);
   PlaceCaret();
 }
 

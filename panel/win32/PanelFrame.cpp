@@ -34,12 +34,9 @@ constexpr int kValueWidth = 48;
 constexpr int kToggleWidth = 110;
 constexpr int kLineStep = 24;
 
-// The text of the device library (identifiers, type codes) is 8-bit, shown as Latin-1.
+// The text of the device library (identifiers, type codes) is 8-bit, in the ANSI code page.
 std::wstring Latin1(const std::string& text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (const char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return wide;
+  return FromAnsi(text);
 }
 
 SCROLLINFO ScrollInfo(UINT mask) {

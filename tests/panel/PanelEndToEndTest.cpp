@@ -4,16 +4,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "BoardCard.h"
 #include "BoardRegistry.h"
+#include "CheckOutWindow.h"
 #include "EndpointFixture.h"
 #include "LogMemo.h"
 #include "PanelCard.h"
@@ -21,6 +26,7 @@
 #include "PanelWidgets.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
+#include "support/SupportCaps.h"
 
 namespace {
 
@@ -217,6 +223,51 @@ TEST_F(PanelEndToEnd, ABadRackFileGivesTheConnectErrorWithItsCode) {
             std::string::npos)
       << said;
   EXPECT_EQ(form_->Control<QListWidget>("ListBox1")->count(), 0);
+}
+
+TEST_F(PanelEndToEnd, ABoardNameBeyondAsciiShowsAsOneTextInEveryWindowAndTheReport) {
+  // "B\u00E9ton-\u00FC\u20AC" as the library delivers it, in Windows-1252.
+  constexpr char kIdentifier[] = "B\xE9ton-\xFC\x80";
+  const QString shown = QString::fromUtf16(u"B\u00E9ton-\u00FC\u20AC");
+  CorvalaSimBoard board{};
+  board.identifier = kIdentifier;
+  board.handle = 0x51;
+  board.caps = MakeCaps(8, 8, 2);
+  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
+  OpenConsole();
+  ASSERT_TRUE(boxes_.empty());
+  ASSERT_EQ(Registry().BoardIds.at(0), kIdentifier);  // the bytes, as the library gave them
+
+  auto* list = form_->Control<QListWidget>("ListBox1");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_TRUE(list->item(0)->text().startsWith(shown)) << list->item(0)->text().toStdString();
+
+  CheckOutWindow* checkOut = form_->OpenCheckOut(0);
+  ASSERT_NE(checkOut, nullptr);
+  EXPECT_EQ(checkOut->windowTitle().toStdString(), "Check-out: " + shown.toStdString());
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = dir.filePath(QStringLiteral("report.html")).toStdString();
+  ASSERT_TRUE(checkOut->Core().SaveReportTo(path));
+  std::ifstream file(path, std::ios::binary);
+  const std::string html{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_NE(html.find("<title>Board check-out of " + shown.toStdString() + "</title>"),
+            std::string::npos)
+      << html.substr(0, 200);
+
+  PanelWindow& panel = OpenPanel();
+  ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 1; }));
+  BoardCard* card = panel.Cards()[0];
+  ASSERT_EQ(card->Info().identifier, kIdentifier);
+  EXPECT_EQ(card->objectName().toStdString(), shown.toStdString());
+  const QString header = QStringLiteral("<b>") + shown + QStringLiteral("</b>");
+  const QList<QLabel*> labels = card->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&header](const QLabel* label) {
+    return label->text().startsWith(header);
+  })) << "no label of the card starts with the board's name";
+  ASSERT_EQ(panel.BoardList()->count(), 1);
+  EXPECT_TRUE(panel.BoardList()->itemText(0).startsWith(shown))
+      << panel.BoardList()->itemText(0).toStdString();
 }
 
 }  // namespace

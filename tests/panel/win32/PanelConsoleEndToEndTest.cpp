@@ -8,14 +8,21 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "CheckOutWindow.h"
 #include "CorvalaSim.h"
 #include "EndpointPlace.h"
+#include "MsaaNames.h"
 #include "PanelFrame.h"
 #include "PanelFrameDriver.h"
 #include "PanelTransport.h"
+#include "WideText.h"
 #include "Win32TestWindow.h"
+#include "support/SupportCaps.h"
 
 namespace {
 
@@ -93,6 +100,57 @@ TEST_F(Win32PanelAndConsole, OnInTheConsoleLightsTheLampOnThePanel) {
                                                         0, PanelCardKind::Leds, lamp + 1))),
             lit);
   EXPECT_EQ(panel_test::TextOf(panel.StatusLine()).rfind(L"Attached to console ", 0), 0u);
+}
+
+TEST_F(Win32PanelAndConsole, ABoardNameBeyondAsciiShowsAsOneTextInEveryWindowAndTheReport) {
+  // "Béton-ü€" in Windows-1252, as the library delivers it.
+  const char identifier[] = "B\xE9ton-\xFC\x80";
+  CorvalaSimBoard board{};
+  board.identifier = identifier;
+  board.handle = 0x51;
+  board.caps = MakeCaps(8, 8, 2);
+  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
+  // Every window shows the ANSI code page's text; on a western system that is Windows-1252.
+  const std::wstring shown = FromAnsi(identifier);
+  if (GetACP() == 1252) {
+    EXPECT_EQ(shown, L"B\u00E9ton-\u00FC\u20AC");
+  }
+  PanelFrame& panel = OpenBoth();
+
+  const std::vector<std::wstring> lines = win32_test::ListLines(form_->Control("ListBox1"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(shown, 0), 0u) << win32_test::Narrow(lines[0]);
+
+  CheckOutWindow* checkOut = form_->OpenCheckOut(0);
+  ASSERT_NE(checkOut, nullptr);
+  EXPECT_EQ(win32_test::TextOf(checkOut->Handle()), L"Check-out: " + shown);
+  const std::filesystem::path report =
+      std::filesystem::temp_directory_path() /
+      ("corvala-name-report-" + std::to_string(GetCurrentProcessId()) + ".html");
+  ASSERT_TRUE(checkOut->Core().SaveReportTo(Utf8FromWide(report.wstring())));
+  std::string html;
+  {
+    std::ifstream file(report, std::ios::binary);
+    html.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(report);
+  std::filesystem::path csv = report;
+  std::filesystem::remove(csv.replace_extension(".csv"));
+  EXPECT_NE(html.find("<title>Board check-out of " + Utf8FromWide(shown) + "</title>"),
+            std::string::npos)
+      << html.substr(0, 300);
+
+  EXPECT_EQ(panel_test::ComboLine(panel.BoardList(), 0).rfind(shown, 0), 0u)
+      << win32_test::Narrow(panel_test::ComboLine(panel.BoardList(), 0));
+  // The card's painted header is read by its name, where annotations work.
+  const std::string lack = win32_test::WhatWineLacks();
+  if (!lack.empty()) {
+    RecordProperty("CardNameNotRead", lack);
+    return;
+  }
+  std::wstring name;
+  ASSERT_TRUE(SUCCEEDED(win32_test::ClientName(panel.UnpluggedOf(0), name)));
+  EXPECT_EQ(name, shown + L" unplugged");
 }
 
 }  // namespace
