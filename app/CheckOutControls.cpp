@@ -81,8 +81,38 @@ const CheckOutButtonDesign* FindCheckOutButton(CheckOutCommand command) {
   return nullptr;
 }
 
+std::optional<ChannelKind> OutputsWalked(CheckOutCommand command) {
+  switch (command) {
+    case C::WalkLeds:
+      return ChannelKind::Led;
+    case C::WalkDigits:
+    case C::WalkBrightness:
+      return ChannelKind::SevenSegment;
+    case C::WalkDatalines:
+      return ChannelKind::Dataline;
+    case C::ResetSwitches:
+    case C::Previous:
+    case C::Next:
+    case C::Auto:
+    case C::Stop:
+    case C::Seen:
+    case C::NotSeen:
+    case C::ResetAnalog:
+    case C::SaveReport:
+    case C::CopyReport:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::span<const CheckOutFieldDesign> CheckOutFields() {
   return kFields;
+}
+
+const CheckOutFieldDesign* FindCheckOutField(CheckOutField field) {
+  for (const CheckOutFieldDesign& f : kFields)
+    if (f.field == field) return &f;
+  return nullptr;
 }
 
 std::vector<std::int32_t> ParseLevels(const std::string& text) {
@@ -118,7 +148,9 @@ std::string RunCheckOutCommand(CheckOutCore& core, CheckOutCommand command,
       return Started(core, WalkKind::Datalines, {}, "This board has no data lines.");
     case C::WalkBrightness: {
       std::vector<std::int32_t> levels = ParseLevels(inputs.brightnessLevels);
-      if (levels.empty()) return "Type the brightness levels to sweep, such as 0 5 10 15.";
+      if (levels.empty())
+        return std::string("Type the brightness levels to sweep, such as ") +
+               kDefaultBrightnessLevels + ".";
       return Started(core, WalkKind::Brightness, std::move(levels), "This board has no digits.");
     }
     case C::Previous:
@@ -187,7 +219,7 @@ std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field) {
     case CheckOutField::AutoIntervalMs:
       return std::to_string(core.WalkTimerSettings().interval);
     case CheckOutField::BrightnessLevels:
-      return {};
+      return kDefaultBrightnessLevels;
     case CheckOutField::AnalogReadsPerSecond: {
       const int interval = core.AnalogTimerSettings().interval;
       return std::to_string(core.AnalogTimerSettings().enabled && interval > 0 ? 1000 / interval

@@ -13,6 +13,7 @@
 #include "AnalogMonitor.h"
 #include "OutputWalk.h"
 #include "SwitchCoverage.h"
+#include "UnitBoardcaps.h"
 
 class CheckOutCore;
 
@@ -45,6 +46,17 @@ struct CheckOutButtonDesign {
 std::span<const CheckOutButtonDesign> CheckOutButtons();
 const CheckOutButtonDesign* FindCheckOutButton(CheckOutCommand command);
 
+// The walks' buttons, and the buttons that move through a walk and mark its steps (on only
+// while a walk runs), each in the window's order.
+inline constexpr CheckOutCommand kWalkCommands[] = {
+    CheckOutCommand::WalkLeds, CheckOutCommand::WalkDigits, CheckOutCommand::WalkDatalines,
+    CheckOutCommand::WalkBrightness};
+inline constexpr CheckOutCommand kStepCommands[] = {
+    CheckOutCommand::Previous, CheckOutCommand::Next, CheckOutCommand::Auto,
+    CheckOutCommand::Stop,     CheckOutCommand::Seen, CheckOutCommand::NotSeen};
+// The outputs a walk's button needs on the board to be on at all; none for every other button.
+std::optional<ChannelKind> OutputsWalked(CheckOutCommand command);
+
 // The fields, by what they set.
 enum class CheckOutField {
   ChatterWindowMs,
@@ -58,10 +70,14 @@ struct CheckOutFieldDesign {
   const char* accessibleName;
 };
 std::span<const CheckOutFieldDesign> CheckOutFields();
+const CheckOutFieldDesign* FindCheckOutField(CheckOutField field);
+
+// The brightness levels the window opens with.
+inline constexpr const char* kDefaultBrightnessLevels = "0 5 10 15";
 
 // What the operator typed into the fields, as the window reads them when a command runs.
 struct CheckOutInputs {
-  std::string brightnessLevels;  // "0 5 10 15"
+  std::string brightnessLevels;  // as kDefaultBrightnessLevels
 };
 
 // Runs one command on the core. Returns an empty text, or what the window shows in its status
@@ -72,7 +88,8 @@ std::string RunCheckOutCommand(CheckOutCore& core, CheckOutCommand command,
 // A field's new text applied to the core; false when the text is not a number in its range
 // (the core then keeps the value it had).
 bool ApplyCheckOutField(CheckOutCore& core, CheckOutField field, const std::string& text);
-// A field's text from the core's present value (the brightness levels are the window's).
+// A field's text from the core's present value; the brightness levels, which only the field
+// holds, as the window opens with them.
 std::string CheckOutFieldText(const CheckOutCore& core, CheckOutField field);
 
 // Brightness levels as typed: numbers separated by spaces or commas; empty when any is not a

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "CheckOutView.h"
 #include "FormFront.h"
 #include "SwitchMapWidget.h"
 #include "UiTimer.h"
@@ -43,31 +42,6 @@ QString ColourLegend() {
 }
 
 }  // namespace
-
-// What the check-out core asks of the window.
-class CheckOutWindow::View final : public CheckOutView {
- public:
-  explicit View(CheckOutWindow& window) : window_(window) {}
-  void SetWalkTimer(const TimerSettings& settings) override { window_.walkTimer_->Apply(settings); }
-  void SetAnalogTimer(const TimerSettings& settings) override {
-    window_.analogTimer_->Apply(settings);
-  }
-  void WalkChanged() override { window_.ShowWalk(); }
-  void AnalogChanged() override { window_.ShowAnalog(); }
-  void CopyToClipboard(const std::string& text) override {
-    QApplication::clipboard()->setText(Text(text));
-    if (window_.status_ != nullptr) window_.status_->setText(QString::fromUtf8(kReportCopiedText));
-  }
-  void ShowSaveError(const std::string& reason) override {
-    QMessageBox box(QMessageBox::Critical, window_.windowTitle(),
-                    QString::fromUtf8(kReportNotSavedText) + Text(reason), QMessageBox::Ok,
-                    &window_);
-    box.exec();
-  }
-
- private:
-  CheckOutWindow& window_;
-};
 
 // The analog input's last seconds, oldest at the left, scaled to the values shown.
 class CheckOutWindow::Plot final : public QWidget {
@@ -102,31 +76,29 @@ class CheckOutWindow::Plot final : public QWidget {
 };
 
 CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, QWidget* parent)
-    : QWidget(parent, Qt::Window), view_(std::make_unique<View>(*this)), handle_(board.handle) {
+    : QWidget(parent, Qt::Window), handle_(board.handle) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Text(CheckOutTitle(board.identifier)));
   walkTimer_ = new UiTimer(this);
   analogTimer_ = new UiTimer(this);
-  core_ = form.MakeCheckOut(*view_, board);
-  walkTimer_->SetOnTimer([this] { core_->WalkTimer(); });
-  analogTimer_->SetOnTimer([this] { core_->AnalogTimer(); });
-  BuildControls(board);
+  MakeCore(form, std::move(board));
+  walkTimer_->SetOnTimer([this] { Core().WalkTimer(); });
+  analogTimer_->SetOnTimer([this] { Core().AnalogTimer(); });
+  BuildControls();
   frame_ = new QTimer(this);
   frame_->setTimerType(Qt::PreciseTimer);
-  connect(frame_, &QTimer::timeout, this, &CheckOutWindow::ShowSwitches);
+  connect(frame_, &QTimer::timeout, this, [this] { ShowSwitches(); });
   frame_->start(kFrameMs);
-  ShowSwitches();
-  ShowWalk();
-  ShowAnalog();
+  Start();
 }
 
 CheckOutWindow::~CheckOutWindow() {
-  core_->Close();
+  Core().Close();
 }
 
 void CheckOutWindow::closeEvent(QCloseEvent* event) {
   // The walked outputs go off now, while the library is surely open.
-  core_->Close();
+  Core().Close();
   frame_->stop();
   event->accept();
 }
@@ -141,7 +113,7 @@ QLineEdit* CheckOutWindow::Field(CheckOutField field) const {
   return found != fields_.end() ? found->second : nullptr;
 }
 
-void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
+void CheckOutWindow::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   const auto button = [this](CheckOutCommand command, QLayout* into) {
     const CheckOutButtonDesign* design = FindCheckOutButton(command);
@@ -161,14 +133,17 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
     into->addWidget(b);
     return b;
   };
+  const auto lineLabel = [this](CheckOutLine which, const char* accessibleName, QWidget* in) {
+    auto* label = new QLabel(in);
+    label->setAccessibleName(QString::fromUtf8(accessibleName));
+    lines_[static_cast<std::size_t>(which)] = label;
+    return label;
+  };
   const auto field = [this](CheckOutField which, QLayout* into) {
-    const CheckOutFieldDesign* design = nullptr;
-    for (const CheckOutFieldDesign& d : CheckOutFields())
-      if (d.field == which) design = &d;
+    const CheckOutFieldDesign* design = FindCheckOutField(which);
     auto* label = new QLabel(QString::fromUtf8(design->label), this);
     auto* edit = new QLineEdit(this);
     edit->setAccessibleName(QString::fromUtf8(design->accessibleName));
-    edit->setText(Text(CheckOutFieldText(*core_, which)));
     label->setBuddy(edit);
     connect(edit, &QLineEdit::editingFinished, this, [this, which] { FieldEdited(which); });
     fields_[which] = edit;
@@ -178,13 +153,10 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   };
 
   // The switches.
-  summary_ = new QLabel(this);
-  summary_->setAccessibleName(QString::fromUtf8(kSummaryName));
-  summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(summary_);
-  legend_ = new QLabel(this);
-  legend_->setAccessibleName(QString::fromUtf8(kLegendName));
-  layout->addWidget(legend_);
+  QLabel* summary = lineLabel(CheckOutLine::Summary, kSummaryName, this);
+  summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(summary);
+  layout->addWidget(lineLabel(CheckOutLine::Legend, kLegendName, this));
   auto* colours = new QLabel(ColourLegend(), this);
   colours->setAccessibleName(QString::fromUtf8(kColoursName));
   layout->addWidget(colours);
@@ -193,7 +165,7 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   field(CheckOutField::ChatterWindowMs, switchRow)->setMaximumWidth(60);
   switchRow->addStretch();
   layout->addLayout(switchRow);
-  map_ = new SwitchMapWidget(core_->Switches(), this);
+  map_ = new SwitchMapWidget(Core().Switches(), this);
   map_->setMinimumHeight(SwitchMapWidget::kCellHeight * 4 + 4);
   layout->addWidget(map_, 1);
 
@@ -201,40 +173,28 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   auto* outputs = new QGroupBox(QString::fromUtf8(kOutputsGroupTitle), this);
   auto* outputsLayout = new QVBoxLayout(outputs);
   auto* walks = new QHBoxLayout;
-  const auto has = [&board](ChannelKind kind) { return !Channels(board.caps, kind).Empty(); };
-  button(CheckOutCommand::WalkLeds, walks)->setEnabled(has(ChannelKind::Led));
-  button(CheckOutCommand::WalkDigits, walks)->setEnabled(has(ChannelKind::SevenSegment));
-  button(CheckOutCommand::WalkDatalines, walks)->setEnabled(has(ChannelKind::Dataline));
-  button(CheckOutCommand::WalkBrightness, walks)->setEnabled(has(ChannelKind::SevenSegment));
-  field(CheckOutField::BrightnessLevels, walks)->setText(QStringLiteral("0 5 10 15"));
+  for (CheckOutCommand command : kWalkCommands) button(command, walks);
+  field(CheckOutField::BrightnessLevels, walks);
   outputsLayout->addLayout(walks);
   auto* steps = new QHBoxLayout;
-  for (CheckOutCommand command :
-       {CheckOutCommand::Previous, CheckOutCommand::Next, CheckOutCommand::Auto,
-        CheckOutCommand::Stop, CheckOutCommand::Seen, CheckOutCommand::NotSeen})
-    button(command, steps);
+  for (CheckOutCommand command : kStepCommands) button(command, steps);
   field(CheckOutField::AutoIntervalMs, steps)->setMaximumWidth(60);
   outputsLayout->addLayout(steps);
-  walk_ = new QLabel(outputs);
-  walk_->setAccessibleName(QString::fromUtf8(kWalkName));
-  outputsLayout->addWidget(walk_);
+  outputsLayout->addWidget(lineLabel(CheckOutLine::Walk, kWalkName, outputs));
   layout->addWidget(outputs);
 
   // The analog input.
   auto* analog = new QGroupBox(QString::fromUtf8(kAnalogGroupTitle), this);
   auto* analogLayout = new QVBoxLayout(analog);
-  analog_ = new QLabel(analog);
-  analog_->setAccessibleName(QString::fromUtf8(kAnalogName));
-  analogLayout->addWidget(analog_);
-  plot_ = new Plot(*core_, analog);
+  analogLayout->addWidget(lineLabel(CheckOutLine::Analog, kAnalogName, analog));
+  plot_ = new Plot(Core(), analog);
   analogLayout->addWidget(plot_);
   auto* analogRow = new QHBoxLayout;
   field(CheckOutField::AnalogReadsPerSecond, analogRow)->setMaximumWidth(60);
   button(CheckOutCommand::ResetAnalog, analogRow);
   analogRow->addStretch();
   analogLayout->addLayout(analogRow);
-  analog->setEnabled(core_->HasAnalog());
-  if (!core_->HasAnalog()) analog_->setText(QString::fromUtf8(kNoAnalogText));
+  analogGroup_ = analog;
   layout->addWidget(analog);
   // A small board's map stops at its rows: the room left goes below the groups, not between
   // the lines above the map.
@@ -244,39 +204,62 @@ void CheckOutWindow::BuildControls(const CheckOutBoard& board) {
   auto* reportRow = new QHBoxLayout;
   button(CheckOutCommand::SaveReport, reportRow);
   button(CheckOutCommand::CopyReport, reportRow);
-  status_ = new QLabel(this);
-  status_->setAccessibleName(QString::fromUtf8(kStatusName));
-  reportRow->addWidget(status_, 1);
+  reportRow->addWidget(lineLabel(CheckOutLine::Status, kStatusName, this), 1);
   layout->addLayout(reportRow);
   resize(760, 720);
 }
 
-void CheckOutWindow::Run(CheckOutCommand command) {
-  if (command == CheckOutCommand::SaveReport) {
-    SaveReport();
-    return;
-  }
-  CheckOutInputs inputs;
-  if (QLineEdit* levels = Field(CheckOutField::BrightnessLevels))
-    inputs.brightnessLevels = levels->text().toStdString();
-  const std::string refused = RunCheckOutCommand(*core_, command, inputs);
-  status_->setText(Text(refused));
-  if (command == CheckOutCommand::ResetSwitches) ShowSwitches();
+// --- what the front asks of the controls ------------------------------------------------
+
+void CheckOutWindow::SetWalkTimer(const TimerSettings& settings) {
+  walkTimer_->Apply(settings);
 }
 
-void CheckOutWindow::FieldEdited(CheckOutField field) {
-  QLineEdit* edit = Field(field);
-  if (edit == nullptr) return;
-  if (ApplyCheckOutField(*core_, field, edit->text().trimmed().toStdString())) {
-    status_->clear();
-    return;
-  }
-  status_->setText(QString::fromUtf8(kNotANumberText) + edit->text());
-  if (field != CheckOutField::BrightnessLevels)
-    edit->setText(Text(CheckOutFieldText(*core_, field)));
+void CheckOutWindow::SetAnalogTimer(const TimerSettings& settings) {
+  analogTimer_->Apply(settings);
 }
 
-void CheckOutWindow::SaveReport() {
+void CheckOutWindow::ShowSaveError(const std::string& reason) {
+  QMessageBox box(QMessageBox::Critical, windowTitle(),
+                  QString::fromUtf8(kReportNotSavedText) + Text(reason), QMessageBox::Ok, this);
+  box.exec();
+}
+
+std::string CheckOutWindow::FieldText(CheckOutField field) const {
+  const QLineEdit* edit = Field(field);
+  return edit != nullptr ? edit->text().toStdString() : std::string();
+}
+
+void CheckOutWindow::SetFieldText(CheckOutField field, const std::string& text) {
+  if (QLineEdit* edit = Field(field)) edit->setText(Text(text));
+}
+
+void CheckOutWindow::SetLineText(CheckOutLine line, const std::string& text) {
+  if (QLabel* label = Label(line)) label->setText(Text(text));
+}
+
+void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {
+  if (QPushButton* b = Button(command)) b->setEnabled(on);
+}
+
+void CheckOutWindow::EnableAnalog(bool on) {
+  analogGroup_->setEnabled(on);
+}
+
+void CheckOutWindow::RepaintMap() {
+  map_->CoverageChanged();
+}
+
+void CheckOutWindow::RepaintPlot() {
+  plot_->update();
+}
+
+bool CheckOutWindow::PutOnClipboard(const std::string& text) {
+  QApplication::clipboard()->setText(Text(text));
+  return true;
+}
+
+std::string CheckOutWindow::AskSavePath() {
   QString path;
   if (choosePath_) {
     path = choosePath_();
@@ -286,33 +269,5 @@ void CheckOutWindow::SaveReport() {
     path = QFileDialog::getSaveFileName(this, QStringLiteral("Save report"), suggested,
                                         QStringLiteral("Web page (*.html)"));
   }
-  if (path.isEmpty()) return;
-  if (core_->SaveReportTo(QDir::toNativeSeparators(path).toStdString()))
-    status_->setText(QString::fromUtf8(kReportSavedText) + path);
-}
-
-void CheckOutWindow::ShowSwitches() {
-  const std::uint64_t version = core_->SwitchVersion();
-  if (version == shownVersion_) return;
-  shownVersion_ = version;
-  const SwitchCoverage& switches = core_->Switches();
-  summary_->setText(Text(SummaryLine(switches.Switches(), switches.Summary())));
-  legend_->setText(Text(LegendLine(switches.DirectionsSeen())));
-  map_->CoverageChanged();
-}
-
-void CheckOutWindow::ShowWalk() {
-  if (walk_ == nullptr) return;
-  walk_->setText(Text(WalkLine(core_->Walk(), core_->Auto())));
-  const bool running = core_->Walk().Running();
-  for (CheckOutCommand command :
-       {CheckOutCommand::Previous, CheckOutCommand::Next, CheckOutCommand::Auto,
-        CheckOutCommand::Stop, CheckOutCommand::Seen, CheckOutCommand::NotSeen})
-    if (QPushButton* b = Button(command)) b->setEnabled(running);
-}
-
-void CheckOutWindow::ShowAnalog() {
-  if (analog_ == nullptr || !core_->HasAnalog()) return;
-  analog_->setText(Text(AnalogLine(core_->Analog().Figures())));
-  plot_->update();
+  return QDir::toNativeSeparators(path).toStdString();
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "CheckOutView.h"
 #include "Clipboard.h"
 #include "DialogKeys.h"
 #include "Dpi.h"
@@ -65,12 +64,6 @@ std::wstring WithCrLf(const std::wstring& text) {
   return out;
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The virtual key of a command's key text ("N", "Space"); 0 for none.
 UINT VirtualKeyOf(const char* key) {
   if (key == nullptr) return 0;
@@ -88,24 +81,13 @@ bool IsEditField(HWND window) {
   return GetClassNameW(window, name, 16) != 0 && lstrcmpiW(name, L"EDIT") == 0;
 }
 
-const CheckOutFieldDesign& FieldDesign(CheckOutField field) {
-  for (const CheckOutFieldDesign& design : CheckOutFields())
-    if (design.field == field) return design;
-  return CheckOutFields().front();
-}
-
 std::size_t FieldRow(CheckOutField field) {
-  const std::span<const CheckOutFieldDesign> fields = CheckOutFields();
-  return static_cast<std::size_t>(&FieldDesign(field) - fields.data());
+  return static_cast<std::size_t>(FindCheckOutField(field) - CheckOutFields().data());
 }
 
 std::size_t ButtonRow(CheckOutCommand command) {
   return static_cast<std::size_t>(FindCheckOutButton(command) - CheckOutButtons().data());
 }
-
-constexpr CheckOutCommand kStepCommands[] = {CheckOutCommand::Previous, CheckOutCommand::Next,
-                                             CheckOutCommand::Auto,     CheckOutCommand::Stop,
-                                             CheckOutCommand::Seen,     CheckOutCommand::NotSeen};
 
 HFONT WindowFont(UINT dpi) {
   return CreateFontW(-ScaleForDpi(kForm1Design.fontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
@@ -121,38 +103,9 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
 
 }  // namespace
 
-// What the check-out core asks of the window.
-class CheckOutWindow::View final : public CheckOutView {
- public:
-  explicit View(CheckOutWindow& window) : window_(window) {}
-  void SetWalkTimer(const TimerSettings& settings) override {
-    if (window_.walkTimer_ != nullptr) window_.walkTimer_->Apply(settings);
-  }
-  void SetAnalogTimer(const TimerSettings& settings) override {
-    if (window_.analogTimer_ != nullptr) window_.analogTimer_->Apply(settings);
-  }
-  void WalkChanged() override { window_.ShowWalk(); }
-  void AnalogChanged() override { window_.ShowAnalog(); }
-  void CopyToClipboard(const std::string& text) override {
-    if (PutTextOnClipboard(window_.hwnd_, WithCrLf(WideFromUtf8(text))))
-      window_.SetStatus(Wide(kReportCopiedText));
-  }
-  void ShowSaveError(const std::string& reason) override {
-    // The reason is the system's own text, in the ANSI code page.
-    const std::wstring text = Wide(kReportNotSavedText) + FromAnsi(reason);
-    MessageBoxW(window_.hwnd_, text.c_str(), WindowText(window_.hwnd_).c_str(),
-                MB_OK | MB_ICONERROR);
-  }
-
- private:
-  CheckOutWindow& window_;
-};
-
 CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND owner,
                                std::function<void(CorvalaHandle)> onDestroyed)
-    : view_(std::make_unique<View>(*this)),
-      board_(board.handle),
-      onDestroyed_(std::move(onDestroyed)) {
+    : board_(board.handle), onDestroyed_(std::move(onDestroyed)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass({.name = kWindowClass,
                        .procedure = &CheckOutWindow::WindowProc,
@@ -172,10 +125,10 @@ CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND 
   font_ = UniqueFont(WindowFont(dpi_));
   walkTimer_ = std::make_unique<UiTimer>(hwnd_, kWalkTickMessage);
   analogTimer_ = std::make_unique<UiTimer>(hwnd_, kAnalogTickMessage);
-  core_ = form.MakeCheckOut(*view_, board);
-  walkTimer_->SetOnTimer([this] { core_->WalkTimer(); });
-  analogTimer_->SetOnTimer([this] { core_->AnalogTimer(); });
-  CreateControls(board);
+  MakeCore(form, std::move(board));
+  walkTimer_->SetOnTimer([this] { Core().WalkTimer(); });
+  analogTimer_->SetOnTimer([this] { Core().AnalogTimer(); });
+  CreateControls();
   if (dpi_ != ownerDpi) {
     const SIZE own =
         FrameSizeForClient(ScaleForDpi(kClientWidth, dpi_), ScaleForDpi(kClientHeight, dpi_),
@@ -184,9 +137,7 @@ CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND 
   }
   LayOut();
   SetTimer(hwnd_, kFrameTimer, kFrameMs, nullptr);
-  ShowSwitches();
-  ShowWalk();
-  ShowAnalog();
+  Start();
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   UpdateWindow(hwnd_);
   if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
@@ -194,7 +145,7 @@ CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND 
 
 CheckOutWindow::~CheckOutWindow() {
   // The walked outputs go off while the library is surely open.
-  if (core_ != nullptr) core_->Close();
+  if (HasCore()) Core().Close();
   if (hwnd_ != nullptr) {
     onDestroyed_ = nullptr;
     DestroyWindow(hwnd_);
@@ -211,7 +162,7 @@ HWND CheckOutWindow::Field(CheckOutField field) const {
   return found != fields_.end() ? found->second : nullptr;
 }
 
-void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
+void CheckOutWindow::CreateControls() {
   names_ = std::make_unique<ScreenReaderNames>();
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const auto child = [this, instance](const wchar_t* kind, const std::wstring& text, DWORD style,
@@ -227,10 +178,10 @@ void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
     named_.emplace_back(control, text);
     (void)names_->Name(control, text);
   };
-  const auto text = [&](const char* accessibleName) {
+  const auto lineLabel = [&](CheckOutLine which, const char* accessibleName) {
     HWND label = child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX);
     name(label, Wide(accessibleName));
-    return label;
+    lines_[static_cast<std::size_t>(which)] = label;
   };
   const auto button = [&](CheckOutCommand command) {
     const CheckOutButtonDesign* design = FindCheckOutButton(command);
@@ -241,25 +192,24 @@ void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
     return made;
   };
   const auto field = [&](CheckOutField which) {
-    const CheckOutFieldDesign& design = FieldDesign(which);
+    const CheckOutFieldDesign& design = *FindCheckOutField(which);
     // The label goes just before its edit in the Z order: its access key moves to the edit.
     fieldLabels_[which] = child(L"STATIC", Wide(design.label), SS_LEFT | SS_CENTERIMAGE);
-    HWND edit =
-        child(L"EDIT", WideFromUtf8(CheckOutFieldText(*core_, which)), WS_TABSTOP | ES_AUTOHSCROLL,
-              WS_EX_CLIENTEDGE, kFirstFieldId + static_cast<int>(FieldRow(which)));
+    HWND edit = child(L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                      kFirstFieldId + static_cast<int>(FieldRow(which)));
     name(edit, Wide(design.accessibleName));
     fields_[which] = edit;
     return edit;
   };
 
   // The switches.
-  summary_ = text(kSummaryName);
-  legend_ = text(kLegendName);
+  lineLabel(CheckOutLine::Summary, kSummaryName);
+  lineLabel(CheckOutLine::Legend, kLegendName);
   colours_ = child(L"STATIC", L"", SS_OWNERDRAW);
   name(colours_, Wide(kColoursName));
   button(CheckOutCommand::ResetSwitches);
   field(CheckOutField::ChatterWindowMs);
-  map_ = std::make_unique<SwitchMapControl>(hwnd_, kMapId, core_->Switches());
+  map_ = std::make_unique<SwitchMapControl>(hwnd_, kMapId, Core().Switches());
   SendMessageW(map_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   name(map_->Handle(), Wide(kMapName));
   map_->SetOnFocusLine(
@@ -269,40 +219,30 @@ void CheckOutWindow::CreateControls(const CheckOutBoard& board) {
   // A group box paints only its frame and title; its inside is the window's own background,
   // which WS_CLIPCHILDREN would leave unpainted but for WS_EX_TRANSPARENT.
   outputsBox_ = child(L"BUTTON", Wide(kOutputsGroupTitle), BS_GROUPBOX, WS_EX_TRANSPARENT);
-  const auto has = [&board](ChannelKind kind) { return !Channels(board.caps, kind).Empty(); };
-  EnableWindow(button(CheckOutCommand::WalkLeds), has(ChannelKind::Led));
-  EnableWindow(button(CheckOutCommand::WalkDigits), has(ChannelKind::SevenSegment));
-  EnableWindow(button(CheckOutCommand::WalkDatalines), has(ChannelKind::Dataline));
-  EnableWindow(button(CheckOutCommand::WalkBrightness), has(ChannelKind::SevenSegment));
-  SetWindowTextW(field(CheckOutField::BrightnessLevels), L"0 5 10 15");
+  for (CheckOutCommand command : kWalkCommands) button(command);
+  field(CheckOutField::BrightnessLevels);
   for (CheckOutCommand command : kStepCommands) button(command);
   field(CheckOutField::AutoIntervalMs);
-  walk_ = text(kWalkName);
+  lineLabel(CheckOutLine::Walk, kWalkName);
 
   // The analog input.
   analogBox_ = child(L"BUTTON", Wide(kAnalogGroupTitle), BS_GROUPBOX, WS_EX_TRANSPARENT);
-  analog_ = text(kAnalogName);
+  lineLabel(CheckOutLine::Analog, kAnalogName);
   plot_ = child(kPlotClass, L"", 0, WS_EX_CLIENTEDGE);
   SetWindowLongPtrW(plot_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   name(plot_, Wide(kPlotName));
   field(CheckOutField::AnalogReadsPerSecond);
   button(CheckOutCommand::ResetAnalog);
-  if (!core_->HasAnalog()) {
-    SetWindowTextW(analog_, Wide(kNoAnalogText).c_str());
-    for (HWND control :
-         {analogBox_, plot_, Field(CheckOutField::AnalogReadsPerSecond),
-          fieldLabels_[CheckOutField::AnalogReadsPerSecond], Button(CheckOutCommand::ResetAnalog)})
-      EnableWindow(control, FALSE);
-  }
 
   // The report.
   button(CheckOutCommand::SaveReport);
   button(CheckOutCommand::CopyReport);
-  status_ = text(kStatusName);
+  lineLabel(CheckOutLine::Status, kStatusName);
 }
 
 void CheckOutWindow::LayOut() {
-  if (status_ == nullptr) return;
+  HWND status = Label(CheckOutLine::Status);
+  if (status == nullptr) return;
   RECT client{};
   GetClientRect(hwnd_, &client);
   const auto s = [this](int designPixels) { return ScaleForDpi(designPixels, dpi_); };
@@ -330,9 +270,9 @@ void CheckOutWindow::LayOut() {
   };
 
   int y = margin;
-  place(summary_, margin, y, width, s(16));
+  place(Label(CheckOutLine::Summary), margin, y, width, s(16));
   y += s(18);
-  place(legend_, margin, y, width, s(16));
+  place(Label(CheckOutLine::Legend), margin, y, width, s(16));
   y += s(18);
   place(colours_, margin, y, width, s(18));
   y += s(22);
@@ -346,13 +286,13 @@ void CheckOutWindow::LayOut() {
   row(margin, reportY);
   next(Button(CheckOutCommand::SaveReport), 110);
   next(Button(CheckOutCommand::CopyReport), 110);
-  place(status_, x, reportY + s(4), std::max(0, margin + width - x), s(16));
+  place(status, x, reportY + s(4), std::max(0, margin + width - x), s(16));
 
   const int analogTop = reportY - s(8) - s(136);
   place(analogBox_, margin, analogTop, width, s(136));
   const int inner = margin + s(10);
   const int innerWidth = width - s(20);
-  place(analog_, inner, analogTop + s(20), innerWidth, s(16));
+  place(Label(CheckOutLine::Analog), inner, analogTop + s(20), innerWidth, s(16));
   place(plot_, inner, analogTop + s(40), innerWidth, s(60));
   row(inner, analogTop + s(104));
   labelled(CheckOutField::AnalogReadsPerSecond, 150, 60);
@@ -361,49 +301,75 @@ void CheckOutWindow::LayOut() {
   const int outputsTop = analogTop - s(8) - s(112);
   place(outputsBox_, margin, outputsTop, width, s(112));
   row(inner, outputsTop + s(20));
-  for (CheckOutCommand command : {CheckOutCommand::WalkLeds, CheckOutCommand::WalkDigits,
-                                  CheckOutCommand::WalkDatalines, CheckOutCommand::WalkBrightness})
-    next(Button(command), 110);
+  for (CheckOutCommand command : kWalkCommands) next(Button(command), 110);
   labelled(CheckOutField::BrightnessLevels, 105, 90);
   row(inner, outputsTop + s(50));
   for (CheckOutCommand command : kStepCommands) next(Button(command), 72);
   labelled(CheckOutField::AutoIntervalMs, 115, 60);
-  place(walk_, inner, outputsTop + s(84), innerWidth, s(16));
+  place(Label(CheckOutLine::Walk), inner, outputsTop + s(84), innerWidth, s(16));
 
   place(map_->Handle(), margin, mapTop, width, std::max(s(60), outputsTop - s(8) - mapTop));
 }
 
-// --- commands -----------------------------------------------------------------------------
+// --- what the front asks of the controls ------------------------------------------------
 
-void CheckOutWindow::Run(CheckOutCommand command) {
-  if (command == CheckOutCommand::SaveReport) {
-    SaveReport();
-    return;
-  }
-  CheckOutInputs inputs;
-  if (HWND levels = Field(CheckOutField::BrightnessLevels))
-    inputs.brightnessLevels = ToAnsi(WindowText(levels));
-  const std::string refused = RunCheckOutCommand(*core_, command, inputs);
-  // Copying says so itself once the clipboard took the report.
-  if (command != CheckOutCommand::CopyReport || !refused.empty()) SetStatus(WideFromUtf8(refused));
-  if (command == CheckOutCommand::ResetSwitches) ShowSwitches();
+void CheckOutWindow::SetWalkTimer(const TimerSettings& settings) {
+  if (walkTimer_ != nullptr) walkTimer_->Apply(settings);
 }
 
-void CheckOutWindow::FieldEdited(CheckOutField field) {
+void CheckOutWindow::SetAnalogTimer(const TimerSettings& settings) {
+  if (analogTimer_ != nullptr) analogTimer_->Apply(settings);
+}
+
+void CheckOutWindow::ShowSaveError(const std::string& reason) {
+  // The reason is the system's own text, in the ANSI code page.
+  const std::wstring text = Wide(kReportNotSavedText) + FromAnsi(reason);
+  MessageBoxW(hwnd_, text.c_str(), WindowText(hwnd_).c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::string CheckOutWindow::FieldText(CheckOutField field) const {
   HWND edit = Field(field);
-  if (edit == nullptr || core_ == nullptr) return;
-  const std::wstring typed = WindowText(edit);
-  if (ApplyCheckOutField(*core_, field, Trimmed(ToAnsi(typed)))) {
-    SetStatus({});
-    return;
-  }
-  SetStatus(Wide(kNotANumberText) + typed);
-  if (field != CheckOutField::BrightnessLevels)
-    SetWindowTextW(edit, WideFromUtf8(CheckOutFieldText(*core_, field)).c_str());
+  return edit != nullptr ? Utf8FromWide(WindowText(edit)) : std::string();
 }
 
-std::wstring CheckOutWindow::AskSavePath() const {
-  if (choosePath_) return choosePath_();
+void CheckOutWindow::SetFieldText(CheckOutField field, const std::string& text) {
+  if (HWND edit = Field(field)) SetWindowTextW(edit, WideFromUtf8(text).c_str());
+}
+
+void CheckOutWindow::SetLineText(CheckOutLine line, const std::string& text) {
+  if (HWND label = Label(line)) SetWindowTextW(label, WideFromUtf8(text).c_str());
+}
+
+void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {
+  HWND b = Button(command);
+  if (b == nullptr) return;
+  // A button that goes while it has the focus hands the focus on, as a dialog does.
+  if (!on && GetFocus() == b) SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
+  EnableWindow(b, on);
+}
+
+void CheckOutWindow::EnableAnalog(bool on) {
+  for (HWND control :
+       {analogBox_, plot_, Field(CheckOutField::AnalogReadsPerSecond),
+        fieldLabels_[CheckOutField::AnalogReadsPerSecond], Button(CheckOutCommand::ResetAnalog)})
+    EnableWindow(control, on);
+}
+
+void CheckOutWindow::RepaintMap() {
+  if (map_ != nullptr) map_->CoverageChanged();
+}
+
+void CheckOutWindow::RepaintPlot() {
+  InvalidateRect(plot_, nullptr, FALSE);
+}
+
+bool CheckOutWindow::PutOnClipboard(const std::string& text) {
+  return PutTextOnClipboard(hwnd_, WithCrLf(WideFromUtf8(text)));
+}
+
+std::string CheckOutWindow::AskSavePath() {
+  // Paths of our own handing to the system are UTF-8 (WideText.h).
+  if (choosePath_) return Utf8FromWide(choosePath_());
   const std::wstring title = WindowText(hwnd_);
   // "Check-out: 00A1B2" suggests "00A1B2-check-out.html".
   const std::size_t space = title.find(L' ');
@@ -421,18 +387,7 @@ std::wstring CheckOutWindow::AskSavePath() const {
   ask.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
   if (GetSaveFileNameW(&ask) == FALSE) return {};
   file.resize(wcsnlen(file.c_str(), file.size()));
-  return file;
-}
-
-void CheckOutWindow::SaveReport() {
-  const std::wstring path = AskSavePath();
-  if (path.empty()) return;
-  // Paths of our own handing to the system are UTF-8 (WideText.h).
-  if (core_->SaveReportTo(Utf8FromWide(path))) SetStatus(Wide(kReportSavedText) + path);
-}
-
-void CheckOutWindow::SetStatus(const std::wstring& text) {
-  if (status_ != nullptr) SetWindowTextW(status_, text.c_str());
+  return Utf8FromWide(file);
 }
 
 void CheckOutWindow::Raise() {
@@ -443,41 +398,7 @@ void CheckOutWindow::Raise() {
   SetActiveWindow(hwnd_);
 }
 
-// --- what the window shows ----------------------------------------------------------------
-
-void CheckOutWindow::ShowSwitches() {
-  if (core_ == nullptr || map_ == nullptr) return;
-  const std::uint64_t version = core_->SwitchVersion();
-  if (version == shownVersion_) return;
-  shownVersion_ = version;
-  const SwitchCoverage& switches = core_->Switches();
-  const auto show = [](HWND control, std::wstring& shown, std::wstring line) {
-    if (line == shown) return;
-    shown = std::move(line);
-    SetWindowTextW(control, shown.c_str());
-  };
-  show(summary_, shownSummary_, WideFromUtf8(SummaryLine(switches.Switches(), switches.Summary())));
-  show(legend_, shownLegend_, WideFromUtf8(LegendLine(switches.DirectionsSeen())));
-  map_->CoverageChanged();
-}
-
-void CheckOutWindow::ShowWalk() {
-  if (walk_ == nullptr) return;
-  SetWindowTextW(walk_, WideFromUtf8(WalkLine(core_->Walk(), core_->Auto())).c_str());
-  const bool running = core_->Walk().Running();
-  for (CheckOutCommand command : kStepCommands) {
-    HWND b = Button(command);
-    // A button that goes while it has the focus hands the focus on, as a dialog does.
-    if (!running && GetFocus() == b) SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
-    EnableWindow(b, running);
-  }
-}
-
-void CheckOutWindow::ShowAnalog() {
-  if (analog_ == nullptr || !core_->HasAnalog()) return;
-  SetWindowTextW(analog_, WideFromUtf8(AnalogLine(core_->Analog().Figures())).c_str());
-  InvalidateRect(plot_, nullptr, FALSE);
-}
+// --- painting ------------------------------------------------------------------------
 
 void CheckOutWindow::PaintPlot(HWND plot) {
   const PaintDc paint(plot);
@@ -488,7 +409,7 @@ void CheckOutWindow::PaintPlot(HWND plot) {
   HDC dc = buffer.Get() != nullptr ? buffer.Get() : paint.Get();
   Fill(dc, client, GetSysColor(IsWindowEnabled(plot) ? COLOR_WINDOW : COLOR_BTNFACE));
   const std::vector<std::int32_t> values =
-      core_ != nullptr ? core_->Analog().History() : std::vector<std::int32_t>{};
+      HasCore() ? Core().Analog().History() : std::vector<std::int32_t>{};
   if (values.size() >= 2) {
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     const double span = std::max(1.0, static_cast<double>(*high) - *low);
@@ -595,7 +516,7 @@ void CheckOutWindow::Destroyed() {
   KillTimer(hwnd_, kFrameTimer);
   // The check-out ends before its timers (the end may set them), and the names go while
   // their controls still exist.
-  if (core_ != nullptr) core_->Close();
+  if (HasCore()) Core().Close();
   walkTimer_.reset();
   analogTimer_.reset();
   names_.reset();
@@ -608,7 +529,7 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       // The walked outputs go off now, while the library is surely open.
-      if (core_ != nullptr) core_->Close();
+      if (HasCore()) Core().Close();
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
@@ -671,7 +592,7 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CheckOutWindow::OnCommand(int id, int code) {
-  if (core_ == nullptr) return;
+  if (!HasCore()) return;
   if (id == IDOK) {
     // Enter in a field applies it.
     for (const auto& [which, edit] : fields_)

@@ -1,14 +1,15 @@
 // A board check-out in plain Win32: the switch map with its summary, the walks over the outputs
-// with the operator's marks, the analog figures with a plot, and the report; a view over
-// CheckOutCore, opened from the console's board list. Its commands, fields and texts are the
-// ones of CheckOutControls, shared with the Qt window. Every control has a screen reader's
-// name, the buttons and fields their access keys (Alt+letter), and the walk's commands a
+// with the operator's marks, the analog figures with a plot, and the report; the Win32
+// controls of a CheckOutFront, opened from the console's board list. Its commands, fields and
+// texts are the ones of CheckOutControls, shared with the Qt window. Every control has a screen
+// reader's name, the buttons and fields their access keys (Alt+letter), and the walk's commands a
 // single letter of their own while the focus is not in a field.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "CheckOutControls.h"
-#include "CheckOutCore.h"
+#include "CheckOutFront.h"
 #include "DialogKeys.h"
 #include "WinHandles.h"
 
@@ -26,7 +26,7 @@ class ScreenReaderNames;
 class SwitchMapControl;
 class UiTimer;
 
-class CheckOutWindow {
+class CheckOutWindow : public CheckOutFront {
  public:
   // The map is repainted at most this often, however fast the events come: a frame at 60 Hz
   // (16.7 ms), rounded up to the timer's whole milliseconds.
@@ -37,22 +37,17 @@ class CheckOutWindow {
   CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND owner,
                  std::function<void(CorvalaHandle)> onDestroyed);
   // Closes the check-out (its walked outputs off) and the window when it is still open.
-  ~CheckOutWindow();
+  ~CheckOutWindow() override;
   CheckOutWindow(const CheckOutWindow&) = delete;
   CheckOutWindow& operator=(const CheckOutWindow&) = delete;
 
   // The window; null once it has been destroyed.
   HWND Handle() const { return hwnd_; }
   CorvalaHandle Board() const { return board_; }
-  CheckOutCore& Core() { return *core_; }
   HWND Button(CheckOutCommand command) const;
   HWND Field(CheckOutField field) const;
   SwitchMapControl& Map() const { return *map_; }
-  HWND SummaryLabel() const { return summary_; }
-  HWND LegendLabel() const { return legend_; }
-  HWND WalkLabel() const { return walk_; }
-  HWND AnalogLabel() const { return analog_; }
-  HWND StatusLabel() const { return status_; }
+  HWND Label(CheckOutLine line) const { return lines_[static_cast<std::size_t>(line)]; }
   HWND Plot() const { return plot_; }
   // Every control the operator reaches or reads, in Z order (the Tab order of those that take
   // the focus), with the name a screen reader gets for it.
@@ -65,10 +60,6 @@ class CheckOutWindow {
   void SetSavePathChooser(std::function<std::wstring()> chooser) {
     choosePath_ = std::move(chooser);
   }
-  // Runs a command as its button does.
-  void Run(CheckOutCommand command);
-  // The frame timer's work now: the switch texts and the map, when the coverage moved.
-  void ShowSwitches();
   // Brings the open window to the front.
   void Raise();
 
@@ -78,31 +69,36 @@ class CheckOutWindow {
   bool PreTranslateMessage(MSG& msg);
 
  private:
-  class View;
-
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PlotProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void CreateControls(const CheckOutBoard& board);
+  void CreateControls();
   void LayOut();
   void OnCommand(int id, int code);
-  void FieldEdited(CheckOutField field);
-  void SaveReport();
-  std::wstring AskSavePath() const;
-  void ShowWalk();
-  void ShowAnalog();
-  void SetStatus(const std::wstring& text);
   void PaintPlot(HWND plot);
   void DrawColours(const DRAWITEMSTRUCT& item);
   void Destroyed();
 
-  std::unique_ptr<View> view_;
+  // CheckOutView
+  void SetWalkTimer(const TimerSettings& settings) override;
+  void SetAnalogTimer(const TimerSettings& settings) override;
+  void ShowSaveError(const std::string& reason) override;
+  // CheckOutFront
+  std::string FieldText(CheckOutField field) const override;
+  void SetFieldText(CheckOutField field, const std::string& text) override;
+  void SetLineText(CheckOutLine line, const std::string& text) override;
+  void EnableCommand(CheckOutCommand command, bool on) override;
+  void EnableAnalog(bool on) override;
+  void RepaintMap() override;
+  void RepaintPlot() override;
+  bool PutOnClipboard(const std::string& text) override;
+  std::string AskSavePath() override;
+
   HWND hwnd_ = nullptr;
   CorvalaHandle board_ = 0;
   std::function<void(CorvalaHandle)> onDestroyed_;
   std::unique_ptr<UiTimer> walkTimer_;
   std::unique_ptr<UiTimer> analogTimer_;
-  std::unique_ptr<CheckOutCore> core_;
   UINT dpi_ = 96;
   UniqueFont font_;
   std::unique_ptr<ScreenReaderNames> names_;
@@ -111,19 +107,11 @@ class CheckOutWindow {
   std::map<CheckOutField, HWND> fieldLabels_;
   std::vector<std::pair<HWND, std::wstring>> named_;
   std::unique_ptr<SwitchMapControl> map_;
-  HWND summary_ = nullptr;
-  HWND legend_ = nullptr;
+  std::array<HWND, kCheckOutLines> lines_{};
   HWND colours_ = nullptr;
   HWND outputsBox_ = nullptr;
-  HWND walk_ = nullptr;
   HWND analogBox_ = nullptr;
-  HWND analog_ = nullptr;
   HWND plot_ = nullptr;
-  HWND status_ = nullptr;
   DialogFocus dialogFocus_;
-  std::uint64_t shownVersion_ = ~std::uint64_t{0};
-  // The lines as shown: a static control repaints on every SetWindowText, changed or not.
-  std::wstring shownSummary_;
-  std::wstring shownLegend_;
   std::function<std::wstring()> choosePath_;
 };

@@ -2,23 +2,29 @@
 // designer names, and the window's own QMessageBox answered by a click on its OK button.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <utility>
 
+#include "CheckOutWindow.h"
 #include "EventLogQueue.h"
 #include "LogMemo.h"
+#include "QtCheckOutDriver.h"
 #include "QtTestApp.h"
 #include "UiTimer.h"
 #include "Unit1.h"
@@ -79,6 +85,7 @@ class QtWindowDriver : public WindowDriver {
   // A form closed already is not closed again: the close would run FormClose a second time.
   void Close() override {
     if (form_ && form_->isVisible()) form_->close();
+    checkOuts_.clear();
     form_.reset();
   }
   void CloseKeepingTheForm() override { form_->close(); }
@@ -251,6 +258,48 @@ class QtWindowDriver : public WindowDriver {
   bool LedTimerActive() override { return Timer() != nullptr && Timer()->Active(); }
   int LedTimerInterval() override { return Timer() != nullptr ? Timer()->Interval() : -1; }
 
+  void DoubleClickBoard(int row) override {
+    QListWidget* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->item(row), nullptr) << row;
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  void PressOnBoardList(char letter, Modifiers modifiers) override {
+    QListWidget* list = List();
+    form_->activateWindow();
+    list->setFocus();
+    ProcessEventsUntil([list] { return list->hasFocus(); });
+    QTest::keyClick(list, static_cast<Qt::Key>(Qt::Key_A + (letter - 'A')), QtModifiers(modifiers));
+  }
+  bool FormBecomesActive() override {
+    return ProcessEventsUntil([this] { return QApplication::activeWindow() == form_.get(); },
+                              10000);
+  }
+  // The menu is modal: read once it is up, then its item chosen with the keyboard.
+  MenuItem ChooseFirstBoardMenuItem() override {
+    MenuItem item;
+    QTimer::singleShot(0, [&item] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      item.seen = true;
+      item.text = menu->actions().at(0)->text().toStdString();
+      item.enabled = menu->actions().at(0)->isEnabled();
+      QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QListWidget* list = List();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                              list->viewport()->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(list->viewport(), &menuKey);
+    return item;
+  }
+  CheckOutDriver* OpenCheckOut(int index) override { return Wrap(form_->OpenCheckOut(index)); }
+  CheckOutDriver* CheckOutOf(CorvalaHandle board) override {
+    return Wrap(form_->CheckOutOf(board));
+  }
+
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs) override {
     return ProcessEventsUntil(done, timeoutMs);
   }
@@ -290,7 +339,22 @@ class QtWindowDriver : public WindowDriver {
     return timer;
   }
 
+  // One driver a board's open window, made again when the board's window is another; a
+  // window is driven once it is on screen.
+  CheckOutDriver* Wrap(CheckOutWindow* window) {
+    if (window == nullptr) return nullptr;
+    auto& [driven, driver] = checkOuts_[window->Handle()];
+    if (driven.data() != window || !driver) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+      driven = window;
+      driver = MakeQtCheckOutDriver(*window);
+    }
+    return driver.get();
+  }
+
   std::unique_ptr<TForm1> form_;
+  std::map<CorvalaHandle, std::pair<QPointer<CheckOutWindow>, std::unique_ptr<CheckOutDriver>>>
+      checkOuts_;
 };
 
 }  // namespace

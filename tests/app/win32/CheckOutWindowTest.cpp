@@ -1,20 +1,15 @@
-// The board check-out window in Win32, on the simulated default rack, used as an operator uses
-// it: opened from the board list by its menu, a double-click and its key; switch events seen
-// on the map beside the event log; a walk over the LEDs by keys; the report saved and copied;
-// closed with the walked outputs off. Input comes as window messages through the queue.
+// The Win32 check-out window's own cases, on the simulated default rack: the right button's
+// menu, the map scrolled and repainted once a frame, the group boxes' faces, closing with the
+// form, access keys, another DPI and the names a screen reader gets. Input comes as window
+// messages through the queue. The cases both check-out windows share are the window suite's
+// (tests/app/window/CheckOutWindowTest.cpp).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BoardRegistry.h"
@@ -23,7 +18,6 @@
 #include "FormLayout.h"
 #include "MsaaNames.h"
 #include "SwitchMapControl.h"
-#include "WideText.h"
 #include "Win32TestWindow.h"
 
 using namespace win32_test;
@@ -75,99 +69,6 @@ class Win32CheckOutWindow : public RecordedWindow {
   CorvalaHandle handle_ = 0;
 };
 
-TEST_F(Win32CheckOutWindow, DoubleClickOpensOneWindowPerBoardAndTheKeyRaisesIt) {
-  CheckOutWindow* window = DoubleClickFirstBoard();
-  ASSERT_NE(window, nullptr);
-  EXPECT_TRUE(IsWindowVisible(window->Handle()));
-  EXPECT_EQ(Narrow(TextOf(window->Handle())), "Check-out: " + Registry().BoardIds.at(0));
-  EXPECT_EQ(window->Core().Switches().Switches().Size(), 128u);
-  // Again, by Ctrl+K on the selected board in the list: the same window, in front.
-  SetActiveWindow(form_->Handle());
-  SetFocus(list_);
-  PressKey(*form_, list_, 'K', false, true);
-  EXPECT_EQ(form_->CheckOutOf(handle_), window);
-  EXPECT_EQ(GetActiveWindow(), window->Handle());
-  // K without Ctrl is the list's own key.
-  SetActiveWindow(form_->Handle());
-  SetFocus(list_);
-  PressKey(*form_, list_, 'K');
-  EXPECT_EQ(GetActiveWindow(), form_->Handle());
-  // Another board gets its own.
-  CheckOutWindow* second = form_->OpenCheckOut(1);
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, window);
-  EXPECT_EQ(form_->CheckOutOf(Registry().BoardHandles.at(1)), second);
-  // No board's line opens nothing.
-  EXPECT_EQ(form_->OpenCheckOut(-1), nullptr);
-}
-
-// The popup menu the UI thread shows, found and driven from another thread: it reads the first
-// item and chooses it with the keyboard, as the operator would.
-class MenuChooser {
- public:
-  MenuChooser() : uiThread_(GetCurrentThreadId()) {
-    thread_ = std::thread([this] {
-      const ULONGLONG end = GetTickCount64() + 10000;
-      while (GetTickCount64() < end) {
-        HWND menu = nullptr;
-        EnumThreadWindows(uiThread_, &FindMenu, reinterpret_cast<LPARAM>(&menu));
-        if (menu != nullptr && IsWindowVisible(menu)) {
-          auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
-          wchar_t text[128] = {};
-          if (items != nullptr) {
-            GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
-            enabled_ = (GetMenuState(items, 0, MF_BYPOSITION) & MF_GRAYED) == 0;
-          }
-          item_ = text;
-          PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
-          PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  }
-  ~MenuChooser() {
-    if (thread_.joinable()) thread_.join();
-  }
-  MenuChooser(const MenuChooser&) = delete;
-  MenuChooser& operator=(const MenuChooser&) = delete;
-  // Waits for the thread; the first item's text, empty when no menu came.
-  std::wstring Item() {
-    if (thread_.joinable()) thread_.join();
-    return item_;
-  }
-  bool Enabled() const { return enabled_; }
-
- private:
-  static BOOL CALLBACK FindMenu(HWND window, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32768") != 0) return TRUE;
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-
-  DWORD uiThread_;
-  std::wstring item_;
-  bool enabled_ = false;
-  std::thread thread_;
-};
-
-TEST_F(Win32CheckOutWindow, TheBoardListsMenuNamesTheItemAndItsKey) {
-  ClickListRow(*form_, list_, 0);
-  ASSERT_EQ(form_->SelectedIndex(), 0);
-  MenuChooser chooser;
-  // The menu key: WM_CONTEXTMENU from the keyboard, at no point.
-  SendMessageW(list_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list_), -1);
-  const std::wstring item = chooser.Item();
-  ASSERT_FALSE(item.empty()) << "no menu came";
-  EXPECT_EQ(Utf8FromWide(item), std::string("Check out board\u2026\tCtrl+K"));
-  EXPECT_TRUE(chooser.Enabled());
-  PumpPending(form_.get());
-  EXPECT_NE(form_->CheckOutOf(handle_), nullptr);
-}
-
 TEST_F(Win32CheckOutWindow, TheRightButtonPicksTheLineItsMenuOpens) {
   RECT second{};
   SendMessageW(list_, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
@@ -182,40 +83,13 @@ TEST_F(Win32CheckOutWindow, TheRightButtonPicksTheLineItsMenuOpens) {
   EXPECT_NE(form_->CheckOutOf(Registry().BoardHandles.at(1)), nullptr);
 }
 
-TEST_F(Win32CheckOutWindow, SwitchEventsReachTheMapAndTheLogAlike) {
+TEST_F(Win32CheckOutWindow, InASmallWindowEndAndHomeScrollTheMapsRowsIntoView) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
-  // Events that come back to back are chatter within any window but none: the window typed 0,
-  // applied by Enter.
-  HWND chatter = window->Field(CheckOutField::ChatterWindowMs);
-  TypeInto(*form_, chatter, L"0");
-  PressKey(*form_, chatter, VK_RETURN);
-  ASSERT_EQ(window->Core().ChatterWindowMs(), 0);
-  CorvalaSim_EmitSwitch(handle_, 5, 1);
-  CorvalaSim_EmitSwitch(handle_, 5, 0);
-  CorvalaSim_EmitSwitch(handle_, 7, 1);
-  ASSERT_TRUE(
-      PumpUntil(form_.get(), [&] { return window->Core().Switches().Summary().events == 3; }));
-  // The frame timer shows it.
-  ASSERT_TRUE(PumpUntil(form_.get(), [&] {
-    return TextOf(window->SummaryLabel()).find(L"1 checked, 1 one direction") != std::wstring::npos;
-  })) << Narrow(TextOf(window->SummaryLabel()));
-  EXPECT_EQ(TextOf(window->SummaryLabel()).rfind(L"Switches 0-127: ", 0), 0u);
-  form_->DrainLogNow();
-  const std::wstring log = TextOf(form_->Control("Memo1"));
-  std::size_t seen = 0;
-  for (std::size_t at = log.find(L"  SW:5  Dir:"); at != std::wstring::npos;
-       at = log.find(L"  SW:5  Dir:", at + 1))
-    ++seen;
-  EXPECT_EQ(seen, 2u) << Narrow(log);
-  // The map's focus cell, moved by keys, is what a screen reader is told.
   SwitchMapControl& map = window->Map();
   SetFocus(map.Handle());
   for (int i = 0; i < 5; ++i) PressKey(*form_, map.Handle(), VK_RIGHT);
-  EXPECT_EQ(map.FocusSwitch(), 5);
-  EXPECT_EQ(Narrow(map.FocusLine()), "Switch 5: checked, now 0, 2 changes");
-  PressKey(*form_, map.Handle(), VK_DOWN);
-  EXPECT_EQ(map.FocusSwitch(), 5 + map.Grid().columns);
+  ASSERT_EQ(map.FocusSwitch(), 5);
   // In a window made as small as it goes, the map shows a few rows: End scrolls the last
   // switch's row into view, Home the first's.
   SetWindowPos(window->Handle(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
@@ -232,6 +106,7 @@ TEST_F(Win32CheckOutWindow, SwitchEventsReachTheMapAndTheLogAlike) {
   PressKey(*form_, map.Handle(), VK_HOME);
   EXPECT_EQ(map.FocusSwitch(), 0);
   EXPECT_EQ(map.TopRow(), 0u);
+  // The focus cell's line is the map's description in MSAA.
   std::wstring description;
   if (SUCCEEDED(ClientDescription(map.Handle(), description)) && WhatWineLacks().empty()) {
     EXPECT_EQ(description, map.FocusLine());
@@ -305,66 +180,6 @@ TEST_F(Win32CheckOutWindow, TheInsideOfEachGroupBoxShowsTheWindowsFace) {
   }
 }
 
-TEST_F(Win32CheckOutWindow, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
-  CheckOutWindow* window = DoubleClickFirstBoard();
-  ASSERT_NE(window, nullptr);
-  FocusOutsideFields(*window);
-  Key('L');  // walk LEDs
-  ASSERT_TRUE(window->Core().Walk().Running());
-  EXPECT_TRUE(LedOn(0));
-  EXPECT_FALSE(LedOn(1));
-  Key('S');  // seen
-  Key('N');  // next
-  EXPECT_FALSE(LedOn(0));
-  EXPECT_TRUE(LedOn(1));
-  Key('O');  // not seen
-  EXPECT_EQ(Narrow(TextOf(window->WalkLabel())),
-            "LEDs: LED 1, step 2 of 64, not seen; 1 seen, 1 not seen");
-  // A letter typed into a field stays in the field.
-  HWND levels = window->Field(CheckOutField::BrightnessLevels);
-  SetFocus(levels);
-  const auto end = static_cast<WPARAM>(GetWindowTextLengthW(levels));
-  SendMessageW(levels, EM_SETSEL, end, static_cast<LPARAM>(end));
-  PressKey(*form_, levels, 'N');
-  EXPECT_EQ(TextOf(levels), L"0 5 10 15n");
-  EXPECT_TRUE(LedOn(1));
-  // Stopped, the step buttons go; the letter of a button that is off does nothing.
-  FocusOutsideFields(*window);
-  Key('T');
-  EXPECT_FALSE(window->Core().Walk().Running());
-  EXPECT_FALSE(IsWindowEnabled(window->Button(CheckOutCommand::Next)));
-  Key('N');
-  EXPECT_FALSE(LedOn(0));
-  EXPECT_FALSE(LedOn(1));
-  // Walking again, then closed by the operator: the lit LED goes off.
-  Key('L');
-  Key('N');
-  ASSERT_TRUE(LedOn(1));
-  SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
-  EXPECT_FALSE(LedOn(1));
-  EXPECT_TRUE(PumpUntil(form_.get(), [&] { return form_->CheckOutOf(handle_) == nullptr; }));
-}
-
-TEST_F(Win32CheckOutWindow, AutoStepsOnTheWalksTimerAndStopStopsIt) {
-  CheckOutWindow* window = DoubleClickFirstBoard();
-  ASSERT_NE(window, nullptr);
-  HWND interval = window->Field(CheckOutField::AutoIntervalMs);
-  TypeInto(*form_, interval, L"20");
-  PressKey(*form_, interval, VK_RETURN);
-  ASSERT_EQ(window->Core().WalkTimerSettings().interval, 20);
-  FocusOutsideFields(*window);
-  Key('L');
-  Key('A');
-  ASSERT_TRUE(window->Core().Auto());
-  // The ticks come through the window's messages: the walk moves on by itself.
-  ASSERT_TRUE(PumpUntil(form_.get(), [] { return LedOn(3); }));
-  EXPECT_FALSE(LedOn(0));
-  Key('T');
-  EXPECT_FALSE(window->Core().Auto());
-  EXPECT_FALSE(window->Core().WalkTimerSettings().Ticks());
-  for (std::int32_t led = 0; led < 64; ++led) EXPECT_FALSE(LedOn(led)) << "LED " << led;
-}
-
 TEST_F(Win32CheckOutWindow, ClosingTheFormClosesItsCheckOutsFirst) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
@@ -397,69 +212,6 @@ TEST_F(Win32CheckOutWindow, AccessKeysReachTheButtonsAndTheFields) {
   PumpPending(form_.get());
   EXPECT_TRUE(window->Core().Walk().Running());
   EXPECT_TRUE(LedOn(0));
-}
-
-TEST_F(Win32CheckOutWindow, SaveReportWritesThePageAndTheTableAndShowsAFailure) {
-  CheckOutWindow* window = DoubleClickFirstBoard();
-  ASSERT_NE(window, nullptr);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("corvala-check-out-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path page = folder / "board.html";
-  window->SetSavePathChooser([&page] { return page.wstring(); });
-  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
-  PumpPending(form_.get());
-  std::ifstream html(page, std::ios::binary);
-  ASSERT_TRUE(html.is_open());
-  const std::string text((std::istreambuf_iterator<char>(html)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find(Registry().BoardIds.at(0)), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(folder / "board.csv"));
-  EXPECT_EQ(TextOf(window->StatusLabel()), L"Report saved to " + page.wstring());
-  html.close();
-
-  // Into a folder that is not there: a box with the reason, and nothing written.
-  const std::filesystem::path nowhere = folder / "missing" / "board.html";
-  window->SetSavePathChooser([&nowhere] { return nowhere.wstring(); });
-  BoxPresser presser;
-  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
-  const SeenBox box = presser.Result();
-  ASSERT_TRUE(box.seen);
-  EXPECT_EQ(box.text.rfind(L"The report was not saved: ", 0), 0u) << Narrow(box.text);
-  EXPECT_GT(box.text.size(), std::wstring(L"The report was not saved: ").size());
-  EXPECT_EQ(box.title, TextOf(window->Handle()));
-  EXPECT_TRUE(box.hasIcon);
-  EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
-
-  // No path chosen: nothing saved, nothing said.
-  SetWindowTextW(window->StatusLabel(), L"");
-  window->SetSavePathChooser([] { return std::wstring(); });
-  SendMessageW(window->Button(CheckOutCommand::SaveReport), BM_CLICK, 0, 0);
-  EXPECT_EQ(TextOf(window->StatusLabel()), L"");
-  std::filesystem::remove_all(folder);
-}
-
-TEST_F(Win32CheckOutWindow, CopyReportPutsTheReportOnTheClipboard) {
-  CheckOutWindow* window = DoubleClickFirstBoard();
-  ASSERT_NE(window, nullptr);
-  SendMessageW(window->Button(CheckOutCommand::CopyReport), BM_CLICK, 0, 0);
-  EXPECT_EQ(TextOf(window->StatusLabel()), L"Report copied.");
-  ASSERT_TRUE(OpenClipboard(window->Handle()));
-  std::wstring copied;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-      copied = chars;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  EXPECT_NE(copied.find(Wide(Registry().BoardIds.at(0))), std::wstring::npos);
-  // Its lines end as Windows programs read them.
-  EXPECT_NE(copied.find(L"\r\n"), std::wstring::npos);
-  for (std::size_t at = copied.find(L'\n'); at != std::wstring::npos;
-       at = copied.find(L'\n', at + 1))
-    EXPECT_TRUE(at > 0 && copied[at - 1] == L'\r') << "a bare line feed at " << at;
 }
 
 TEST_F(Win32CheckOutWindow, AnotherDpiScalesTheControlsAndTheCells) {

@@ -256,6 +256,46 @@ SeenBox BoxPresser::Result() {
 
 // --- the fixture ----------------------------------------------------------------------------
 
+MenuChooser::MenuChooser() : uiThread_(GetCurrentThreadId()) {
+  thread_ = std::thread([this] {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetTickCount64() < end) {
+      HWND menu = nullptr;
+      EnumThreadWindows(uiThread_, &FindMenu, reinterpret_cast<LPARAM>(&menu));
+      if (menu != nullptr && IsWindowVisible(menu)) {
+        auto* items = reinterpret_cast<HMENU>(SendMessageW(menu, MN_GETHMENU, 0, 0));
+        wchar_t text[128] = {};
+        if (items != nullptr) {
+          GetMenuStringW(items, 0, text, 128, MF_BYPOSITION);
+          enabled_ = (GetMenuState(items, 0, MF_BYPOSITION) & MF_GRAYED) == 0;
+        }
+        item_ = text;
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+MenuChooser::~MenuChooser() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::wstring MenuChooser::Item() {
+  if (thread_.joinable()) thread_.join();
+  return item_;
+}
+
+BOOL CALLBACK MenuChooser::FindMenu(HWND window, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (lstrcmpW(name, L"#32768") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 TForm1& RecordedWindow::OpenWindow(TForm1Options options) {
   if (!options.errorBox) options.errorBox = [this](const std::string& t) { boxes_.push_back(t); };
   if (!options.errorReport)

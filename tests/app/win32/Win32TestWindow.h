@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Unit1.h"
@@ -70,6 +71,27 @@ class BoxPresser {
  private:
   struct State;
   std::shared_ptr<State> state_;
+};
+
+// The popup menu the UI thread shows, found and driven from another thread: it reads the first
+// item and chooses it with the keyboard, as the operator would.
+class MenuChooser {
+ public:
+  MenuChooser();
+  ~MenuChooser();
+  MenuChooser(const MenuChooser&) = delete;
+  MenuChooser& operator=(const MenuChooser&) = delete;
+  // Waits for the thread; the first item's text, empty when no menu came.
+  std::wstring Item();
+  bool Enabled() const { return enabled_; }
+
+ private:
+  static BOOL CALLBACK FindMenu(HWND window, LPARAM found);
+
+  DWORD uiThread_;
+  std::wstring item_;
+  bool enabled_ = false;
+  std::thread thread_;
 };
 
 // A window test fixture whose two modal sinks record their messages instead of showing them.

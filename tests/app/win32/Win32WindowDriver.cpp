@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <map>
 #include <memory>
 #include <utility>
 
+#include "CheckOutWindow.h"
 #include "EventLogQueue.h"
 #include "UiTimer.h"
 #include "Unit1.h"
+#include "WideText.h"
+#include "Win32CheckOutDriver.h"
 #include "Win32TestWindow.h"
 #include "WindowDriver.h"
 
@@ -81,6 +85,7 @@ class Win32WindowDriver : public WindowDriver {
   void Close() override {
     if (form_ && form_->Handle() != nullptr) SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
     if (!form_) return;
+    checkOuts_.clear();
     form_.reset();
     win32_test::PumpPending(nullptr);
   }
@@ -254,6 +259,43 @@ class Win32WindowDriver : public WindowDriver {
   bool LedTimerActive() override { return form_->Timer3->Active(); }
   int LedTimerInterval() override { return form_->Timer3->Interval(); }
 
+  void DoubleClickBoard(int row) override {
+    HWND list = form_->Control("ListBox1");
+    win32_test::ClickListRow(*form_, list, row);
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    win32_test::PumpPending(form_.get());
+  }
+  void PressOnBoardList(char letter, Modifiers modifiers) override {
+    HWND list = form_->Control("ListBox1");
+    SetActiveWindow(form_->Handle());
+    SetFocus(list);
+    win32_test::PressKey(*form_, list, static_cast<UINT>(letter), modifiers.shift,
+                         modifiers.control);
+  }
+  bool FormBecomesActive() override {
+    return PumpUntil([this] { return GetActiveWindow() == form_->Handle(); }, 10000);
+  }
+  // The menu key: WM_CONTEXTMENU from the keyboard, at no point.
+  MenuItem ChooseFirstBoardMenuItem() override {
+    HWND list = form_->Control("ListBox1");
+    win32_test::MenuChooser chooser;
+    SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+    MenuItem item;
+    item.text = Utf8FromWide(chooser.Item());
+    item.seen = !item.text.empty();
+    item.enabled = chooser.Enabled();
+    win32_test::PumpPending(form_.get());
+    return item;
+  }
+  CheckOutDriver* OpenCheckOut(int index) override { return Wrap(form_->OpenCheckOut(index)); }
+  CheckOutDriver* CheckOutOf(CorvalaHandle board) override {
+    return Wrap(form_->CheckOutOf(board));
+  }
+
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs) override {
     return win32_test::PumpUntil(form_.get(), done, timeoutMs);
   }
@@ -267,7 +309,19 @@ class Win32WindowDriver : public WindowDriver {
     return "(other)";
   }
 
+  // One driver a board's open window, made again when the board's window is another.
+  CheckOutDriver* Wrap(CheckOutWindow* window) {
+    if (window == nullptr) return nullptr;
+    auto& [driven, driver] = checkOuts_[window->Board()];
+    if (driven != window || !driver) {
+      driven = window;
+      driver = MakeWin32CheckOutDriver(*form_, *window);
+    }
+    return driver.get();
+  }
+
   std::unique_ptr<TForm1> form_;
+  std::map<CorvalaHandle, std::pair<CheckOutWindow*, std::unique_ptr<CheckOutDriver>>> checkOuts_;
 };
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "CorvalaAPI.h"
 #include "FormCore.h"
 #include "app/DesignerControls.h"
 
 namespace window_test {
+
+class CheckOutDriver;
 
 // What a real modal box showed before the driver pressed its OK button.
 struct SeenBox {
@@ -45,6 +48,13 @@ struct Font {
 
 // The keys a test presses.
 enum class Key { kTab, kUp, kDown };
+
+// The first item of a popup menu, as it was shown before the driver chose it.
+struct MenuItem {
+  bool seen = false;
+  std::string text;  // with the key after a tab
+  bool enabled = false;
+};
 
 // The modifier keys held down during a key or a click.
 struct Modifiers {
@@ -149,6 +159,22 @@ class WindowDriver {
   // True while its ticks come (enabled, with an interval above 0).
   virtual bool LedTimerActive() = 0;
   virtual int LedTimerInterval() = 0;
+
+  // --- the board check-outs (CheckOutDriver.h); a driver is the window's as long as it is open
+  // Double-clicks line row of the board list, as the mouse does (a click, then the second
+  // press arrives as the double-click).
+  virtual void DoubleClickBoard(int row) = 0;
+  // A letter's key pressed on the board list, with the form active and the list focused.
+  virtual void PressOnBoardList(char letter, Modifiers modifiers = {}) = 0;
+  // True once the form is the active window (the window system is given a while for it).
+  virtual bool FormBecomesActive() = 0;
+  // Opens the board list's menu by the menu key, reads its first item and chooses it with the
+  // keyboard, then runs what the choice queued.
+  virtual MenuItem ChooseFirstBoardMenuItem() = 0;
+  // The form's "Check out board…" for line index (TForm1::OpenCheckOut); null for none.
+  virtual CheckOutDriver* OpenCheckOut(int index) = 0;
+  // The open check-out window of a board; null for none.
+  virtual CheckOutDriver* CheckOutOf(CorvalaHandle board) = 0;
 
   // Runs the window's event loop until done() holds or timeoutMs passes; returns done().
   virtual bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) = 0;

@@ -1,0 +1,112 @@
+#include "CheckOutFront.h"
+
+#include <utility>
+
+#include "FormFront.h"
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  constexpr const char* kSpace = " \t\r\n\f\v";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+}  // namespace
+
+CheckOutFront::~CheckOutFront() = default;
+
+void CheckOutFront::MakeCore(const FormFront& form, CheckOutBoard board) {
+  caps_ = board.caps;
+  core_ = form.MakeCheckOut(*this, std::move(board));
+}
+
+void CheckOutFront::Start() {
+  started_ = true;
+  for (const CheckOutFieldDesign& design : CheckOutFields())
+    SetFieldText(design.field, CheckOutFieldText(*core_, design.field));
+  for (CheckOutCommand command : kWalkCommands)
+    EnableCommand(command, !Channels(caps_, *OutputsWalked(command)).Empty());
+  EnableAnalog(core_->HasAnalog());
+  if (!core_->HasAnalog()) ShowLine(CheckOutLine::Analog, kNoAnalogText);
+  ShowSwitches();
+  ShowWalk();
+  ShowAnalog();
+}
+
+void CheckOutFront::Run(CheckOutCommand command) {
+  if (!started_) return;
+  if (command == CheckOutCommand::SaveReport) {
+    SaveReport();
+    return;
+  }
+  CheckOutInputs inputs;
+  inputs.brightnessLevels = FieldText(CheckOutField::BrightnessLevels);
+  const std::string refused = RunCheckOutCommand(*core_, command, inputs);
+  // Copying says so itself once the clipboard took the report.
+  if (command != CheckOutCommand::CopyReport || !refused.empty())
+    SetLineText(CheckOutLine::Status, refused);
+  if (command == CheckOutCommand::ResetSwitches) ShowSwitches();
+}
+
+void CheckOutFront::FieldEdited(CheckOutField field) {
+  if (!started_) return;
+  const std::string typed = FieldText(field);
+  if (ApplyCheckOutField(*core_, field, Trimmed(typed))) {
+    SetLineText(CheckOutLine::Status, {});
+    return;
+  }
+  SetLineText(CheckOutLine::Status, kNotANumberText + typed);
+  if (field != CheckOutField::BrightnessLevels)
+    SetFieldText(field, CheckOutFieldText(*core_, field));
+}
+
+void CheckOutFront::SaveReport() {
+  const std::string path = AskSavePath();
+  if (path.empty()) return;
+  if (core_->SaveReportTo(path)) SetLineText(CheckOutLine::Status, kReportSavedText + path);
+}
+
+void CheckOutFront::ShowSwitches() {
+  if (!started_) return;
+  const std::uint64_t version = core_->SwitchVersion();
+  if (version == shownVersion_) return;
+  shownVersion_ = version;
+  const SwitchCoverage& switches = core_->Switches();
+  ShowLine(CheckOutLine::Summary, SummaryLine(switches.Switches(), switches.Summary()));
+  ShowLine(CheckOutLine::Legend, LegendLine(switches.DirectionsSeen()));
+  RepaintMap();
+}
+
+void CheckOutFront::ShowWalk() {
+  if (!started_) return;
+  ShowLine(CheckOutLine::Walk, WalkLine(core_->Walk(), core_->Auto()));
+  const bool running = core_->Walk().Running();
+  for (CheckOutCommand command : kStepCommands) EnableCommand(command, running);
+}
+
+void CheckOutFront::ShowAnalog() {
+  if (!started_ || !core_->HasAnalog()) return;
+  ShowLine(CheckOutLine::Analog, AnalogLine(core_->Analog().Figures()));
+  RepaintPlot();
+}
+
+void CheckOutFront::ShowLine(CheckOutLine line, std::string text) {
+  std::string& shown = shownLines_[static_cast<std::size_t>(line)];
+  if (shown == text) return;
+  shown = std::move(text);
+  SetLineText(line, shown);
+}
+
+void CheckOutFront::WalkChanged() {
+  ShowWalk();
+}
+
+void CheckOutFront::AnalogChanged() {
+  ShowAnalog();
+}
+
+void CheckOutFront::CopyToClipboard(const std::string& text) {
+  if (PutOnClipboard(text)) SetLineText(CheckOutLine::Status, kReportCopiedText);
+}
