@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "RackFileText.h"
 #include "UnitBoardcaps.h"
 #include "support/RowName.h"
 
@@ -244,6 +245,26 @@ TEST(RackFile, ReadsAFileAndReportsItsPathWithPositions) {
   EXPECT_EQ(result.error, path.string() +
                               ":2:41: boards[0].leds.count must be an integer, not a "
                               "boolean");
+}
+
+// A file of the limit is read whole; one byte more is too much.
+TEST(RackFile, TheLimitIsTheLargestFileRead) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("rackfile-limit-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+  constexpr std::size_t kLimit = 64;
+  const std::string text(kLimit, 'x');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  const corvala::sim::RackFileText whole = corvala::sim::ReadRackFileText(path.string(), kLimit);
+  EXPECT_EQ(whole.fault, corvala::sim::RackFileFault::None) << whole.detail;
+  EXPECT_EQ(whole.text, text);
+  const corvala::sim::RackFileText over = corvala::sim::ReadRackFileText(path.string(), kLimit - 1);
+  EXPECT_EQ(over.fault, corvala::sim::RackFileFault::TooLarge);
+  EXPECT_TRUE(over.text.empty());
+  std::filesystem::remove(path);
 }
 
 TEST(RackFile, ReadsChannelFaults) {
