@@ -1,6 +1,11 @@
 #include "JsonTree.h"
 
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -18,9 +23,12 @@ struct Tracker {
   std::size_t read = 0;  // characters read so far
   JsonPosition next;     // of the next character to be read
   JsonPosition last;     // of the last character read
+  std::size_t lastOffset = 0;
   char lastCharacter = '\0';
   JsonPosition tokenStart;  // of the current token
+  std::size_t tokenOffset = 0;
   bool latched = false;
+  std::size_t takenOffset = 0;  // of the token last taken, from the text's start
 
   static bool Separator(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':';
@@ -29,9 +37,11 @@ struct Tracker {
   void Consume(char c) {
     if (!latched && !Separator(c)) {
       tokenStart = next;
+      tokenOffset = read;
       latched = true;
     }
     last = next;
+    lastOffset = read;
     lastCharacter = c;
     ++read;
     if (c == '\n') {
@@ -44,6 +54,7 @@ struct Tracker {
   // The start of the token the parser has just reported; the next one is searched anew.
   JsonPosition TakeToken() {
     const JsonPosition p = latched ? tokenStart : next;
+    takenOffset = latched ? tokenOffset : read;
     latched = false;
     return p;
   }
@@ -56,6 +67,7 @@ struct Tracker {
         std::string_view("0123456789+-.eE").find(lastCharacter) != std::string_view::npos;
     if (!endedInNumber && !Separator(lastCharacter)) {
       tokenStart = last;
+      tokenOffset = lastOffset;
       latched = true;
     }
     return p;
@@ -93,6 +105,108 @@ class TrackingIterator {
   Tracker* tracker_;
 };
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The length of the JSON number text starts with; 0 when none does.
+std::size_t NumberLength(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > from;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return 0;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return 0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return 0;
+  }
+  return i;
+}
+
+// Whether the parser finds number beyond what a double holds. It converts as the parser does:
+// strtod, with the current locale's decimal point.
+bool BeyondDouble(std::string_view number) {
+  const std::size_t integerDigits = number.find_first_of(".eE") == std::string_view::npos
+                                        ? number.size() - (number.starts_with('-') ? 1 : 0)
+                                        : std::string_view::npos;
+  // Without a fraction or an exponent, fewer than 309 digits stay below DBL_MAX (1.8e308).
+  if (integerDigits < 309) return false;
+  std::string text(number);
+  const std::lconv* locale = std::localeconv();
+  const char point = locale->decimal_point == nullptr ? '.' : *locale->decimal_point;
+  std::replace(text.begin(), text.end(), '.', point);
+  return std::isinf(std::strtod(text.c_str(), nullptr));
+}
+
+// Numbers beyond what a double holds (1e400, 400 nines) stop the parser at once, before the
+// reads of JsonValues.h could say whose value one is and what it must be. So the parser reads
+// each as a 0 padded with blanks to the number's length (every later place stays where it is),
+// and the node of that 0 is marked huge.
+class HugeNumbers {
+ public:
+  struct Number {
+    bool negative = false;
+    bool integer = false;  // written without a fraction or an exponent
+  };
+
+  explicit HugeNumbers(std::string_view text) : original_(text) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (inString) {
+        if (c == '\\') {
+          ++i;
+        } else if (c == '"') {
+          inString = false;
+        }
+        continue;
+      }
+      if (c == '"') {
+        inString = true;
+        continue;
+      }
+      if (c != '-' && !IsDigit(c)) continue;
+      // Where the text is no JSON, the parser stops at or before what is found here.
+      const std::size_t length = NumberLength(text.substr(i));
+      if (length == 0) continue;
+      const std::string_view number = text.substr(i, length);
+      if (BeyondDouble(number)) {
+        if (numbers_.empty()) replaced_.assign(text);
+        replaced_.replace(i, length, "0" + std::string(length - 1, ' '));
+        numbers_[i] = {number.starts_with('-'),
+                       number.find_first_of(".eE") == std::string_view::npos};
+      }
+      i += length - 1;
+    }
+  }
+
+  // What the parser reads.
+  std::string_view Text() const { return numbers_.empty() ? original_ : replaced_; }
+  // The huge number whose token began at offset, if it is one.
+  const Number* At(std::size_t offset) const {
+    if (numbers_.empty()) return nullptr;
+    const auto it = numbers_.find(offset);
+    return it == numbers_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::string_view original_;
+  std::string replaced_;
+  std::map<std::size_t, Number> numbers_;
+};
+
 JsonNode MakeNode(JsonNode::Kind kind, JsonPosition at) {
   JsonNode n;
   n.kind = kind;
@@ -105,7 +219,7 @@ class TreeBuilder {
  public:
   using json = nlohmann::json;
 
-  explicit TreeBuilder(Tracker& tracker) : tracker_(tracker) {}
+  TreeBuilder(Tracker& tracker, const HugeNumbers& huge) : tracker_(tracker), huge_(huge) {}
 
   bool null() { return Value(MakeNode(JsonNode::Kind::Null, tracker_.TakeToken())); }
   bool boolean(bool value) {
@@ -122,7 +236,14 @@ class TreeBuilder {
   }
   bool number_unsigned(json::number_unsigned_t value) {
     JsonNode n = MakeNode(JsonNode::Kind::Integer, tracker_.TakeNumberToken());
-    n.magnitude = value;
+    if (const HugeNumbers::Number* huge = huge_.At(tracker_.takenOffset)) {
+      // The 0 that stands for a number beyond a double's range.
+      n.kind = huge->integer ? JsonNode::Kind::Integer : JsonNode::Kind::Float;
+      n.huge = true;
+      n.negative = huge->negative;
+    } else {
+      n.magnitude = value;
+    }
     return Value(std::move(n));
   }
   bool number_float(json::number_float_t, const json::string_t& token) {
@@ -161,7 +282,7 @@ class TreeBuilder {
   bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) {
     std::string message = e.what();
     if (dynamic_cast<const nlohmann::detail::out_of_range*>(&e) != nullptr) {
-      // A number beyond what a double holds (1e400).
+      // A number beyond what a double holds that HugeNumbers did not find.
       message = "the number " + token + " is too large";
     } else {
       // Keep the parser's own explanation, neither its "[json.exception...]" tag nor its
@@ -225,6 +346,7 @@ class TreeBuilder {
   }
 
   Tracker& tracker_;
+  const HugeNumbers& huge_;
   JsonNode root_;
   std::vector<JsonNode*> stack_;
   std::string pendingKey_;
@@ -234,10 +356,12 @@ class TreeBuilder {
 }  // namespace
 
 JsonNode ParseJsonTree(std::string_view text) {
-  Tracker tracker(text.size());
-  TreeBuilder builder(tracker);
-  const TrackingIterator begin(text.data(), &tracker);
-  const TrackingIterator end(text.data() + text.size(), &tracker);
+  const HugeNumbers huge(text);
+  const std::string_view input = huge.Text();
+  Tracker tracker(input.size());
+  TreeBuilder builder(tracker, huge);
+  const TrackingIterator begin(input.data(), &tracker);
+  const TrackingIterator end(input.data() + input.size(), &tracker);
   const bool parsed = nlohmann::json::sax_parse(begin, end, &builder);
   if (!parsed || builder.Failure()) {
     throw builder.Failure().value_or(JsonFault(tracker.next, "not valid JSON"));

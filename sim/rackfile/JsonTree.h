@@ -25,8 +25,10 @@ struct JsonNode {
   bool boolean = false;
   bool negative = false;        // Integer: the value is below 0
   std::uint64_t magnitude = 0;  // Integer: |value|
-  bool huge = false;            // Integer: |value| does not fit 64 bits (magnitude unused)
-  std::string text;             // String
+  // Integer: |value| does not fit 64 bits (magnitude unused). Float: |value| is beyond what a
+  // double holds (1e400); negative tells its sign.
+  bool huge = false;
+  std::string text;  // String
   // Array: the items. Object: the members' values, in file order, named by keys. (Names and
   // values apart: a std::pair holding a JsonNode would need JsonNode complete right here.)
   std::vector<JsonNode> items;

@@ -33,7 +33,11 @@ void ExpectKind(const JsonNode& node, JsonNode::Kind kind, const std::string& wh
 
 std::int64_t ReadInteger(const JsonNode& node, const std::string& what, std::int64_t low,
                          std::int64_t high) {
-  ExpectKind(node, JsonNode::Kind::Integer, what);
+  // A number beyond a double's range is no integer's value, whether written with an exponent
+  // or not: too large (or small) for what it gives.
+  if (node.kind != JsonNode::Kind::Float || !node.huge) {
+    ExpectKind(node, JsonNode::Kind::Integer, what);
+  }
   if (node.huge) {
     throw JsonFault(node.at, what + " is too " + (node.negative ? "small" : "large") +
                                  ": it must be from " + std::to_string(low) + " to " +

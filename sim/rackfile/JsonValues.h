@@ -14,7 +14,8 @@ namespace corvala::sim {
 // Throws unless node is of kind ("<what> must be an integer, not a string").
 void ExpectKind(const JsonNode& node, JsonNode::Kind kind, const std::string& what);
 
-// The integer node holds, which must be from low to high.
+// The integer node holds, which must be from low to high. A number beyond a double's range
+// (1e400) is out of that range, written as a fraction or not.
 std::int64_t ReadInteger(const JsonNode& node, const std::string& what, std::int64_t low,
                          std::int64_t high);
 

@@ -1,8 +1,5 @@
 #include "RackFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <set>
@@ -10,6 +7,7 @@
 #include "CorvalaSimConstants.h"
 #include "JsonTree.h"
 #include "JsonValues.h"
+#include "RackFileText.h"
 #include "UnitBoardcaps.h"
 
 namespace {
@@ -268,25 +266,25 @@ RackFileResult ParseRackFile(std::string_view text, const std::string& name) {
 }
 
 RackFileResult ReadRackFile(const std::string& path) {
+  using corvala::sim::RackFileFault;
+  corvala::sim::RackFileText file = corvala::sim::ReadRackFileText(path, kRackFileMaxBytes);
   RackFileResult result;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result.error = path + ":1:1: cannot read the rack file: " + std::strerror(errno);
-    return result;
+  const std::string where = path + ":1:1: ";
+  switch (file.fault) {
+    case RackFileFault::None:
+      return ParseRackFile(file.text, path);
+    case RackFileFault::Unreadable:
+      result.error = where + "cannot read the rack file: " + file.detail;
+      break;
+    case RackFileFault::NotRegular:
+      result.error =
+          where + "the rack file is " +
+          (file.detail.empty() ? "not a regular file" : file.detail + ", not a regular file");
+      break;
+    case RackFileFault::TooLarge:
+      result.error =
+          where + "the rack file is larger than " + std::to_string(kRackFileMaxBytes) + " bytes";
+      break;
   }
-  std::string text;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kRackFileMaxBytes) {
-      result.error = path + ":1:1: the rack file is larger than " +
-                     std::to_string(kRackFileMaxBytes) + " bytes";
-      return result;
-    }
-  }
-  if (in.bad()) {
-    result.error = path + ":1:1: cannot read the rack file";
-    return result;
-  }
-  return ParseRackFile(text, path);
+  return result;
 }

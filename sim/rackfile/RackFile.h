@@ -11,8 +11,10 @@
 
 // The environment variable that names a rack file.
 inline constexpr const char* kRackFileVariable = "CORVALA_SIM_RACK";
-// Files larger than this are refused unread.
-inline constexpr std::size_t kRackFileMaxBytes = 16u * 1024u * 1024u;
+// Files larger than this are refused unread. The largest rack the limits allow (256 boards of
+// 65,536 channels of each kind) takes 42 KB, a board listing all its 65,536 switches closed
+// 450 KB; the reader's tree takes some 65 bytes for every byte of a file of short numbers.
+inline constexpr std::size_t kRackFileMaxBytes = 4u * 1024u * 1024u;
 
 // The boards of a rack file as the library holds them, closed switches ascending.
 struct RackFileResult {

@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedText{"IntegersPast64BitsStayIntegers",
                    "[-18446744073709551617, 18446744073709551616]",
                    "array@1:1 integer@1:2 integer@1:25"},
+        PlacedText{"NumbersPastADouble", "[1e400, -1e400, " + std::string(400, '9') + ", 2]",
+                   "array@1:1 fraction@1:2 fraction@1:9 integer@1:17 integer@1:419"},
+        PlacedText{"NumberPastADoubleEndsTheText", "  -1e400", "fraction@1:3"},
         PlacedText{"CrLfAndTabs", "[\r\n\"a\",\r\n\t1e3]", "array@1:1 string@2:1 fraction@3:2"}),
     RowName());
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "RackFileText.h"
 #include "UnitBoardcaps.h"
 #include "support/RowName.h"
 
@@ -203,8 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"first\": -99999999999999999999}}]}",
                 "1:63: boards[0].leds.first is too small: it must be from -2147483648 to "
                 "2147483647"},
-        BadRack{"NumberPastDouble", "{\"boards\": [{\"identifier\": \"A\", \"handle\": 1e400}]}",
-                "1:43: the number 1e400 is too large"},
         BadRack{"TextAfterTheRack", "{\"boards\":[]} x",
                 "1:15: syntax error while parsing value - invalid literal; expected end of input"},
         BadRack{"TokenRightAfterANumber", "{\"boards\": [1}",
@@ -216,6 +215,65 @@ INSTANTIATE_TEST_SUITE_P(
                 "{\"boards\": [{\"identifier\": \"A\", \"x\": " + std::string(40, '[') + "}]}",
                 "1:67: nested too deeply"}),
     RowName());
+
+// Numbers beyond what a double holds, however written: out of range for whatever member has
+// one, said at the number; the places after one stay right.
+const std::string kNines(400, '9');
+
+INSTANTIATE_TEST_SUITE_P(
+    NumbersPastADouble, BadRackFiles,
+    testing::Values(
+        BadRack{"Exponent", "{\"boards\": [{\"identifier\": \"A\", \"handle\": 1e400}]}",
+                "1:43: boards[0].handle is too large: it must be from 1 to 4294967295"},
+        BadRack{"FourHundredNines",
+                "{\"boards\": [{\"identifier\": \"A\", \"handle\": " + kNines + "}]}",
+                "1:43: boards[0].handle is too large: it must be from 1 to 4294967295"},
+        BadRack{"NegativeExponent", "{\"boards\": [{\"identifier\": \"A\", \"handle\": -1e400}]}",
+                "1:43: boards[0].handle is too small: it must be from 1 to 4294967295"},
+        BadRack{"NegativeNines",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 1, \"first\": -" +
+                    kNines + "}}]}",
+                "1:63: boards[0].leds.first is too small: it must be from -2147483648 to "
+                "2147483647"},
+        BadRack{"Fraction",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 1.5e999}}]}",
+                "1:51: boards[0].leds.count is too large: it must be from 0 to 65536"},
+        BadRack{"JustPastTheLargestDouble",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": 1.8e308}}]}",
+                "1:51: boards[0].leds.count is too large: it must be from 0 to 65536"},
+        BadRack{"TheLargestDoubleIsAFraction",
+                "{\"boards\": [{\"identifier\": \"A\", \"leds\": {\"count\": "
+                "1.7976931348623157e308}}]}",
+                "1:51: boards[0].leds.count must be an integer, not a fraction"},
+        BadRack{"InAList",
+                "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 4, "
+                "\"closed\": [1, 1E+400]}}]}",
+                "1:72: boards[0].switches.closed[] is too large: it must be from -2147483648 to "
+                "2147483647"},
+        BadRack{"Jitter",
+                "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"jitter\": -1e400}}]}",
+                "1:54: boards[0].analog.jitter is too small: it must be from 0 to 1023"},
+        BadRack{"Version", "{\"version\": 1e400, \"boards\": []}",
+                "1:13: version is too large: it must be from 1 to 1"},
+        BadRack{"WhereTextBelongs", "{\"boards\": [{\"identifier\": \"A\", \"type\": 1e400}]}",
+                "1:41: boards[0].type must be a string, not a fraction"},
+        BadRack{"InAMemberNobodyKnows", "{\"boards\": [{\"identifier\": \"A\", \"extra\": 1e400}]}",
+                "1:42: boards[0] has no member \"extra\""},
+        BadRack{"PlacesAfterItStay",
+                "{\"boards\": [{\"identifier\": \"A\", \"updateLevel\": 1e400, \"leds\": "
+                "{\"count\": -1}}]}",
+                "1:73: boards[0].leds.count must be from 0 to 65536"},
+        BadRack{"SyntaxErrorAfterIt", "{\"boards\": [1e400}",
+                "1:18: syntax error while parsing array - unexpected '}'; expected ']'"}),
+    RowName());
+
+TEST(RackFile, NumbersInTextStayText) {
+  const auto result =
+      ParseRackFile(R"({"boards": [{"identifier": "1e400\"-9e999\\", "type": "9e999"}]})", "r");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.boards[0].identifier, "1e400\"-9e999\\");
+  EXPECT_EQ(BoardTypeText(result.boards[0].caps), "9e999");
+}
 
 TEST(RackFile, TheLargestRackIsAccepted) {
   const auto result = ParseRackFile(FullBoards(CORVALA_SIM_MAX_RACK_CHANNELS / 4 / 65536), "r");
@@ -244,6 +302,26 @@ TEST(RackFile, ReadsAFileAndReportsItsPathWithPositions) {
   EXPECT_EQ(result.error, path.string() +
                               ":2:41: boards[0].leds.count must be an integer, not a "
                               "boolean");
+}
+
+// A file of the limit is read whole; one byte more is too much.
+TEST(RackFile, TheLimitIsTheLargestFileRead) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("rackfile-limit-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+  constexpr std::size_t kLimit = 64;
+  const std::string text(kLimit, 'x');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  const corvala::sim::RackFileText whole = corvala::sim::ReadRackFileText(path.string(), kLimit);
+  EXPECT_EQ(whole.fault, corvala::sim::RackFileFault::None) << whole.detail;
+  EXPECT_EQ(whole.text, text);
+  const corvala::sim::RackFileText over = corvala::sim::ReadRackFileText(path.string(), kLimit - 1);
+  EXPECT_EQ(over.fault, corvala::sim::RackFileFault::TooLarge);
+  EXPECT_TRUE(over.text.empty());
+  std::filesystem::remove(path);
 }
 
 TEST(RackFile, ReadsChannelFaults) {
