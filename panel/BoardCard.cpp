@@ -16,10 +16,6 @@ QString Latin1(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QColor QtColor(PanelColor color) {
-  return QColor(color.red, color.green, color.blue);
-}
-
 QLabel* Title(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
@@ -60,7 +56,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     layout->addWidget(Title(Latin1(section.title), this));
     switch (section.kind) {
       case PanelCardKind::Leds:
-        leds_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Leds)), this);
+        leds_ = new LampGrid(PanelCardKind::Leds, this);
         layout->addWidget(leds_);
         break;
       case PanelCardKind::Digits:
@@ -68,7 +64,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
         layout->addWidget(digits_);
         break;
       case PanelCardKind::Datalines:
-        datalines_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Datalines)), this);
+        datalines_ = new LampGrid(PanelCardKind::Datalines, this);
         layout->addWidget(datalines_);
         break;
       case PanelCardKind::Switches:
@@ -103,17 +99,10 @@ void BoardCard::ShowState(const PanelBoardState& state) {
   const BOARDCAPS& caps = info_.caps;
   const PanelBoardCondition condition = ConditionOf(state);
   const QString word = Latin1(ConditionText(condition));
-  switch (condition) {
-    case PanelBoardCondition::Unplugged:
-      status_->setText(QStringLiteral("<span style='color:#b00'>%1</span>").arg(word));
-      break;
-    case PanelBoardCondition::Bound:
-      status_->setText(word);
-      break;
-    case PanelBoardCondition::NotBound:
-      status_->setText(QStringLiteral("<span style='color:#777'>%1</span>").arg(word));
-      break;
-  }
+  const std::optional<PanelColor> colour = PanelConditionColor(condition);
+  status_->setText(colour ? QStringLiteral("<span style='color:%1'>%2</span>")
+                                .arg(QtColor(*colour).name(QColor::HexRgb), word)
+                          : word);
   {
     const QSignalBlocker block(unplugged_);
     unplugged_->setChecked(state.unplugged);

@@ -10,6 +10,7 @@
 
 #include "BoardCard.h"
 #include "PanelCard.h"
+#include "PanelWidgets.h"
 
 PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
     : QMainWindow(parent), session_(std::move(endpoint)) {
@@ -71,18 +72,11 @@ void PanelWindow::TryAttach() {
 
 void PanelWindow::ShowStatus() {
   status_->setText(QString::fromStdString(session_.StatusText()));
-  switch (session_.Status()) {
-    case PanelSession::State::NotAttached:
-      status_->setStyleSheet(
-          QStringLiteral("QLabel { background: #fff3c4; color: #6a4a00; padding: 6px; }"));
-      break;
-    case PanelSession::State::Attaching:
-      break;
-    case PanelSession::State::Attached:
-      status_->setStyleSheet(
-          QStringLiteral("QLabel { background: #d9f2d9; color: #114411; padding: 6px; }"));
-      break;
-  }
+  // While attaching the line keeps the colours it had.
+  if (const std::optional<PanelStatusColors> colours = PanelStatusColor(session_.Status()))
+    status_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 6px; }")
+                               .arg(QtColor(colours->background).name(QColor::HexRgb),
+                                    QtColor(colours->text).name(QColor::HexRgb)));
 }
 
 void PanelWindow::Detached() {
