@@ -12,9 +12,9 @@
 
 #include "CorvalaSim.h"
 #include "EndpointPlace.h"
-#include "PanelFrame.h"
-#include "PanelFrameDriver.h"
 #include "PanelTransport.h"
+#include "PanelWindow.h"
+#include "Win32PanelDriver.h"
 #include "Win32TestWindow.h"
 
 namespace {
@@ -36,10 +36,10 @@ class Win32PanelAndConsole : public win32_test::RecordedWindow {
   }
 
   // The console window as the program opens it, then the panel on its endpoint, attached.
-  PanelFrame& OpenBoth() {
+  PanelWindow& OpenBoth() {
     OpenWindow({});
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-    panel_ = std::make_unique<PanelFrame>(PanelEndpointOf(CurrentPanelProcess()));
+    panel_ = std::make_unique<PanelWindow>(PanelEndpointOf(CurrentPanelProcess()));
     panel_->Show();
     EXPECT_TRUE(panel_test::RunUntil(*panel_, [this] {
       return panel_->Session().Attached() && panel_->CardCount() == CorvalaSim_BoardCount();
@@ -53,11 +53,11 @@ class Win32PanelAndConsole : public win32_test::RecordedWindow {
   }
 
   std::string place_;
-  std::unique_ptr<PanelFrame> panel_;
+  std::unique_ptr<PanelWindow> panel_;
 };
 
 TEST_F(Win32PanelAndConsole, ASwitchPressedOnThePanelAppearsInTheConsolesEventLog) {
-  PanelFrame& panel = OpenBoth();
+  PanelWindow& panel = OpenBoth();
   const BOARDCAPS& caps = panel.Session().Rack().boards[0].caps;
   ASSERT_EQ(panel.Session().Rack().boards[0].identifier, "00A1B2");
   const RECT button = panel.ChannelRect(0, PanelCardKind::Switches,
@@ -70,7 +70,7 @@ TEST_F(Win32PanelAndConsole, ASwitchPressedOnThePanelAppearsInTheConsolesEventLo
 }
 
 TEST_F(Win32PanelAndConsole, OnInTheConsoleLightsTheLampOnThePanel) {
-  PanelFrame& panel = OpenBoth();
+  PanelWindow& panel = OpenBoth();
   const BOARDCAPS& caps = panel.Session().Rack().boards[0].caps;
   const std::size_t lamp = static_cast<std::size_t>(12 - caps.nLEDFirst);
   const POINT at = panel_test::Centre(panel.ChannelRect(0, PanelCardKind::Leds, lamp));

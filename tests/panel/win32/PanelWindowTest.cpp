@@ -13,9 +13,9 @@
 #include "CorvalaSimConstants.h"
 #include "EndpointFixture.h"
 #include "MsaaNames.h"
-#include "PanelFrame.h"
-#include "PanelFrameDriver.h"
+#include "PanelWindow.h"
 #include "WideText.h"
+#include "Win32PanelDriver.h"
 
 using namespace panel_test;
 
@@ -35,16 +35,16 @@ class Win32PanelWindow : public EndpointTest {
     EndpointTest::TearDown();
   }
 
-  PanelFrame& Open(std::string endpoint) {
-    frame_ = std::make_unique<PanelFrame>(std::move(endpoint));
+  PanelWindow& Open(std::string endpoint) {
+    frame_ = std::make_unique<PanelWindow>(std::move(endpoint));
     frame_->Show();
     SetForegroundWindow(frame_->Handle());
     return *frame_;
   }
   // The console first, then the panel on its endpoint, attached with every card made.
-  PanelFrame& OpenAttached() {
+  PanelWindow& OpenAttached() {
     OpenLikeTheConsole();
-    PanelFrame& frame = Open(OwnEndpoint());
+    PanelWindow& frame = Open(OwnEndpoint());
     EXPECT_TRUE(RunUntil(frame, [&] {
       return frame.Session().Attached() && frame.CardCount() == CorvalaSim_BoardCount();
     })) << Utf8FromWide(TextOf(frame.StatusLine()));
@@ -66,16 +66,16 @@ class Win32PanelWindow : public EndpointTest {
            lastDirection.load() == direction;
   }
 
-  std::unique_ptr<PanelFrame> frame_;
+  std::unique_ptr<PanelWindow> frame_;
 };
 
 TEST_F(Win32PanelWindow, IsNotAttachedUntilAConsoleStartsThenAttachesAndDetachesAgain) {
-  PanelFrame& frame = Open("");
+  PanelWindow& frame = Open("");
   EXPECT_EQ(TextOf(frame.StatusLine()).rfind(L"Not attached: no console is running", 0), 0u)
       << Utf8FromWide(TextOf(frame.StatusLine()));
   EXPECT_EQ(frame.CardCount(), 0u);
   EXPECT_FALSE(IsWindowEnabled(frame.BoardList()));
-  RunFor(frame, 2 * PanelFrame::kRetryMs);
+  RunFor(frame, 2 * PanelWindow::kRetryMs);
   EXPECT_FALSE(frame.Session().Attached());
 
   // The retry timer finds the console once it serves its endpoint.
@@ -103,7 +103,7 @@ TEST_F(Win32PanelWindow, IsNotAttachedUntilAConsoleStartsThenAttachesAndDetaches
 }
 
 TEST_F(Win32PanelWindow, MouseDownPressesAndMouseUpReleasesTheSameSwitchWhereverItIsReleased) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const RECT button = frame.ChannelRect(0, PanelCardKind::Switches, 17);
   ASSERT_LT(button.left, button.right);
   const int number = Caps(0).nSwitchFirst + 17;
@@ -130,7 +130,7 @@ TEST_F(Win32PanelWindow, MouseDownPressesAndMouseUpReleasesTheSameSwitchWherever
 }
 
 TEST_F(Win32PanelWindow, TheCaptureTakenAwayWhileHeldReleasesTheSwitch) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const int number = Caps(0).nSwitchFirst + 5;
   const int before = events.load();
   MouseDown(frame, frame.CardArea(), PointIn(frame.ChannelRect(0, PanelCardKind::Switches, 5)));
@@ -141,7 +141,7 @@ TEST_F(Win32PanelWindow, TheCaptureTakenAwayWhileHeldReleasesTheSwitch) {
 }
 
 TEST_F(Win32PanelWindow, SpaceOnTheFocusedSwitchPressesItUntilReleasedAndArrowsMoveTheFocus) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   SetFocus(frame.CardArea());
   frame.RunOnce(0);
   ASSERT_EQ(frame.FocusedSwitch(), std::make_pair(0, 0));
@@ -172,7 +172,7 @@ TEST_F(Win32PanelWindow, SpaceOnTheFocusedSwitchPressesItUntilReleasedAndArrowsM
 }
 
 TEST_F(Win32PanelWindow, TheFocusLeavingWhileSpaceIsHeldReleasesTheSwitch) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   SetFocus(frame.CardArea());
   frame.RunOnce(0);
   const int number = Caps(0).nSwitchFirst;
@@ -184,7 +184,7 @@ TEST_F(Win32PanelWindow, TheFocusLeavingWhileSpaceIsHeldReleasesTheSwitch) {
 }
 
 TEST_F(Win32PanelWindow, TheSliderSendsTheAnalogValueAndFollowsTheConsole) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const std::size_t board = AnalogBoard();
   HWND slider = frame.AnalogOf(board);
   SetFocus(slider);
@@ -210,7 +210,7 @@ TEST_F(Win32PanelWindow, TheSliderSendsTheAnalogValueAndFollowsTheConsole) {
 }
 
 TEST_F(Win32PanelWindow, TheUnpluggedToggleUnplugsAndPlugsTheBoard) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   HWND toggle = frame.UnpluggedOf(1);
   RECT place{};
   GetClientRect(toggle, &place);
@@ -229,7 +229,7 @@ TEST_F(Win32PanelWindow, TheUnpluggedToggleUnplugsAndPlugsTheBoard) {
 }
 
 TEST_F(Win32PanelWindow, WhatTheConsoleSetsLightsTheLampAndTheDigit) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const CorvalaHandle handle = HandleOf(0);
   const COLORREF lit =
       RGB(PanelLampColor(PanelCardKind::Leds).red, PanelLampColor(PanelCardKind::Leds).green,
@@ -267,7 +267,7 @@ TEST_F(Win32PanelWindow, WhatTheConsoleSetsLightsTheLampAndTheDigit) {
 }
 
 TEST_F(Win32PanelWindow, TheBoardListScrollsTheChosenCardIntoView) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   // Short enough that the last card starts below the view.
   SetWindowPos(frame.Handle(), nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
   frame.RunOnce(0);
@@ -298,7 +298,7 @@ TEST_F(Win32PanelWindow, TheBoardListScrollsTheChosenCardIntoView) {
 }
 
 TEST_F(Win32PanelWindow, TabWalksEachCardsSwitchesToggleAndSliderThenLeavesTheCards) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   SetFocus(frame.CardArea());
   frame.RunOnce(0);
   ASSERT_EQ(frame.FocusedSwitch().first, 0);
@@ -340,7 +340,7 @@ TEST_F(Win32PanelWindow, TabWalksEachCardsSwitchesToggleAndSliderThenLeavesTheCa
 }
 
 TEST_F(Win32PanelWindow, AnotherMonitorsDpiScalesTheCards) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const UINT before = frame.Dpi();
   const RECT small = frame.ChannelRect(0, PanelCardKind::Switches, 0);
   RECT outer{};
@@ -363,7 +363,7 @@ TEST_F(Win32PanelWindow, AnotherMonitorsDpiScalesTheCards) {
 }
 
 TEST_F(Win32PanelWindow, ControlsHaveNamesForScreenReaders) {
-  PanelFrame& frame = OpenAttached();
+  PanelWindow& frame = OpenAttached();
   const std::string lack = win32_test::WhatWineLacks();
   if (!lack.empty()) GTEST_SKIP() << lack;
   const std::string id = frame.Session().Rack().boards[0].identifier;

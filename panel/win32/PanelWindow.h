@@ -21,14 +21,14 @@
 
 class ScreenReaderNames;
 
-class PanelFrame final : private PanelView {
+class PanelWindow final : private PanelView {
  public:
   // endpoint: a fixed endpoint, or empty for the newest running console. Creates the window
   // hidden and tries to attach once; while detached it tries again every kRetryMs.
-  explicit PanelFrame(std::string endpoint);
-  ~PanelFrame();
-  PanelFrame(const PanelFrame&) = delete;
-  PanelFrame& operator=(const PanelFrame&) = delete;
+  explicit PanelWindow(std::string endpoint);
+  ~PanelWindow();
+  PanelWindow(const PanelWindow&) = delete;
+  PanelWindow& operator=(const PanelWindow&) = delete;
 
   HWND Handle() const { return hwnd_; }
   void Show(int command = SW_SHOWNORMAL);
@@ -80,12 +80,12 @@ class PanelFrame final : private PanelView {
     bool controlsShown = false;
   };
 
-  static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK CardsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   // The cards' toggles and sliders: Tab goes on through the cards (TabWithinCards).
   static LRESULT CALLBACK CardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                           UINT_PTR id, DWORD_PTR self);
-  LRESULT HandleFrame(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleWindow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleCards(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT StatusColours(HDC dc);
   void DpiChanged(UINT dpi, const RECT& suggested);
@@ -157,4 +157,4 @@ class PanelFrame final : private PanelView {
 };
 
 // Runs the thread's event loop for the window until WM_QUIT; returns its code.
-int RunPanelLoop(PanelFrame& frame);
+int RunPanelLoop(PanelWindow& frame);

@@ -1,4 +1,4 @@
-#include "PanelFrame.h"
+#include "PanelWindow.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr wchar_t kFrameClass[] = L"CorvalaPanelFrame";
+constexpr wchar_t kFrameClass[] = L"CorvalaPanelWindow";
 constexpr wchar_t kCardsClass[] = L"CorvalaPanelCards";
 constexpr UINT_PTR kRetryTimer = 1;
 
@@ -80,14 +80,14 @@ LONG DrawLineLeft(HDC dc, const std::wstring& text, const RECT& place) {
 
 }  // namespace
 
-PanelFrame::PanelFrame(std::string endpoint) : session_(std::move(endpoint)) {
+PanelWindow::PanelWindow(std::string endpoint) : session_(std::move(endpoint)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass({.name = kFrameClass,
-                       .procedure = &PanelFrame::FrameProc,
+                       .procedure = &PanelWindow::WindowProc,
                        .dialogBackground = true,
                        .programIcon = true});
   RegisterWindowClass(
-      {.name = kCardsClass, .procedure = &PanelFrame::CardsProc, .style = CS_DBLCLKS});
+      {.name = kCardsClass, .procedure = &PanelWindow::CardsProc, .style = CS_DBLCLKS});
   names_ = std::make_unique<ScreenReaderNames>();
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   hwnd_ = CreateWindowExW(0, kFrameClass, Latin1(kPanelTitle).c_str(), style, CW_USEDEFAULT,
@@ -103,29 +103,29 @@ PanelFrame::PanelFrame(std::string endpoint) : session_(std::move(endpoint)) {
   TryAttach();
 }
 
-PanelFrame::~PanelFrame() {
+PanelWindow::~PanelWindow() {
   if (hwnd_ != nullptr) {
     quitOnDestroy_ = false;
     DestroyWindow(hwnd_);
   }
 }
 
-void PanelFrame::Show(int command) {
+void PanelWindow::Show(int command) {
   ShowWindow(hwnd_, command);
   UpdateWindow(hwnd_);
 }
 
-int PanelFrame::Scale(int designPixels) const {
+int PanelWindow::Scale(int designPixels) const {
   return ScaleForDpi(designPixels, dpi_);
 }
 
-void PanelFrame::MakeFonts() {
+void PanelWindow::MakeFonts() {
   font_ = UniqueFont(MakeFont(12, FW_NORMAL, dpi_));
   boldFont_ = UniqueFont(MakeFont(11, FW_BOLD, dpi_));
   smallFont_ = UniqueFont(MakeFont(9, FW_NORMAL, dpi_));
 }
 
-void PanelFrame::CreateControls() {
+void PanelWindow::CreateControls() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   status_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0,
                             0, 0, hwnd_, nullptr, instance, nullptr);
@@ -142,7 +142,7 @@ void PanelFrame::CreateControls() {
   dialogFocus_.SetFallback(cards_);
 }
 
-void PanelFrame::LayOutFrame() {
+void PanelWindow::LayOutFrame() {
   RECT client{};
   GetClientRect(hwnd_, &client);
   const int m = Scale(kMargin);
@@ -158,7 +158,7 @@ void PanelFrame::LayOutFrame() {
 
 // --- the session ------------------------------------------------------------------------
 
-void PanelFrame::TryAttach() {
+void PanelWindow::TryAttach() {
   if (session_.Client().Connected()) return;
   if (!session_.TryAttach()) {
     Detached();
@@ -170,7 +170,7 @@ void PanelFrame::TryAttach() {
   PumpConnection();  // the rack may already be there
 }
 
-void PanelFrame::PumpConnection() {
+void PanelWindow::PumpConnection() {
   if (!session_.Client().Connected()) return;
   // The connection's event is set by whatever completes after this; what completed before is
   // taken by the Pump.
@@ -178,11 +178,11 @@ void PanelFrame::PumpConnection() {
   Show(session_.Pump());
 }
 
-void PanelFrame::Show(PanelSessionChange change) {
+void PanelWindow::Show(PanelSessionChange change) {
   ShowPanelChange(change, *this);
 }
 
-void PanelFrame::ShowStatus() {
+void PanelWindow::ShowStatus() {
   const std::wstring text = WideFromUtf8(session_.StatusText());
   wchar_t shown[512] = {};
   GetWindowTextW(status_, shown, 512);
@@ -190,7 +190,7 @@ void PanelFrame::ShowStatus() {
   InvalidateRect(status_, nullptr, TRUE);
 }
 
-void PanelFrame::Detached() {
+void PanelWindow::Detached() {
   DestroyCards();
   SendMessageW(boardList_, CB_RESETCONTENT, 0, 0);
   EnableWindow(boardList_, FALSE);
@@ -202,7 +202,7 @@ void PanelFrame::Detached() {
   }
 }
 
-void PanelFrame::DestroyCards() {
+void PanelWindow::DestroyCards() {
   SendSwitch(switchRules_.Release());
   switchRules_.Reset(0);
   cardNames_.reset();
@@ -216,7 +216,7 @@ void PanelFrame::DestroyCards() {
   scrollY_ = 0;
 }
 
-PanelFrame::CardView PanelFrame::MakeCardView(const PanelCardLayout& layout) {
+PanelWindow::CardView PanelWindow::MakeCardView(const PanelCardLayout& layout) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   CardView card;
   const std::wstring who = Latin1(layout.identifier);
@@ -225,7 +225,7 @@ PanelFrame::CardView PanelFrame::MakeCardView(const PanelCardLayout& layout) {
                                    0, 0, cards_, nullptr, instance, nullptr);
   SendMessageW(card.unplugged, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
   cardNames_->Name(card.unplugged, who + L" " + Latin1(kPanelUnpluggedText));
-  SetWindowSubclass(card.unplugged, &PanelFrame::CardControlProc, 0,
+  SetWindowSubclass(card.unplugged, &PanelWindow::CardControlProc, 0,
                     reinterpret_cast<DWORD_PTR>(this));
   if (layout.analog) {
     card.analog = CreateWindowExW(0, TRACKBAR_CLASSW, L"",
@@ -235,13 +235,13 @@ PanelFrame::CardView PanelFrame::MakeCardView(const PanelCardLayout& layout) {
     SendMessageW(card.analog, TBM_SETRANGEMAX, TRUE, CORVALA_SIM_ANALOG_MAX);
     SendMessageW(card.analog, TBM_SETPAGESIZE, 0, std::max(1, CORVALA_SIM_ANALOG_MAX / 16));
     cardNames_->Name(card.analog, who + L" " + Latin1(kPanelAnalogTitle));
-    SetWindowSubclass(card.analog, &PanelFrame::CardControlProc, 0,
+    SetWindowSubclass(card.analog, &PanelWindow::CardControlProc, 0,
                       reinterpret_cast<DWORD_PTR>(this));
   }
   return card;
 }
 
-void PanelFrame::RebuildCards() {
+void PanelWindow::RebuildCards() {
   DestroyCards();
   const PanelRack& rack = session_.Rack();
   SendMessageW(boardList_, CB_RESETCONTENT, 0, 0);
@@ -263,13 +263,13 @@ void PanelFrame::RebuildCards() {
   InvalidateRect(cards_, nullptr, TRUE);
 }
 
-const PanelBoardState* PanelFrame::StateOf(std::size_t board) const {
+const PanelBoardState* PanelWindow::StateOf(std::size_t board) const {
   const PanelRack& rack = session_.Rack();
   if (!session_.Attached() || board >= rack.states.size()) return nullptr;
   return &rack.states[board];
 }
 
-void PanelFrame::ShowStates() {
+void PanelWindow::ShowStates() {
   showingStates_ = true;
   for (std::size_t i = 0; i < cardViews_.size(); ++i) {
     const PanelBoardState* state = StateOf(i);
@@ -287,7 +287,7 @@ void PanelFrame::ShowStates() {
   showingStates_ = false;
 }
 
-void PanelFrame::InvalidateCard(std::size_t board) {
+void PanelWindow::InvalidateCard(std::size_t board) {
   if (board >= stack_.Count()) return;
   const RECT client = View();
   RECT rect = InView(stack_.CardAt(board).frame);
@@ -299,17 +299,17 @@ void PanelFrame::InvalidateCard(std::size_t board) {
 
 // --- the card area's geometry -------------------------------------------------------------
 
-RECT PanelFrame::View() const {
+RECT PanelWindow::View() const {
   RECT client{};
   GetClientRect(cards_, &client);
   return client;
 }
 
-RECT PanelFrame::InView(const PanelRect& place) const {
+RECT PanelWindow::InView(const PanelRect& place) const {
   return {place.left, place.top - scrollY_, place.Right(), place.Bottom() - scrollY_};
 }
 
-void PanelFrame::LayOutCards() {
+void PanelWindow::LayOutCards() {
   const RECT client = View();
   stack_.LayOut(cardLayouts_, client.right, PanelScale(static_cast<int>(dpi_)));
   scrollY_ = std::clamp(scrollY_, 0, stack_.MostScroll(client.bottom));
@@ -324,7 +324,7 @@ void PanelFrame::LayOutCards() {
 
 // Only the controls of the cards in view are shown and moved: a rack of a hundred boards keeps
 // scrolling as fast as one of four. A control with the focus stays shown wherever it is.
-void PanelFrame::PlaceCardControls() {
+void PanelWindow::PlaceCardControls() {
   const RECT client = View();
   HWND focus = GetFocus();
   HDWP moves = BeginDeferWindowPos(8);
@@ -348,7 +348,7 @@ void PanelFrame::PlaceCardControls() {
   if (moves != nullptr) EndDeferWindowPos(moves);
 }
 
-void PanelFrame::Scroll(int to) {
+void PanelWindow::Scroll(int to) {
   to = std::clamp(to, 0, stack_.MostScroll(View().bottom));
   if (to == scrollY_) return;
   const int dy = scrollY_ - to;
@@ -361,7 +361,7 @@ void PanelFrame::Scroll(int to) {
   SetScrollInfo(cards_, SB_VERT, &info, TRUE);
 }
 
-void PanelFrame::ScrollBy(UINT code) {
+void PanelWindow::ScrollBy(UINT code) {
   const int line = Scale(kLineStep);
   const int page = std::max(line, static_cast<int>(View().bottom) - line);
   switch (code) {
@@ -388,42 +388,42 @@ void PanelFrame::ScrollBy(UINT code) {
   }
 }
 
-int PanelFrame::CardTop(std::size_t board) const {
+int PanelWindow::CardTop(std::size_t board) const {
   return board < stack_.Count() ? stack_.CardAt(board).frame.top - scrollY_ : 0;
 }
 
-void PanelFrame::ShowCard(std::size_t board) {
+void PanelWindow::ShowCard(std::size_t board) {
   if (board >= stack_.Count()) return;
   Scroll(stack_.ScrollTo(board));
   if (SendMessageW(boardList_, CB_GETCURSEL, 0, 0) != static_cast<LRESULT>(board))
     SendMessageW(boardList_, CB_SETCURSEL, board, 0);
 }
 
-RECT PanelFrame::ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
-                             int segment) const {
+RECT PanelWindow::ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
+                              int segment) const {
   const PanelRect place = stack_.ChannelRect(board, kind, index, segment);
   if (place.width == 0) return {};
   return InView(place);
 }
 
-std::pair<int, int> PanelFrame::FocusedSwitch() const {
+std::pair<int, int> PanelWindow::FocusedSwitch() const {
   const int focused = switchRules_.Focused();
   if (focused < 0) return {-1, -1};
   const PanelSwitchRef ref = stack_.Switches()[static_cast<std::size_t>(focused)];
   return {ref.board, ref.index};
 }
 
-HWND PanelFrame::UnpluggedOf(std::size_t board) const {
+HWND PanelWindow::UnpluggedOf(std::size_t board) const {
   return board < cardViews_.size() ? cardViews_[board].unplugged : nullptr;
 }
 
-HWND PanelFrame::AnalogOf(std::size_t board) const {
+HWND PanelWindow::AnalogOf(std::size_t board) const {
   return board < cardViews_.size() ? cardViews_[board].analog : nullptr;
 }
 
 // --- painting -------------------------------------------------------------------------------
 
-void PanelFrame::Paint(HDC dc, const RECT& dirty) {
+void PanelWindow::Paint(HDC dc, const RECT& dirty) {
   RECT client = View();
   Fill(dc, dirty, GetSysColor(COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
@@ -441,8 +441,8 @@ void PanelFrame::Paint(HDC dc, const RECT& dirty) {
   }
 }
 
-void PanelFrame::PaintCard(HDC dc, std::size_t board, const PanelBoardState& state,
-                           const RECT& dirty) {
+void PanelWindow::PaintCard(HDC dc, std::size_t board, const PanelBoardState& state,
+                            const RECT& dirty) {
   const PanelCardStack::Card& card = stack_.CardAt(board);
   const RECT frame = InView(card.frame);
   Fill(dc, frame, GetSysColor(COLOR_WINDOW));
@@ -454,7 +454,7 @@ void PanelFrame::PaintCard(HDC dc, std::size_t board, const PanelBoardState& sta
 }
 
 // The identifier, the details, and the board's condition in its colour.
-void PanelFrame::PaintHeader(HDC dc, std::size_t board, const PanelBoardState& state) {
+void PanelWindow::PaintHeader(HDC dc, std::size_t board, const PanelBoardState& state) {
   const PanelCardLayout& layout = cardLayouts_[board];
   RECT line = InView(stack_.CardAt(board).header);
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
@@ -471,8 +471,8 @@ void PanelFrame::PaintHeader(HDC dc, std::size_t board, const PanelBoardState& s
   DrawLine(dc, Latin1(ConditionText(condition)), line, DT_VCENTER | DT_END_ELLIPSIS);
 }
 
-void PanelFrame::PaintSection(HDC dc, std::size_t board, const PanelCardStack::Section& section,
-                              const PanelBoardState& state, const RECT& dirty) {
+void PanelWindow::PaintSection(HDC dc, std::size_t board, const PanelCardStack::Section& section,
+                               const PanelBoardState& state, const RECT& dirty) {
   const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
   const RECT title = InView(section.titleRect);
   if (Meets(title, dirty)) {
@@ -527,7 +527,7 @@ void PanelFrame::PaintSection(HDC dc, std::size_t board, const PanelCardStack::S
   }
 }
 
-void PanelFrame::PaintSwitch(HDC dc, PanelSwitchRef ref, const RECT& cell, bool closed) {
+void PanelWindow::PaintSwitch(HDC dc, PanelSwitchRef ref, const RECT& cell, bool closed) {
   const int run = stack_.RunIndexOf(ref);
   const PanelSwitchColors colours = PanelSwitchColor(switchRules_.Down(run, closed));
   const RECT face = Inset(cell, 1);
@@ -550,7 +550,7 @@ void PanelFrame::PaintSwitch(HDC dc, PanelSwitchRef ref, const RECT& cell, bool 
   }
 }
 
-void PanelFrame::PaintAnalog(HDC dc, std::size_t board) {
+void PanelWindow::PaintAnalog(HDC dc, std::size_t board) {
   const PanelCardStack::Card& card = stack_.CardAt(board);
   {
     const SelectedObject bold(dc, boldFont_.Get());
@@ -564,7 +564,7 @@ void PanelFrame::PaintAnalog(HDC dc, std::size_t board) {
 
 // --- switches -------------------------------------------------------------------------------
 
-void PanelFrame::SendSwitch(const std::optional<PanelSwitchSend>& sent) {
+void PanelWindow::SendSwitch(const std::optional<PanelSwitchSend>& sent) {
   if (!sent) return;
   const PanelSwitchRef ref = stack_.Switches()[static_cast<std::size_t>(sent->index)];
   const std::int32_t number = stack_.SwitchNumber(ref);
@@ -576,7 +576,7 @@ void PanelFrame::SendSwitch(const std::optional<PanelSwitchSend>& sent) {
 
 // Shows the keyboard moved from the switch before: both repainted, the new one scrolled into
 // view and described.
-void PanelFrame::FocusMoved(int before) {
+void PanelWindow::FocusMoved(int before) {
   if (before >= 0)
     InvalidateCard(
         static_cast<std::size_t>(stack_.Switches()[static_cast<std::size_t>(before)].board));
@@ -593,7 +593,7 @@ void PanelFrame::FocusMoved(int before) {
   DescribeFocus();
 }
 
-void PanelFrame::DescribeFocus() {
+void PanelWindow::DescribeFocus() {
   const auto [board, index] = FocusedSwitch();
   if (board < 0) return;
   const PanelBoardState* state = StateOf(static_cast<std::size_t>(board));
@@ -606,12 +606,12 @@ void PanelFrame::DescribeFocus() {
 }
 
 // Steps through every board's switches in order: by one (Left, Right) or by a row (Up, Down).
-void PanelFrame::MoveFocus(int step) {
+void PanelWindow::MoveFocus(int step) {
   const int before = switchRules_.Focused();
   if (switchRules_.MoveFocus(step)) FocusMoved(before);
 }
 
-void PanelFrame::MouseDown(POINT point) {
+void PanelWindow::MouseDown(POINT point) {
   SetFocus(cards_);
   const PanelSwitchRef hit = stack_.SwitchAt(point.x, point.y + scrollY_);
   const int before = switchRules_.Focused();
@@ -623,7 +623,7 @@ void PanelFrame::MouseDown(POINT point) {
 }
 
 // The card area's keys: true when handled.
-bool PanelFrame::KeyDown(WPARAM key, LPARAM flags) {
+bool PanelWindow::KeyDown(WPARAM key, LPARAM flags) {
   const int row = switchRules_.Focused() >= 0
                       ? stack_.SwitchColumns(static_cast<std::size_t>(FocusedSwitch().first))
                       : 1;
@@ -664,7 +664,7 @@ bool PanelFrame::KeyDown(WPARAM key, LPARAM flags) {
 // Tab walks the cards in order, each card's switches (one stop, on its focused switch), its
 // toggle, then its slider; past the first or the last it leaves the area for the window's
 // other controls. The area is one control to the dialog keys, so they cannot do this.
-void PanelFrame::TabWithinCards(HWND from, bool back) {
+void PanelWindow::TabWithinCards(HWND from, bool back) {
   struct Stop {
     std::size_t board;
     HWND control;  // null: the board's switches
@@ -712,9 +712,9 @@ void PanelFrame::TabWithinCards(HWND from, bool back) {
   SetFocus(stop.control);
 }
 
-LRESULT CALLBACK PanelFrame::CardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                             UINT_PTR, DWORD_PTR self) {
-  auto* frame = reinterpret_cast<PanelFrame*>(self);
+LRESULT CALLBACK PanelWindow::CardControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR, DWORD_PTR self) {
+  auto* frame = reinterpret_cast<PanelWindow*>(self);
   return GuardedWindowProc(0, [&]() -> LRESULT {
     switch (message) {
       case WM_GETDLGCODE:
@@ -732,7 +732,7 @@ LRESULT CALLBACK PanelFrame::CardControlProc(HWND hwnd, UINT message, WPARAM wPa
         if (wParam == L'\t') return 0;
         break;
       case WM_NCDESTROY:
-        RemoveWindowSubclass(hwnd, &PanelFrame::CardControlProc, 0);
+        RemoveWindowSubclass(hwnd, &PanelWindow::CardControlProc, 0);
         break;
       default:
         break;
@@ -743,7 +743,7 @@ LRESULT CALLBACK PanelFrame::CardControlProc(HWND hwnd, UINT message, WPARAM wPa
 
 // --- the cards' controls --------------------------------------------------------------------
 
-void PanelFrame::OnCardCommand(HWND control, int code) {
+void PanelWindow::OnCardCommand(HWND control, int code) {
   if (code != BN_CLICKED || showingStates_) return;
   for (std::size_t b = 0; b < cardViews_.size(); ++b) {
     if (cardViews_[b].unplugged != control) continue;
@@ -753,7 +753,7 @@ void PanelFrame::OnCardCommand(HWND control, int code) {
   }
 }
 
-void PanelFrame::OnSlider(HWND slider, int code) {
+void PanelWindow::OnSlider(HWND slider, int code) {
   if (showingStates_ || code == TB_ENDTRACK) return;
   for (std::size_t b = 0; b < cardViews_.size(); ++b) {
     CardView& card = cardViews_[b];
@@ -769,11 +769,11 @@ void PanelFrame::OnSlider(HWND slider, int code) {
 
 // --- the event loop -------------------------------------------------------------------------
 
-bool PanelFrame::PreTranslateMessage(MSG& msg) {
+bool PanelWindow::PreTranslateMessage(MSG& msg) {
   return HandleDialogKey(hwnd_, msg);
 }
 
-bool PanelFrame::RunOnce(DWORD timeoutMs) {
+bool PanelWindow::RunOnce(DWORD timeoutMs) {
   PumpConnection();
   HANDLE watched = session_.Client().Connected()
                        ? reinterpret_cast<HANDLE>(session_.Client().WaitHandle())
@@ -795,7 +795,7 @@ bool PanelFrame::RunOnce(DWORD timeoutMs) {
   return true;
 }
 
-int RunPanelLoop(PanelFrame& frame) {
+int RunPanelLoop(PanelWindow& frame) {
   while (frame.RunOnce(INFINITE)) {
   }
   return frame.QuitCode();
@@ -803,30 +803,30 @@ int RunPanelLoop(PanelFrame& frame) {
 
 // --- window procedures ----------------------------------------------------------------------
 
-LRESULT CALLBACK PanelFrame::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PanelWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    auto* self = static_cast<PanelFrame*>(create->lpCreateParams);
+    auto* self = static_cast<PanelWindow*>(create->lpCreateParams);
     self->hwnd_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<PanelFrame*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<PanelWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return GuardedWindowProc(0, [&] { return self->HandleFrame(message, wParam, lParam); });
+  return GuardedWindowProc(0, [&] { return self->HandleWindow(message, wParam, lParam); });
 }
 
-LRESULT CALLBACK PanelFrame::CardsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PanelWindow::CardsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<PanelFrame*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<PanelWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr || self->cards_ == nullptr)
     return DefWindowProcW(hwnd, message, wParam, lParam);
   return GuardedWindowProc(0, [&] { return self->HandleCards(message, wParam, lParam); });
 }
 
-LRESULT PanelFrame::StatusColours(HDC dc) {
+LRESULT PanelWindow::StatusColours(HDC dc) {
   const std::optional<PanelStatusColors> colours = PanelStatusColor(session_.Status());
   if (!colours)
     return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
@@ -837,7 +837,7 @@ LRESULT PanelFrame::StatusColours(HDC dc) {
   return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
 }
 
-void PanelFrame::DpiChanged(UINT dpi, const RECT& suggested) {
+void PanelWindow::DpiChanged(UINT dpi, const RECT& suggested) {
   dpi_ = dpi;
   MakeFonts();
   for (HWND control : {status_, boardList_, cards_})
@@ -851,7 +851,7 @@ void PanelFrame::DpiChanged(UINT dpi, const RECT& suggested) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-LRESULT PanelFrame::HandleFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PanelWindow::HandleWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
   switch (message) {
     case WM_SIZE:
@@ -885,7 +885,7 @@ LRESULT PanelFrame::HandleFrame(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-LRESULT PanelFrame::HandleCards(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PanelWindow::HandleCards(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       LayOutCards();

@@ -1,4 +1,4 @@
-#include "BoardCard.h"
+#include "CardView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,8 +7,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "CardParts.h"
 #include "PanelCard.h"
-#include "PanelWidgets.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QLabel* Title(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent)
+CardView::CardView(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent)
     : QFrame(parent), index_(index), info_(info) {
   setFrameShape(QFrame::StyledPanel);
   setObjectName(QString::fromLatin1(info.identifier.c_str()));
@@ -95,7 +95,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   ShowState(PanelBlankState(info.caps));
 }
 
-void BoardCard::ShowState(const PanelBoardState& state) {
+void CardView::ShowState(const PanelBoardState& state) {
   const BOARDCAPS& caps = info_.caps;
   const PanelBoardCondition condition = ConditionOf(state);
   const QString word = Latin1(ConditionText(condition));

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "BoardCard.h"
-#include "PanelWidgets.h"
+#include "CardParts.h"
+#include "CardView.h"
 
 namespace {
 
@@ -52,24 +52,24 @@ QImage Render(QWidget& widget) {
   return image;
 }
 
-class BoardCardTest : public ::testing::Test {
+class CardViewTest : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
 
   // A card of the full board for board index 3, shown, with its switch pad.
   SwitchPad* ShowSwitchCard() {
-    card_ = std::make_unique<BoardCard>(3, FullBoard(), nullptr);
+    card_ = std::make_unique<CardView>(3, FullBoard(), nullptr);
     card_->resize(600, 500);
     card_->show();
     QApplication::processEvents();
     return card_->Switches();
   }
 
-  std::unique_ptr<BoardCard> card_;
+  std::unique_ptr<CardView> card_;
 };
 
-TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
-  BoardCard card(0, FullBoard(), nullptr);
+TEST_F(CardViewTest, LitAndDarkLampsAreDrawnInTheirColours) {
+  CardView card(0, FullBoard(), nullptr);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.leds[2] = 1;       // LED 3
   state.datalines[1] = 1;  // data line 1
@@ -93,8 +93,8 @@ TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
             card.Datalines()->DarkColor());
 }
 
-TEST_F(BoardCardTest, DigitsShowTheirSegmentsDimmedByBrightness) {
-  BoardCard card(0, FullBoard(), nullptr);
+TEST_F(CardViewTest, DigitsShowTheirSegmentsDimmedByBrightness) {
+  CardView card(0, FullBoard(), nullptr);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.digits[0] = {'1', false};
   state.digits[1] = {'-', true};
@@ -129,11 +129,11 @@ TEST_F(BoardCardTest, DigitsShowTheirSegmentsDimmedByBrightness) {
   EXPECT_GT(dim.lightness(), 0);  // dimmed, still readable
 }
 
-TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
+TEST_F(CardViewTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
   SwitchPad* pad = ShowSwitchCard();
   ASSERT_NE(pad, nullptr);
-  BoardCard& card = *card_;
-  QSignalSpy spy(&card, &BoardCard::switchChanged);
+  CardView& card = *card_;
+  QSignalSpy spy(&card, &CardView::switchChanged);
   const QPoint onSwitch12 = pad->CellRect(2).center();
   QTest::mousePress(pad, Qt::LeftButton, {}, onSwitch12);
   ASSERT_EQ(spy.count(), 1);
@@ -151,12 +151,12 @@ TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
   EXPECT_EQ(spy.count(), 2);
 }
 
-TEST_F(BoardCardTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
+TEST_F(CardViewTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
   SwitchPad* pad = ShowSwitchCard();
   ASSERT_NE(pad, nullptr);
-  BoardCard& card = *card_;
+  CardView& card = *card_;
   pad->setFocus();
-  QSignalSpy spy(&card, &BoardCard::switchChanged);
+  QSignalSpy spy(&card, &CardView::switchChanged);
   QTest::keyClick(pad, Qt::Key_Right);
   QTest::keyClick(pad, Qt::Key_Right);
   ASSERT_EQ(pad->FocusedIndex(), 2);
@@ -182,10 +182,10 @@ TEST_F(BoardCardTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
   EXPECT_EQ(spy[3][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
 }
 
-TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
-  BoardCard card(1, FullBoard(), nullptr);
-  QSignalSpy analog(&card, &BoardCard::analogChanged);
-  QSignalSpy unplug(&card, &BoardCard::unpluggedChanged);
+TEST_F(CardViewTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
+  CardView card(1, FullBoard(), nullptr);
+  QSignalSpy analog(&card, &CardView::analogChanged);
+  QSignalSpy unplug(&card, &CardView::unpluggedChanged);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.analog = 300;
   state.unplugged = true;
@@ -203,7 +203,7 @@ TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
   EXPECT_FALSE(unplug[0][1].toBool());
 }
 
-TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
+TEST_F(CardViewTest, BoardWithoutAKindHasNoWidgetForIt) {
   PanelBoardInfo info;
   info.identifier = "00C3D4";
   info.caps.nSwitchCount = 4;
@@ -212,7 +212,7 @@ TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
   info.caps.nLEDCount = 0;  // a range, but Count 0: no LEDs
   info.caps.nLEDFirst = 0;
   info.caps.nLEDLast = 31;
-  BoardCard card(0, info, nullptr);
+  CardView card(0, info, nullptr);
   EXPECT_EQ(card.Leds(), nullptr);
   EXPECT_EQ(card.Digits(), nullptr);
   EXPECT_EQ(card.Datalines(), nullptr);
@@ -221,10 +221,10 @@ TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
   EXPECT_EQ(card.Switches()->CellCount(), 4);
 }
 
-TEST_F(BoardCardTest, HundredsOfLampsWrapToTheWidthAndScroll) {
+TEST_F(CardViewTest, HundredsOfLampsWrapToTheWidthAndScroll) {
   QScrollArea scroll;
   scroll.setWidgetResizable(true);
-  auto* card = new BoardCard(0, FullBoard(600), nullptr);
+  auto* card = new CardView(0, FullBoard(600), nullptr);
   scroll.setWidget(card);
   scroll.resize(600, 300);
   scroll.show();

@@ -12,7 +12,7 @@
 
 #include "PanelSession.h"
 
-class BoardCard;
+class CardView;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -31,7 +31,7 @@ class PanelWindow final : public QMainWindow, private PanelView {
   void TryAttach();
   bool Attached() const { return session_.Attached(); }
   const PanelClient& Client() const { return session_.Client(); }
-  const std::vector<BoardCard*>& Cards() const { return cards_; }
+  const std::vector<CardView*>& Cards() const { return cards_; }
   QString StatusText() const;
 
   // The board list, which jumps to a board's card.
@@ -59,5 +59,5 @@ class PanelWindow final : public QMainWindow, private PanelView {
   QWidget* cardArea_ = nullptr;
   QVBoxLayout* cardLayout_ = nullptr;
   QLabel* placeholder_ = nullptr;
-  std::vector<BoardCard*> cards_;
+  std::vector<CardView*> cards_;
 };

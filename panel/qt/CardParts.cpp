@@ -1,4 +1,4 @@
-#include "PanelWidgets.h"
+#include "CardParts.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "PanelFrameDriver.h"
+#include "Win32PanelDriver.h"
 
 namespace panel_test {
 
-bool RunUntil(PanelFrame& frame, const std::function<bool()>& done, int timeoutMs) {
+bool RunUntil(PanelWindow& frame, const std::function<bool()>& done, int timeoutMs) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
     frame.RunOnce(0);
@@ -12,7 +12,7 @@ bool RunUntil(PanelFrame& frame, const std::function<bool()>& done, int timeoutM
   }
 }
 
-void RunFor(PanelFrame& frame, int ms) {
+void RunFor(PanelWindow& frame, int ms) {
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
   RunUntil(
       frame, [end] { return GetTickCount64() >= end; }, ms + 1000);
@@ -26,25 +26,25 @@ POINT Centre(const RECT& rect) {
   return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-void MouseDown(PanelFrame& frame, HWND target, LPARAM at) {
+void MouseDown(PanelWindow& frame, HWND target, LPARAM at) {
   PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
   frame.RunOnce(0);
 }
 
-void MouseUp(PanelFrame& frame, HWND target, LPARAM at) {
+void MouseUp(PanelWindow& frame, HWND target, LPARAM at) {
   PostMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, at);
   PostMessageW(target, WM_LBUTTONUP, 0, at);
   frame.RunOnce(0);
 }
 
-void KeyDown(PanelFrame& frame, HWND target, UINT vk, bool repeat) {
+void KeyDown(PanelWindow& frame, HWND target, UINT vk, bool repeat) {
   // Bit 30: the key was down before (a repeat).
   const LPARAM flags = repeat ? static_cast<LPARAM>(0x40000001u) : 1;
   PostMessageW(target, WM_KEYDOWN, vk, flags);
   frame.RunOnce(0);
 }
 
-void KeyUp(PanelFrame& frame, HWND target, UINT vk) {
+void KeyUp(PanelWindow& frame, HWND target, UINT vk) {
   PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   frame.RunOnce(0);
 }
