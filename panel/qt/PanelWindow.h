@@ -30,6 +30,7 @@ class PanelWindow final : public QMainWindow, private PanelView {
   // Tries to attach now (the window also tries every kRetryMs by itself).
   void TryAttach();
   bool Attached() const { return session_.Attached(); }
+  const PanelSession& Session() const { return session_; }
   const PanelClient& Client() const { return session_.Client(); }
   const std::vector<CardView*>& Cards() const { return cards_; }
   QString StatusText() const;

@@ -1,4 +1,7 @@
-// The panel's cards drawn offscreen from a known state, and what a click on them sends.
+// The Qt panel's cards by themselves: drawn offscreen from a known state, what their slider and
+// toggle send (and a state shown sends nothing), the parts a board lacks, hundreds of lamps
+// wrapped. What the mouse and the keys do to the switches is the panel window suite's
+// (tests/panel/window).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,7 +10,6 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTest>
 #include "PanelTestApp.h"
 
 #include <cstring>
@@ -55,17 +57,6 @@ QImage Render(QWidget& widget) {
 class CardViewTest : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
-
-  // A card of the full board for board index 3, shown, with its switch pad.
-  SwitchPad* ShowSwitchCard() {
-    card_ = std::make_unique<CardView>(3, FullBoard(), nullptr);
-    card_->resize(600, 500);
-    card_->show();
-    QApplication::processEvents();
-    return card_->Switches();
-  }
-
-  std::unique_ptr<CardView> card_;
 };
 
 TEST_F(CardViewTest, LitAndDarkLampsAreDrawnInTheirColours) {
@@ -127,59 +118,6 @@ TEST_F(CardViewTest, DigitsShowTheirSegmentsDimmedByBrightness) {
   EXPECT_EQ(at(0, 1), dim);
   EXPECT_LT(dim.lightness(), bright.lightness());
   EXPECT_GT(dim.lightness(), 0);  // dimmed, still readable
-}
-
-TEST_F(CardViewTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
-  SwitchPad* pad = ShowSwitchCard();
-  ASSERT_NE(pad, nullptr);
-  CardView& card = *card_;
-  QSignalSpy spy(&card, &CardView::switchChanged);
-  const QPoint onSwitch12 = pad->CellRect(2).center();
-  QTest::mousePress(pad, Qt::LeftButton, {}, onSwitch12);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy[0][0].value<std::uint32_t>(), 3u);
-  EXPECT_EQ(spy[0][1].value<std::int32_t>(), 12);
-  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
-  // Released elsewhere: still the switch that was pressed.
-  QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->CellRect(5).center());
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy[1][1].value<std::int32_t>(), 12);
-  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
-  // Between buttons: nothing.
-  QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
-  QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
-  EXPECT_EQ(spy.count(), 2);
-}
-
-TEST_F(CardViewTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
-  SwitchPad* pad = ShowSwitchCard();
-  ASSERT_NE(pad, nullptr);
-  CardView& card = *card_;
-  pad->setFocus();
-  QSignalSpy spy(&card, &CardView::switchChanged);
-  QTest::keyClick(pad, Qt::Key_Right);
-  QTest::keyClick(pad, Qt::Key_Right);
-  ASSERT_EQ(pad->FocusedIndex(), 2);
-  QTest::keyPress(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy[0][1].value<std::int32_t>(), pad->NumberOf(2));
-  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
-  // The key's repeats send nothing more.
-  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-  QApplication::sendEvent(pad, &repeat);
-  EXPECT_EQ(spy.count(), 1);
-  QTest::keyRelease(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy[1][1].value<std::int32_t>(), pad->NumberOf(2));
-  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
-
-  // The focus leaving while Space is held releases the switch.
-  QTest::keyPress(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 3);
-  card.Unplugged()->setFocus();
-  QApplication::processEvents();
-  ASSERT_EQ(spy.count(), 4);
-  EXPECT_EQ(spy[3][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
 }
 
 TEST_F(CardViewTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
