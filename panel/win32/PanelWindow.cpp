@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr wchar_t kFrameClass[] = L"CorvalaPanelWindow";
+constexpr wchar_t kWindowClass[] = L"CorvalaPanelWindow";
 constexpr wchar_t kCardsClass[] = L"CorvalaPanelCards";
 constexpr UINT_PTR kRetryTimer = 1;
 
@@ -82,7 +82,7 @@ LONG DrawLineLeft(HDC dc, const std::wstring& text, const RECT& place) {
 
 PanelWindow::PanelWindow(std::string endpoint) : session_(std::move(endpoint)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterWindowClass({.name = kFrameClass,
+  RegisterWindowClass({.name = kWindowClass,
                        .procedure = &PanelWindow::WindowProc,
                        .dialogBackground = true,
                        .programIcon = true});
@@ -90,7 +90,7 @@ PanelWindow::PanelWindow(std::string endpoint) : session_(std::move(endpoint)) {
       {.name = kCardsClass, .procedure = &PanelWindow::CardsProc, .style = CS_DBLCLKS});
   names_ = std::make_unique<ScreenReaderNames>();
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  hwnd_ = CreateWindowExW(0, kFrameClass, Latin1(kPanelTitle).c_str(), style, CW_USEDEFAULT,
+  hwnd_ = CreateWindowExW(0, kWindowClass, Latin1(kPanelTitle).c_str(), style, CW_USEDEFAULT,
                           CW_USEDEFAULT, 720, 760, nullptr, nullptr, instance, this);
   dpi_ = WindowDpi(hwnd_);
   MakeFonts();

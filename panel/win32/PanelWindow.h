@@ -1,7 +1,9 @@
 // The panel window in plain Win32: a view over PanelSession, as the Qt panel is. Its status
 // line, a board list that jumps to a board's card, and one card area that paints every card
 // itself (lamps, 7-segment digits, switch buttons), scrolled, painting only what is in view;
-// each card's "unplugged" toggle and analog slider are standard controls inside the area.
+// each card's "unplugged" toggle and analog slider are standard controls inside the area. Where
+// the cards' parts go and what the mouse and keys do to the switches are the core's
+// (PanelCardStack, PanelSwitchRules); this paints them and routes the input.
 #pragma once
 
 #include <windows.h>
