@@ -82,6 +82,23 @@ PanelColor PanelDarkColor(PanelColor lit) {
   return {fifth(lit.red), fifth(lit.green), fifth(lit.blue)};
 }
 
+PanelSwitchColors PanelSwitchColor(bool down) {
+  if (down) return {{110, 170, 240}, {40, 90, 160}, {255, 255, 255}};
+  return {{225, 225, 225}, {120, 120, 120}, {0, 0, 0}};
+}
+
+std::optional<PanelColor> PanelConditionColor(PanelBoardCondition condition) {
+  switch (condition) {
+    case PanelBoardCondition::Unplugged:
+      return PanelColor{0xbb, 0, 0};
+    case PanelBoardCondition::Bound:
+      return std::nullopt;
+    case PanelBoardCondition::NotBound:
+      return PanelColor{0x77, 0x77, 0x77};
+  }
+  return std::nullopt;
+}
+
 PanelColor PanelSegmentColor(std::int32_t brightness) {
   const double level = std::clamp(brightness, 0, 15) / 15.0;
   const double intensity = 0.35 + 0.65 * level;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,18 @@ struct PanelColor {
 // A lit lamp of a section (LEDs red, data lines green), and a dark one: a fifth of it.
 PanelColor PanelLampColor(PanelCardKind kind);
 PanelColor PanelDarkColor(PanelColor lit);
+
+// The rest of the cards' colours.
+inline constexpr PanelColor kPanelLampOutline{90, 90, 90};
+inline constexpr PanelColor kPanelGlyphFace{12, 8, 8};  // a digit's glyph behind its segments
+inline constexpr PanelColor kPanelSegmentOff{40, 20, 18};
+// A switch button, pushed in (held or closed) or out.
+struct PanelSwitchColors {
+  PanelColor face, edge, label;
+};
+PanelSwitchColors PanelSwitchColor(bool down);
+// The condition's word in the header: none for Bound, which is in the text's own colour.
+std::optional<PanelColor> PanelConditionColor(PanelBoardCondition condition);
 
 // Which of the segments a..g (bits 0..6) a character lights; 0 for blank and unknown ones.
 std::uint8_t SegmentsFor(char character);

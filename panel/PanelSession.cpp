@@ -114,3 +114,15 @@ void ShowPanelChange(PanelSessionChange change, PanelView& view) {
   view.ShowStates();
   view.ShowStatus();
 }
+
+std::optional<PanelStatusColors> PanelStatusColor(PanelSession::State state) {
+  switch (state) {
+    case PanelSession::State::NotAttached:
+      return PanelStatusColors{{0x6a, 0x4a, 0x00}, {0xff, 0xf3, 0xc4}};
+    case PanelSession::State::Attaching:
+      return std::nullopt;
+    case PanelSession::State::Attached:
+      return PanelStatusColors{{0x11, 0x44, 0x11}, {0xd9, 0xf2, 0xd9}};
+  }
+  return std::nullopt;
+}

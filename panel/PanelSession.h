@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelCard.h"
 #include "PanelClient.h"
 
 // What a Pump or a send changed for the view.
@@ -57,6 +58,13 @@ class PanelSession {
   bool shownRack_ = false;  // a rack was reported since attaching
   std::vector<PanelBoardInfo> shownBoards_;
 };
+
+// The status line's colours: amber while not attached, green once attached; none while
+// attaching, which keeps the line as it was.
+struct PanelStatusColors {
+  PanelColor text, background;
+};
+std::optional<PanelStatusColors> PanelStatusColor(PanelSession::State state);
 
 // A window over a session: what it does for each change Pump or a send reports.
 class PanelView {

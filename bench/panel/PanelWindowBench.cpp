@@ -1,4 +1,4 @@
-// The Win32 panel window (corvala-panel.exe's PanelFrame) on the simulated library's named
+// The Win32 panel window (corvala-panel.exe's PanelWindow) on the simulated library's named
 // pipe, in this process:
 //   BM_ChangeToWindow      delay from an LED change in the console to the window having it
 //                          painted (its state taken and its card area repainted), under the
@@ -28,8 +28,8 @@
 #include "BenchPlace.h"
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
-#include "PanelFrame.h"
 #include "PanelTransport.h"
+#include "PanelWindow.h"
 #include "SpeedTestLoad.h"
 
 namespace {
@@ -47,7 +47,7 @@ void InitControls() {
   InitCommonControlsEx(&controls);
 }
 
-bool RunUntil(PanelFrame& frame, const std::function<bool()>& done,
+bool RunUntil(PanelWindow& frame, const std::function<bool()>& done,
               std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!done()) {
@@ -57,7 +57,7 @@ bool RunUntil(PanelFrame& frame, const std::function<bool()>& done,
   return true;
 }
 
-bool Painted(const PanelFrame& frame) {
+bool Painted(const PanelWindow& frame) {
   return GetUpdateRect(frame.CardArea(), nullptr, FALSE) == FALSE;
 }
 
@@ -72,7 +72,7 @@ void BM_ChangeToWindow(benchmark::State& state) {
   const CorvalaSimBoard rack = BigBoard();
   Endpoint();
   const CorvalaHandle handle = OpenBoard(&rack, 1);
-  PanelFrame frame(Endpoint());
+  PanelWindow frame(Endpoint());
   frame.Show(SW_SHOWNOACTIVATE);
   if (!RunUntil(
           frame, [&] { return frame.CardCount() == 1; }, 10s)) {
@@ -135,7 +135,7 @@ void BM_LedSetWithWindow(benchmark::State& state) {
     // The window on a thread of its own, as it would be in a process of its own.
     std::atomic<bool> attached{false}, stop{false};
     std::thread window([&] {
-      PanelFrame frame(Endpoint());
+      PanelWindow frame(Endpoint());
       frame.Show(SW_SHOWNOACTIVATE);
       RunUntil(
           frame, [&] { return frame.CardCount() > 0; }, 10s);
@@ -197,19 +197,19 @@ std::vector<CorvalaSimBoard> BigRack() {
   return rack;
 }
 
+// An enumeration callback is __stdcall on 32-bit Windows, which a lambda is not.
+BOOL CALLBACK CountChild(HWND, LPARAM counted) {
+  ++*reinterpret_cast<int*>(counted);
+  return TRUE;
+}
+
 int CountChildren(HWND window) {
   int count = 0;
-  EnumChildWindows(
-      window,
-      [](HWND, LPARAM counted) {
-        ++*reinterpret_cast<int*>(counted);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  EnumChildWindows(window, &CountChild, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 
-double PaintMs(const PanelFrame& frame) {
+double PaintMs(const PanelWindow& frame) {
   RECT client{};
   GetClientRect(frame.CardArea(), &client);
   HDC screen = GetDC(frame.CardArea());
@@ -232,7 +232,7 @@ void BM_BigRackWindow(benchmark::State& state) {
   for (auto _ : state) {
     OpenBoard(rack.data(), rack.size());
     const auto t0 = Clock::now();
-    PanelFrame frame(Endpoint());
+    PanelWindow frame(Endpoint());
     frame.Show(SW_SHOWNOACTIVATE);
     if (!RunUntil(
             frame, [&] { return frame.CardCount() == rack.size() && Painted(frame); }, 60s)) {

@@ -5,7 +5,7 @@
 #include <commctrl.h>
 
 #include "PanelCommands.h"
-#include "PanelFrame.h"
+#include "PanelWindow.h"
 #include "StandardStreams.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
@@ -16,7 +16,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) {
         // slider's class is registered once the library is initialised.
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
-        PanelFrame frame(endpoint);
+        PanelWindow frame(endpoint);
         frame.QuitOnDestroy();
         frame.Show(show);
         return RunPanelLoop(frame);

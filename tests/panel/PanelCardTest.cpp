@@ -138,4 +138,24 @@ TEST(PanelCardColours, DarkLampsAreAFifthOfLitOnesAndSegmentsDimWithoutGoingOut)
   EXPECT_LT(PanelSegmentColor(8).red, 255);
 }
 
+struct Glyph {
+  char character;
+  std::uint8_t segments;
+};
+
+class SegmentGlyphs : public ::testing::TestWithParam<Glyph> {};
+
+TEST_P(SegmentGlyphs, LightTheRightSegments) {
+  EXPECT_EQ(SegmentsFor(GetParam().character), GetParam().segments) << GetParam().character;
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, SegmentGlyphs,
+                         ::testing::Values(Glyph{'0', 0x3F}, Glyph{'1', 0x06}, Glyph{'2', 0x5B},
+                                           Glyph{'3', 0x4F}, Glyph{'4', 0x66}, Glyph{'5', 0x6D},
+                                           Glyph{'6', 0x7D}, Glyph{'7', 0x07}, Glyph{'8', 0x7F},
+                                           Glyph{'9', 0x6F}, Glyph{'A', 0x77}, Glyph{'b', 0x7C},
+                                           Glyph{'C', 0x39}, Glyph{'d', 0x5E}, Glyph{'E', 0x79},
+                                           Glyph{'F', 0x71}, Glyph{'-', 0x40}, Glyph{' ', 0x00},
+                                           Glyph{'\0', 0x00}, Glyph{'#', 0x00}));
+
 }  // namespace

@@ -80,6 +80,7 @@ class UniqueOwned {
 using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;
 using UniqueGlobal = UniqueOwned<HGLOBAL, &GlobalFree>;
 using UniquePen = UniqueOwned<HPEN, &DeleteObject>;
+using UniqueBrush = UniqueOwned<HBRUSH, &DeleteObject>;
 
 // A message-only window of the calling thread (posted messages and window timers, nothing
 // shown); destroyed once. Get() is null when the system refused it.

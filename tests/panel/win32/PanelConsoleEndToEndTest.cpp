@@ -17,10 +17,10 @@
 #include "CorvalaSim.h"
 #include "EndpointPlace.h"
 #include "MsaaNames.h"
-#include "PanelFrame.h"
-#include "PanelFrameDriver.h"
 #include "PanelTransport.h"
+#include "PanelWindow.h"
 #include "WideText.h"
+#include "Win32PanelDriver.h"
 #include "Win32TestWindow.h"
 #include "support/SupportCaps.h"
 
@@ -43,10 +43,10 @@ class Win32PanelAndConsole : public win32_test::RecordedWindow {
   }
 
   // The console window as the program opens it, then the panel on its endpoint, attached.
-  PanelFrame& OpenBoth() {
+  PanelWindow& OpenBoth() {
     OpenWindow({});
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();
-    panel_ = std::make_unique<PanelFrame>(PanelEndpointOf(CurrentPanelProcess()));
+    panel_ = std::make_unique<PanelWindow>(PanelEndpointOf(CurrentPanelProcess()));
     panel_->Show();
     EXPECT_TRUE(panel_test::RunUntil(*panel_, [this] {
       return panel_->Session().Attached() && panel_->CardCount() == CorvalaSim_BoardCount();
@@ -60,11 +60,11 @@ class Win32PanelAndConsole : public win32_test::RecordedWindow {
   }
 
   std::string place_;
-  std::unique_ptr<PanelFrame> panel_;
+  std::unique_ptr<PanelWindow> panel_;
 };
 
 TEST_F(Win32PanelAndConsole, ASwitchPressedOnThePanelAppearsInTheConsolesEventLog) {
-  PanelFrame& panel = OpenBoth();
+  PanelWindow& panel = OpenBoth();
   const BOARDCAPS& caps = panel.Session().Rack().boards[0].caps;
   ASSERT_EQ(panel.Session().Rack().boards[0].identifier, "00A1B2");
   const RECT button = panel.ChannelRect(0, PanelCardKind::Switches,
@@ -77,7 +77,7 @@ TEST_F(Win32PanelAndConsole, ASwitchPressedOnThePanelAppearsInTheConsolesEventLo
 }
 
 TEST_F(Win32PanelAndConsole, OnInTheConsoleLightsTheLampOnThePanel) {
-  PanelFrame& panel = OpenBoth();
+  PanelWindow& panel = OpenBoth();
   const BOARDCAPS& caps = panel.Session().Rack().boards[0].caps;
   const std::size_t lamp = static_cast<std::size_t>(12 - caps.nLEDFirst);
   const POINT at = panel_test::Centre(panel.ChannelRect(0, PanelCardKind::Leds, lamp));
@@ -115,7 +115,7 @@ TEST_F(Win32PanelAndConsole, ABoardNameBeyondAsciiShowsAsOneTextInEveryWindowAnd
   if (GetACP() == 1252) {
     EXPECT_EQ(shown, L"B\u00E9ton-\u00FC\u20AC");
   }
-  PanelFrame& panel = OpenBoth();
+  PanelWindow& panel = OpenBoth();
 
   const std::vector<std::wstring> lines = win32_test::ListLines(form_->Control("ListBox1"));
   ASSERT_EQ(lines.size(), 1u);

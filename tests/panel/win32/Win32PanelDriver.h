@@ -8,25 +8,25 @@
 #include <functional>
 #include <string>
 
-#include "PanelFrame.h"
+#include "PanelWindow.h"
 
 namespace panel_test {
 
 // Turns the window's event loop (messages and the connection) until done() holds or timeoutMs
 // passes; returns done().
-bool RunUntil(PanelFrame& frame, const std::function<bool()>& done, int timeoutMs = 5000);
+bool RunUntil(PanelWindow& frame, const std::function<bool()>& done, int timeoutMs = 5000);
 // Turns it for about ms milliseconds.
-void RunFor(PanelFrame& frame, int ms);
+void RunFor(PanelWindow& frame, int ms);
 
 // The centre of a rectangle, as a mouse message's point.
 LPARAM PointIn(const RECT& rect);
 // A left button pressed at one point of target and released at another (where the mouse
 // went while held), posted through the queue and run.
-void MouseDown(PanelFrame& frame, HWND target, LPARAM at);
-void MouseUp(PanelFrame& frame, HWND target, LPARAM at);
+void MouseDown(PanelWindow& frame, HWND target, LPARAM at);
+void MouseUp(PanelWindow& frame, HWND target, LPARAM at);
 // A key pressed (and, with repeat, held so that it repeats) or released on target.
-void KeyDown(PanelFrame& frame, HWND target, UINT vk, bool repeat = false);
-void KeyUp(PanelFrame& frame, HWND target, UINT vk);
+void KeyDown(PanelWindow& frame, HWND target, UINT vk, bool repeat = false);
+void KeyUp(PanelWindow& frame, HWND target, UINT vk);
 
 // The colour of a pixel of the card area as it paints itself now (WM_PRINTCLIENT into a
 // 32-bit bitmap).

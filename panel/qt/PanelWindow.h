@@ -12,7 +12,7 @@
 
 #include "PanelSession.h"
 
-class BoardCard;
+class CardView;
 class QComboBox;
 class QLabel;
 class QScrollArea;
@@ -30,8 +30,9 @@ class PanelWindow final : public QMainWindow, private PanelView {
   // Tries to attach now (the window also tries every kRetryMs by itself).
   void TryAttach();
   bool Attached() const { return session_.Attached(); }
+  const PanelSession& Session() const { return session_; }
   const PanelClient& Client() const { return session_.Client(); }
-  const std::vector<BoardCard*>& Cards() const { return cards_; }
+  const std::vector<CardView*>& Cards() const { return cards_; }
   QString StatusText() const;
 
   // The board list, which jumps to a board's card.
@@ -59,5 +60,5 @@ class PanelWindow final : public QMainWindow, private PanelView {
   QWidget* cardArea_ = nullptr;
   QVBoxLayout* cardLayout_ = nullptr;
   QLabel* placeholder_ = nullptr;
-  std::vector<BoardCard*> cards_;
+  std::vector<CardView*> cards_;
 };

@@ -16,14 +16,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "BoardCard.h"
 #include "BoardRegistry.h"
+#include "CardParts.h"
+#include "CardView.h"
 #include "CheckOutWindow.h"
 #include "EndpointFixture.h"
 #include "LogMemo.h"
 #include "PanelCard.h"
 #include "PanelTestApp.h"
-#include "PanelWidgets.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
 #include "support/SupportCaps.h"
@@ -114,7 +114,7 @@ TEST_F(PanelEndToEnd, OnInTheConsoleLightsTheLampInThePanel) {
   ASSERT_TRUE(boxes_.empty());
   PanelWindow& panel = OpenPanel();
   ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
-  BoardCard* card = panel.Cards()[0];
+  CardView* card = panel.Cards()[0];
   ASSERT_EQ(card->Info().identifier, "00A1B2");
   EXPECT_FALSE(LampLit(card->Leds(), 12));
 
@@ -142,7 +142,7 @@ TEST_F(PanelEndToEnd, AnUnpluggedBoardReadsWithACodeAndItsSwitchesSendNothing) {
   OpenConsole();
   PanelWindow& panel = OpenPanel();
   ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 4; }));
-  BoardCard* card = panel.Cards()[0];
+  CardView* card = panel.Cards()[0];
   card->Unplugged()->click();
   ASSERT_TRUE(Until([&] { return panel.Client().Rack().states[0].unplugged; }));
   EXPECT_TRUE(card->Unplugged()->isChecked());
@@ -257,7 +257,7 @@ TEST_F(PanelEndToEnd, ABoardNameBeyondAsciiShowsAsOneTextInEveryWindowAndTheRepo
 
   PanelWindow& panel = OpenPanel();
   ASSERT_TRUE(Until([&] { return panel.Attached() && panel.Cards().size() == 1; }));
-  BoardCard* card = panel.Cards()[0];
+  CardView* card = panel.Cards()[0];
   ASSERT_EQ(card->Info().identifier, kIdentifier);
   EXPECT_EQ(card->objectName().toStdString(), shown.toStdString());
   const QString header = QStringLiteral("<b>") + shown + QStringLiteral("</b>");

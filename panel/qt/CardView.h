@@ -14,10 +14,10 @@ class LampGrid;
 class SegmentDisplay;
 class SwitchPad;
 
-class BoardCard : public QFrame {
+class CardView : public QFrame {
   Q_OBJECT
  public:
-  BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent);
+  CardView(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent);
 
   // Shows the board's state; the shape (channel counts) must be the card's.
   void ShowState(const PanelBoardState& state);

@@ -1,4 +1,7 @@
-// The panel's cards drawn offscreen from a known state, and what a click on them sends.
+// The Qt panel's cards by themselves: drawn offscreen from a known state, what their slider and
+// toggle send (and a state shown sends nothing), the parts a board lacks, hundreds of lamps
+// wrapped. What the mouse and the keys do to the switches is the panel window suite's
+// (tests/panel/window).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,14 +10,13 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QTest>
 #include "PanelTestApp.h"
 
 #include <cstring>
 #include <memory>
 
-#include "BoardCard.h"
-#include "PanelWidgets.h"
+#include "CardParts.h"
+#include "CardView.h"
 
 namespace {
 
@@ -52,24 +54,13 @@ QImage Render(QWidget& widget) {
   return image;
 }
 
-class BoardCardTest : public ::testing::Test {
+class CardViewTest : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
-
-  // A card of the full board for board index 3, shown, with its switch pad.
-  SwitchPad* ShowSwitchCard() {
-    card_ = std::make_unique<BoardCard>(3, FullBoard(), nullptr);
-    card_->resize(600, 500);
-    card_->show();
-    QApplication::processEvents();
-    return card_->Switches();
-  }
-
-  std::unique_ptr<BoardCard> card_;
 };
 
-TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
-  BoardCard card(0, FullBoard(), nullptr);
+TEST_F(CardViewTest, LitAndDarkLampsAreDrawnInTheirColours) {
+  CardView card(0, FullBoard(), nullptr);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.leds[2] = 1;       // LED 3
   state.datalines[1] = 1;  // data line 1
@@ -93,8 +84,8 @@ TEST_F(BoardCardTest, LitAndDarkLampsAreDrawnInTheirColours) {
             card.Datalines()->DarkColor());
 }
 
-TEST_F(BoardCardTest, DigitsShowTheirSegmentsDimmedByBrightness) {
-  BoardCard card(0, FullBoard(), nullptr);
+TEST_F(CardViewTest, DigitsShowTheirSegmentsDimmedByBrightness) {
+  CardView card(0, FullBoard(), nullptr);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.digits[0] = {'1', false};
   state.digits[1] = {'-', true};
@@ -129,83 +120,10 @@ TEST_F(BoardCardTest, DigitsShowTheirSegmentsDimmedByBrightness) {
   EXPECT_GT(dim.lightness(), 0);  // dimmed, still readable
 }
 
-struct Glyph {
-  char character;
-  std::uint8_t segments;
-};
-
-class SegmentGlyphs : public ::testing::TestWithParam<Glyph> {};
-
-TEST_P(SegmentGlyphs, LightTheRightSegments) {
-  EXPECT_EQ(SegmentsFor(GetParam().character), GetParam().segments) << GetParam().character;
-}
-
-INSTANTIATE_TEST_SUITE_P(Panel, SegmentGlyphs,
-                         ::testing::Values(Glyph{'0', 0x3F}, Glyph{'1', 0x06}, Glyph{'2', 0x5B},
-                                           Glyph{'3', 0x4F}, Glyph{'4', 0x66}, Glyph{'5', 0x6D},
-                                           Glyph{'6', 0x7D}, Glyph{'7', 0x07}, Glyph{'8', 0x7F},
-                                           Glyph{'9', 0x6F}, Glyph{'A', 0x77}, Glyph{'b', 0x7C},
-                                           Glyph{'C', 0x39}, Glyph{'d', 0x5E}, Glyph{'E', 0x79},
-                                           Glyph{'F', 0x71}, Glyph{'-', 0x40}, Glyph{' ', 0x00},
-                                           Glyph{'\0', 0x00}, Glyph{'#', 0x00}));
-
-TEST_F(BoardCardTest, MouseDownPressesAndMouseUpReleasesTheSameSwitch) {
-  SwitchPad* pad = ShowSwitchCard();
-  ASSERT_NE(pad, nullptr);
-  BoardCard& card = *card_;
-  QSignalSpy spy(&card, &BoardCard::switchChanged);
-  const QPoint onSwitch12 = pad->CellRect(2).center();
-  QTest::mousePress(pad, Qt::LeftButton, {}, onSwitch12);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy[0][0].value<std::uint32_t>(), 3u);
-  EXPECT_EQ(spy[0][1].value<std::int32_t>(), 12);
-  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
-  // Released elsewhere: still the switch that was pressed.
-  QTest::mouseRelease(pad, Qt::LeftButton, {}, pad->CellRect(5).center());
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy[1][1].value<std::int32_t>(), 12);
-  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
-  // Between buttons: nothing.
-  QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
-  QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(pad->CellRect(0).right() + 2, 2));
-  EXPECT_EQ(spy.count(), 2);
-}
-
-TEST_F(BoardCardTest, SpaceHeldOnTheFocusedSwitchPressesItUntilReleased) {
-  SwitchPad* pad = ShowSwitchCard();
-  ASSERT_NE(pad, nullptr);
-  BoardCard& card = *card_;
-  pad->setFocus();
-  QSignalSpy spy(&card, &BoardCard::switchChanged);
-  QTest::keyClick(pad, Qt::Key_Right);
-  QTest::keyClick(pad, Qt::Key_Right);
-  ASSERT_EQ(pad->FocusedIndex(), 2);
-  QTest::keyPress(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 1);
-  EXPECT_EQ(spy[0][1].value<std::int32_t>(), pad->NumberOf(2));
-  EXPECT_EQ(spy[0][2].value<std::int32_t>(), CORVALA_SWITCH_PRESSED);
-  // The key's repeats send nothing more.
-  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-  QApplication::sendEvent(pad, &repeat);
-  EXPECT_EQ(spy.count(), 1);
-  QTest::keyRelease(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 2);
-  EXPECT_EQ(spy[1][1].value<std::int32_t>(), pad->NumberOf(2));
-  EXPECT_EQ(spy[1][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
-
-  // The focus leaving while Space is held releases the switch.
-  QTest::keyPress(pad, Qt::Key_Space);
-  ASSERT_EQ(spy.count(), 3);
-  card.Unplugged()->setFocus();
-  QApplication::processEvents();
-  ASSERT_EQ(spy.count(), 4);
-  EXPECT_EQ(spy[3][2].value<std::int32_t>(), CORVALA_SWITCH_RELEASED);
-}
-
-TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
-  BoardCard card(1, FullBoard(), nullptr);
-  QSignalSpy analog(&card, &BoardCard::analogChanged);
-  QSignalSpy unplug(&card, &BoardCard::unpluggedChanged);
+TEST_F(CardViewTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
+  CardView card(1, FullBoard(), nullptr);
+  QSignalSpy analog(&card, &CardView::analogChanged);
+  QSignalSpy unplug(&card, &CardView::unpluggedChanged);
   PanelBoardState state = PanelBlankState(card.Info().caps);
   state.analog = 300;
   state.unplugged = true;
@@ -223,7 +141,7 @@ TEST_F(BoardCardTest, SliderAndUnplugToggleSendButStateUpdatesDoNot) {
   EXPECT_FALSE(unplug[0][1].toBool());
 }
 
-TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
+TEST_F(CardViewTest, BoardWithoutAKindHasNoWidgetForIt) {
   PanelBoardInfo info;
   info.identifier = "00C3D4";
   info.caps.nSwitchCount = 4;
@@ -232,7 +150,7 @@ TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
   info.caps.nLEDCount = 0;  // a range, but Count 0: no LEDs
   info.caps.nLEDFirst = 0;
   info.caps.nLEDLast = 31;
-  BoardCard card(0, info, nullptr);
+  CardView card(0, info, nullptr);
   EXPECT_EQ(card.Leds(), nullptr);
   EXPECT_EQ(card.Digits(), nullptr);
   EXPECT_EQ(card.Datalines(), nullptr);
@@ -241,10 +159,10 @@ TEST_F(BoardCardTest, BoardWithoutAKindHasNoWidgetForIt) {
   EXPECT_EQ(card.Switches()->CellCount(), 4);
 }
 
-TEST_F(BoardCardTest, HundredsOfLampsWrapToTheWidthAndScroll) {
+TEST_F(CardViewTest, HundredsOfLampsWrapToTheWidthAndScroll) {
   QScrollArea scroll;
   scroll.setWidgetResizable(true);
-  auto* card = new BoardCard(0, FullBoard(600), nullptr);
+  auto* card = new CardView(0, FullBoard(600), nullptr);
   scroll.setWidget(card);
   scroll.resize(600, 300);
   scroll.show();

@@ -1,4 +1,4 @@
-#include "BoardCard.h"
+#include "CardView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -7,18 +7,14 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "CardParts.h"
 #include "LibraryText.h"
 #include "PanelCard.h"
-#include "PanelWidgets.h"
 
 namespace {
 
-QString Latin1(const std::string& text) {
+QString ShownText(const std::string& text) {
   return QString::fromStdString(LibraryTextUtf8(text));
-}
-
-QColor QtColor(PanelColor color) {
-  return QColor(color.red, color.green, color.blue);
 }
 
 QLabel* Title(const QString& text, QWidget* parent) {
@@ -32,18 +28,18 @@ QLabel* Title(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent)
+CardView::CardView(std::uint32_t index, const PanelBoardInfo& info, QWidget* parent)
     : QFrame(parent), index_(index), info_(info) {
   setFrameShape(QFrame::StyledPanel);
-  setObjectName(Latin1(info.identifier));
+  setObjectName(ShownText(info.identifier));
   const PanelCardLayout card = LayOutPanelCard(info);
   auto* layout = new QVBoxLayout(this);
 
   auto* header = new QHBoxLayout;
   // The details' double spaces kept: rich text would fold them into one.
   auto* name = new QLabel(QStringLiteral("<b>%1</b>&nbsp;&nbsp; %2")
-                              .arg(Latin1(card.identifier).toHtmlEscaped(),
-                                   Latin1(PanelCardDetails(card))
+                              .arg(ShownText(card.identifier).toHtmlEscaped(),
+                                   ShownText(PanelCardDetails(card))
                                        .toHtmlEscaped()
                                        .replace(QStringLiteral("  "), QStringLiteral(" &nbsp;"))),
                           this);
@@ -51,17 +47,17 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   status_ = new QLabel(this);
   header->addWidget(status_);
   header->addStretch();
-  unplugged_ = new QCheckBox(Latin1(kPanelUnpluggedText), this);
+  unplugged_ = new QCheckBox(ShownText(kPanelUnpluggedText), this);
   header->addWidget(unplugged_);
   layout->addLayout(header);
   connect(unplugged_, &QCheckBox::toggled, this,
           [this](bool on) { emit unpluggedChanged(index_, on); });
 
   for (const PanelCardSection& section : card.sections) {
-    layout->addWidget(Title(Latin1(section.title), this));
+    layout->addWidget(Title(ShownText(section.title), this));
     switch (section.kind) {
       case PanelCardKind::Leds:
-        leds_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Leds)), this);
+        leds_ = new LampGrid(PanelCardKind::Leds, this);
         layout->addWidget(leds_);
         break;
       case PanelCardKind::Digits:
@@ -69,7 +65,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
         layout->addWidget(digits_);
         break;
       case PanelCardKind::Datalines:
-        datalines_ = new LampGrid(QtColor(PanelLampColor(PanelCardKind::Datalines)), this);
+        datalines_ = new LampGrid(PanelCardKind::Datalines, this);
         layout->addWidget(datalines_);
         break;
       case PanelCardKind::Switches:
@@ -83,7 +79,7 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
     }
   }
   if (card.analog) {
-    layout->addWidget(Title(Latin1(kPanelAnalogTitle), this));
+    layout->addWidget(Title(ShownText(kPanelAnalogTitle), this));
     auto* row = new QHBoxLayout;
     analog_ = new QSlider(Qt::Horizontal, this);
     analog_->setRange(0, CORVALA_SIM_ANALOG_MAX);
@@ -100,21 +96,14 @@ BoardCard::BoardCard(std::uint32_t index, const PanelBoardInfo& info, QWidget* p
   ShowState(PanelBlankState(info.caps));
 }
 
-void BoardCard::ShowState(const PanelBoardState& state) {
+void CardView::ShowState(const PanelBoardState& state) {
   const BOARDCAPS& caps = info_.caps;
   const PanelBoardCondition condition = ConditionOf(state);
-  const QString word = Latin1(ConditionText(condition));
-  switch (condition) {
-    case PanelBoardCondition::Unplugged:
-      status_->setText(QStringLiteral("<span style='color:#b00'>%1</span>").arg(word));
-      break;
-    case PanelBoardCondition::Bound:
-      status_->setText(word);
-      break;
-    case PanelBoardCondition::NotBound:
-      status_->setText(QStringLiteral("<span style='color:#777'>%1</span>").arg(word));
-      break;
-  }
+  const QString word = ShownText(ConditionText(condition));
+  const std::optional<PanelColor> colour = PanelConditionColor(condition);
+  status_->setText(colour ? QStringLiteral("<span style='color:%1'>%2</span>")
+                                .arg(QtColor(*colour).name(QColor::HexRgb), word)
+                          : word);
   {
     const QSignalBlocker block(unplugged_);
     unplugged_->setChecked(state.unplugged);

@@ -8,7 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "BoardCard.h"
+#include "CardParts.h"
+#include "CardView.h"
 #include "LibraryText.h"
 #include "PanelCard.h"
 
@@ -72,18 +73,11 @@ void PanelWindow::TryAttach() {
 
 void PanelWindow::ShowStatus() {
   status_->setText(QString::fromStdString(session_.StatusText()));
-  switch (session_.Status()) {
-    case PanelSession::State::NotAttached:
-      status_->setStyleSheet(
-          QStringLiteral("QLabel { background: #fff3c4; color: #6a4a00; padding: 6px; }"));
-      break;
-    case PanelSession::State::Attaching:
-      break;
-    case PanelSession::State::Attached:
-      status_->setStyleSheet(
-          QStringLiteral("QLabel { background: #d9f2d9; color: #114411; padding: 6px; }"));
-      break;
-  }
+  // While attaching the line keeps the colours it had.
+  if (const std::optional<PanelStatusColors> colours = PanelStatusColor(session_.Status()))
+    status_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 6px; }")
+                               .arg(QtColor(colours->background).name(QColor::HexRgb),
+                                    QtColor(colours->text).name(QColor::HexRgb)));
 }
 
 void PanelWindow::Detached() {
@@ -92,7 +86,7 @@ void PanelWindow::Detached() {
     notifier_->deleteLater();
     notifier_ = nullptr;
   }
-  for (BoardCard* card : cards_) card->deleteLater();
+  for (CardView* card : cards_) card->deleteLater();
   cards_.clear();
   boardList_->clear();
   boardList_->setEnabled(false);
@@ -116,7 +110,7 @@ void PanelWindow::ShowStates() {
 }
 
 void PanelWindow::RebuildCards() {
-  for (BoardCard* card : cards_) delete card;
+  for (CardView* card : cards_) delete card;
   cards_.clear();
   boardList_->clear();
   const PanelRack& rack = session_.Rack();
@@ -126,16 +120,16 @@ void PanelWindow::RebuildCards() {
   placeholder_->setText(QString::fromLatin1(kPanelNoBoards));
   placeholder_->setVisible(rack.boards.empty());
   for (std::size_t i = 0; i < rack.boards.size(); ++i) {
-    auto* card = new BoardCard(static_cast<std::uint32_t>(i), rack.boards[i], cardArea_);
+    auto* card = new CardView(static_cast<std::uint32_t>(i), rack.boards[i], cardArea_);
     cardLayout_->insertWidget(cardLayout_->count() - 1, card);
-    connect(card, &BoardCard::switchChanged, this,
+    connect(card, &CardView::switchChanged, this,
             [this](std::uint32_t board, std::int32_t number, std::int32_t direction) {
               Show(session_.Press(board, number, direction));
             });
-    connect(card, &BoardCard::analogChanged, this, [this](std::uint32_t board, std::int32_t value) {
+    connect(card, &CardView::analogChanged, this, [this](std::uint32_t board, std::int32_t value) {
       Show(session_.SetAnalog(board, value));
     });
-    connect(card, &BoardCard::unpluggedChanged, this, [this](std::uint32_t board, bool unplugged) {
+    connect(card, &CardView::unpluggedChanged, this, [this](std::uint32_t board, bool unplugged) {
       Show(session_.SetUnplugged(board, unplugged));
     });
     cards_.push_back(card);
@@ -144,7 +138,7 @@ void PanelWindow::RebuildCards() {
 
 void PanelWindow::ShowCard(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= cards_.size()) return;
-  BoardCard* card = cards_[static_cast<std::size_t>(index)];
+  CardView* card = cards_[static_cast<std::size_t>(index)];
   // The card's top at the top of the view with the area's margin above it, as far as the area
   // scrolls: the first card shows the area from its top.
   scroll_->verticalScrollBar()->setValue(card->y() - cardLayout_->contentsMargins().top());

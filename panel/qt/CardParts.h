@@ -6,15 +6,25 @@
 #include <QColor>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "PanelCard.h"
+#include "PanelGeometry.h"
 #include "PanelProtocol.h"
+#include "PanelSwitchRules.h"
 
-// A grid of numbered cells, wrapped to the widget's width.
+inline QColor QtColor(PanelColor color) {
+  return QColor(color.red, color.green, color.blue);
+}
+inline QRect QtRect(const PanelRect& rect) {
+  return QRect(rect.left, rect.top, rect.width, rect.height);
+}
+
+// A grid of a section's numbered cells, wrapped to the widget's width (PanelCellGrid).
 class CellGrid : public QWidget {
  public:
-  CellGrid(QSize cell, QWidget* parent);
+  CellGrid(PanelCardKind kind, QWidget* parent);
 
   int CellCount() const { return count_; }
   // Where cell index (0-based, channel First + index) is drawn.
@@ -29,31 +39,33 @@ class CellGrid : public QWidget {
 
  protected:
   void SetCellCount(int count);
-  int Columns() const { return ColumnsFor(width()); }
+  int Columns() const { return Grid(width()).Columns(); }
+  // The grid at a width, and a cell of it at the widget's width.
+  PanelCellGrid Grid(int width) const;
+  PanelRect Cell(int index) const { return Grid(width()).Cell(static_cast<std::size_t>(index)); }
 
  private:
-  int ColumnsFor(int width) const;
-
-  QSize cell_;
+  PanelCardKind kind_;
   int count_ = 0;
 };
 
 // Lamps numbered First..Last: lit or dark (LEDs, data lines).
 class LampGrid : public CellGrid {
  public:
-  LampGrid(QColor lit, QWidget* parent);
+  // kind: LEDs or data lines, lit in their colour.
+  LampGrid(PanelCardKind kind, QWidget* parent);
 
   void SetLamps(std::int32_t first, const std::vector<std::uint8_t>& on);
   // The lamp itself inside its cell (for tests and hit checks).
   QRect LampRect(int index) const;
-  QColor LitColor() const { return lit_; }
-  QColor DarkColor() const;
+  QColor LitColor() const { return QtColor(lit_); }
+  QColor DarkColor() const { return QtColor(PanelDarkColor(lit_)); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QColor lit_;
+  PanelColor lit_;
   std::int32_t first_ = 0;
   std::vector<std::uint8_t> on_;
 };
@@ -79,10 +91,10 @@ class SegmentDisplay : public CellGrid {
   std::int32_t brightness_ = 0;
 };
 
-// Buttons for switches First..Last. Mouse down on a button reports (number, 1), mouse up
-// reports (number, 0) for the same button; a closed switch is drawn pushed in. The keyboard
-// likewise: the arrow keys move the focus between buttons, Space held down holds the focused
-// one pressed, and the focus leaving while it is held releases it.
+// Buttons for switches First..Last, as PanelSwitchRules has them: mouse down on a button reports
+// (number, 1), mouse up reports (number, 0) for the same button; a closed switch is drawn
+// pushed in. The keyboard likewise: the arrow keys move the focus between buttons, Space held
+// down holds the focused one pressed, and the focus leaving while it is held releases it.
 class SwitchPad : public CellGrid {
   Q_OBJECT
  public:
@@ -91,7 +103,7 @@ class SwitchPad : public CellGrid {
   void SetSwitches(std::int32_t first, const std::vector<std::uint8_t>& closed);
   std::int32_t NumberOf(int index) const { return first_ + index; }
   // The button the keyboard is on.
-  int FocusedIndex() const { return focused_; }
+  int FocusedIndex() const { return rules_.Focused(); }
 
  signals:
   void switchChanged(std::int32_t number, std::int32_t direction);
@@ -105,12 +117,11 @@ class SwitchPad : public CellGrid {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void Press(int index);
-  void Release();
+  // Repaints the switch sent and reports it.
+  void Send(const std::optional<PanelSwitchSend>& sent);
+  void UpdateCell(int index);
 
   std::int32_t first_ = 0;
   std::vector<std::uint8_t> closed_;
-  int held_ = -1;  // the button held down by the mouse or the space bar
-  bool heldByKey_ = false;
-  int focused_ = 0;
+  PanelSwitchRules rules_;
 };

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "BoardCard.h"
+#include "CardParts.h"
+#include "CardView.h"
 #include "PanelTransport.h"
-#include "PanelWidgets.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
 

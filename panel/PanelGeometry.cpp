@@ -1,0 +1,265 @@
+#include "PanelGeometry.h"
+
+#include <algorithm>
+
+namespace {
+
+// Design sizes, in 96-DPI pixels.
+constexpr int kCellGap = 4;
+constexpr int kLampSize = 16;
+constexpr int kGlyphHeight = 40;
+constexpr int kCardGap = 8;
+constexpr int kPad = 8;
+constexpr int kMinCardWidth = 120;
+constexpr int kHeaderHeight = 24;
+constexpr int kTitleHeight = 18;
+constexpr int kGridGap = 6;
+constexpr int kAnalogRow = 30;
+constexpr int kValueWidth = 48;
+constexpr int kToggleWidth = 110;
+
+// A segment of a glyph in design pixels from its cell's top left (left, top, right, bottom).
+struct DesignRect {
+  int left, top, right, bottom;
+};
+
+DesignRect SegmentInCell(int segment) {
+  const int x = 4, y = 2, l = 14, t = 4;
+  auto r = [](int left, int top, int width, int height) {
+    return DesignRect{left, top, left + width, top + height};
+  };
+  switch (segment) {
+    case 0:
+      return r(x + t / 2, y, l, t);  // a
+    case 1:
+      return r(x + l + t / 2, y + t / 2, t, l);  // b
+    case 2:
+      return r(x + l + t / 2, y + l + t + t / 2, t, l);  // c
+    case 3:
+      return r(x + t / 2, y + 2 * l + 2 * t, l, t);  // d
+    case 4:
+      return r(x - t / 2, y + l + t + t / 2, t, l);  // e
+    case 5:
+      return r(x - t / 2, y + t / 2, t, l);  // f
+    case 6:
+      return r(x + t / 2, y + l + t, l, t);  // g
+    default:
+      return r(x + l + t + 2, y + 2 * l + 2 * t, t, t);  // the decimal point
+  }
+}
+
+}  // namespace
+
+int PanelScale::operator()(int designPixels) const {
+  const long long product = static_cast<long long>(designPixels) * dpi_;
+  const long long rounded = product >= 0 ? (product + 48) / 96 : -((-product + 48) / 96);
+  return static_cast<int>(rounded);
+}
+
+PanelCellSize PanelCellSizeOf(PanelCardKind kind, PanelScale scale) {
+  switch (kind) {
+    case PanelCardKind::Leds:
+    case PanelCardKind::Datalines:
+      return {scale(26), scale(30)};
+    case PanelCardKind::Digits:
+      return {scale(26), scale(52)};  // the glyph and the number below it
+    case PanelCardKind::Switches:
+      return {scale(34), scale(24)};
+  }
+  return {};
+}
+
+// --- PanelCellGrid ----------------------------------------------------------------------------
+
+PanelCellGrid::PanelCellGrid(PanelCardKind kind, std::size_t count, int width, PanelScale scale)
+    : cell_(PanelCellSizeOf(kind, scale)), gap_(scale(kCellGap)), count_(count) {
+  columns_ = std::max(1, (width + gap_) / (cell_.width + gap_));
+}
+
+int PanelCellGrid::Rows() const {
+  const auto columns = static_cast<std::size_t>(columns_);
+  return static_cast<int>((count_ + columns - 1) / columns);
+}
+
+int PanelCellGrid::Height() const {
+  if (count_ == 0) return 0;
+  return Rows() * (cell_.height + gap_) - gap_;
+}
+
+int PanelCellGrid::WidthOf(int columns) const {
+  return columns * (cell_.width + gap_) - gap_;
+}
+
+PanelRect PanelCellGrid::Cell(std::size_t index) const {
+  const auto columns = static_cast<std::size_t>(columns_);
+  const int column = static_cast<int>(index % columns);
+  const int row = static_cast<int>(index / columns);
+  return {column * (cell_.width + gap_), row * (cell_.height + gap_), cell_.width, cell_.height};
+}
+
+int PanelCellGrid::CellAt(int x, int y) const {
+  if (x < 0 || y < 0 || cell_.width <= 0) return -1;
+  const int column = x / (cell_.width + gap_);
+  const int row = y / (cell_.height + gap_);
+  if (column >= columns_) return -1;
+  const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                            static_cast<std::size_t>(column);
+  if (index >= count_ || !Cell(index).Contains(x, y)) return -1;
+  return static_cast<int>(index);
+}
+
+// --- inside a cell ----------------------------------------------------------------------------
+
+PanelRect PanelLampRect(const PanelRect& cell, PanelScale scale) {
+  const int size = scale(kLampSize);
+  return {cell.left + (cell.width - size) / 2, cell.top + scale(1), size, size};
+}
+
+PanelRect PanelGlyphRect(const PanelRect& cell, PanelScale scale) {
+  return {cell.left, cell.top, cell.width, scale(kGlyphHeight)};
+}
+
+PanelRect PanelSegmentRect(const PanelRect& cell, int segment, PanelScale scale) {
+  // Each edge scaled on its own, so that neighbouring segments meet at every DPI.
+  const DesignRect s = SegmentInCell(segment);
+  return {cell.left + scale(s.left), cell.top + scale(s.top), scale(s.right) - scale(s.left),
+          scale(s.bottom) - scale(s.top)};
+}
+
+PanelRect PanelSwitchFace(const PanelRect& cell) {
+  return cell.Inset(1);
+}
+
+PanelRect PanelFocusRing(const PanelRect& cell) {
+  return cell.Inset(3);
+}
+
+// --- PanelCardStack ---------------------------------------------------------------------------
+
+void PanelCardStack::LayOut(const std::vector<PanelCardLayout>& cards, int width,
+                            PanelScale scale) {
+  scale_ = scale;
+  cards_.clear();
+  switches_.clear();
+  firstSwitch_.clear();
+  const int gap = scale(kCardGap);
+  const int pad = scale(kPad);
+  const int cardWidth = std::max(scale(kMinCardWidth), width - 2 * gap);
+  const int inner = cardWidth - 2 * pad;
+  const int frameWidth = width - 2 * gap;
+  int top = gap;
+  for (std::size_t b = 0; b < cards.size(); ++b) {
+    const PanelCardLayout& layout = cards[b];
+    Card card;
+    const int left = gap + pad;
+    card.header = {left, top + pad, frameWidth - 2 * pad - scale(kToggleWidth),
+                   scale(kHeaderHeight)};
+    card.toggle = {gap + cardWidth - pad - scale(kToggleWidth), top + pad, scale(kToggleWidth),
+                   scale(kHeaderHeight - 4)};
+    firstSwitch_.push_back(static_cast<int>(switches_.size()));
+    int y = top + pad + scale(kHeaderHeight);
+    for (const PanelCardSection& from : layout.sections) {
+      const PanelCellGrid grid(from.kind, from.count, inner, scale);
+      const Section section{from.kind,
+                            from.title,
+                            from.first,
+                            {left, y, frameWidth - 2 * pad, scale(kTitleHeight)},
+                            {left, y + scale(kTitleHeight), inner, grid.Height()},
+                            grid};
+      y = section.gridRect.Bottom() + scale(kGridGap);
+      if (from.kind == PanelCardKind::Switches)
+        for (std::size_t i = 0; i < from.count; ++i)
+          switches_.push_back({static_cast<int>(b), static_cast<int>(i)});
+      card.sections.push_back(section);
+    }
+    card.analog = layout.analog;
+    if (card.analog) {
+      card.analogTitle = {left, y, frameWidth - 2 * pad, scale(kTitleHeight)};
+      const int row = y + scale(kTitleHeight);
+      card.slider = {left, row, inner - scale(kValueWidth), scale(kAnalogRow - 4)};
+      card.analogValue = {gap + frameWidth - pad - scale(kValueWidth), row, scale(kValueWidth),
+                          scale(kAnalogRow - 4)};
+      y = row + scale(kAnalogRow);
+    }
+    card.frame = {gap, top, frameWidth, y + pad - top};
+    top = card.frame.Bottom() + gap;
+    cards_.push_back(std::move(card));
+  }
+  height_ = top;
+}
+
+int PanelCardStack::MostScroll(int viewHeight) const {
+  return std::max(0, height_ - viewHeight);
+}
+
+int PanelCardStack::ScrollTo(std::size_t board) const {
+  return board < cards_.size() ? cards_[board].frame.top - scale_(kCardGap) : 0;
+}
+
+std::size_t PanelCardStack::FirstBelow(int top) const {
+  const auto below = std::partition_point(
+      cards_.begin(), cards_.end(), [top](const Card& card) { return card.frame.Bottom() < top; });
+  return static_cast<std::size_t>(below - cards_.begin());
+}
+
+const PanelCardStack::Section* PanelCardStack::SectionOf(std::size_t board,
+                                                         PanelCardKind kind) const {
+  if (board >= cards_.size()) return nullptr;
+  for (const Section& section : cards_[board].sections)
+    if (section.kind == kind) return &section;
+  return nullptr;
+}
+
+PanelRect PanelCardStack::CellOf(std::size_t board, PanelCardKind kind, std::size_t index) const {
+  const Section* section = SectionOf(board, kind);
+  if (section == nullptr || index >= section->grid.Count()) return {};
+  return section->grid.Cell(index).Moved(section->gridRect.left, section->gridRect.top);
+}
+
+PanelRect PanelCardStack::ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
+                                      int segment) const {
+  const PanelRect cell = CellOf(board, kind, index);
+  if (cell.width == 0) return {};
+  switch (kind) {
+    case PanelCardKind::Leds:
+    case PanelCardKind::Datalines:
+      return PanelLampRect(cell, scale_);
+    case PanelCardKind::Digits:
+      return PanelSegmentRect(cell, segment, scale_);
+    case PanelCardKind::Switches:
+      return cell;
+  }
+  return {};
+}
+
+PanelSwitchRef PanelCardStack::SwitchAt(int x, int y) const {
+  for (std::size_t b = FirstBelow(y + 1); b < cards_.size(); ++b) {
+    const Card& card = cards_[b];
+    if (y < card.frame.top) break;
+    const Section* section = SectionOf(b, PanelCardKind::Switches);
+    if (section == nullptr) return {};
+    const int index = section->grid.CellAt(x - section->gridRect.left, y - section->gridRect.top);
+    if (index < 0) return {};
+    return {static_cast<int>(b), index};
+  }
+  return {};
+}
+
+int PanelCardStack::RunIndexOf(PanelSwitchRef ref) const {
+  if (ref.board < 0 || static_cast<std::size_t>(ref.board) >= cards_.size()) return -1;
+  const Section* section = SectionOf(static_cast<std::size_t>(ref.board), PanelCardKind::Switches);
+  if (section == nullptr || ref.index < 0 ||
+      static_cast<std::size_t>(ref.index) >= section->grid.Count())
+    return -1;
+  return firstSwitch_[static_cast<std::size_t>(ref.board)] + ref.index;
+}
+
+int PanelCardStack::SwitchColumns(std::size_t board) const {
+  const Section* section = SectionOf(board, PanelCardKind::Switches);
+  return section != nullptr ? section->grid.Columns() : 1;
+}
+
+std::int32_t PanelCardStack::SwitchNumber(PanelSwitchRef ref) const {
+  const Section* section = SectionOf(static_cast<std::size_t>(ref.board), PanelCardKind::Switches);
+  return section != nullptr ? section->first + ref.index : 0;
+}

@@ -1,0 +1,271 @@
+#include "Win32PanelDriver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "PanelWindowDriver.h"
+#include "WideText.h"
+
+namespace panel_test {
+
+bool RunUntil(PanelWindow& frame, const std::function<bool()>& done, int timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    frame.RunOnce(0);
+    if (done()) return true;
+    if (GetTickCount64() >= end) return done();
+    frame.RunOnce(5);
+  }
+}
+
+void RunFor(PanelWindow& frame, int ms) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
+  RunUntil(
+      frame, [end] { return GetTickCount64() >= end; }, ms + 1000);
+}
+
+LPARAM PointIn(const RECT& rect) {
+  return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+POINT Centre(const RECT& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+void MouseDown(PanelWindow& frame, HWND target, LPARAM at) {
+  PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  frame.RunOnce(0);
+}
+
+void MouseUp(PanelWindow& frame, HWND target, LPARAM at) {
+  PostMessageW(target, WM_MOUSEMOVE, MK_LBUTTON, at);
+  PostMessageW(target, WM_LBUTTONUP, 0, at);
+  frame.RunOnce(0);
+}
+
+void KeyDown(PanelWindow& frame, HWND target, UINT vk, bool repeat) {
+  // Bit 30: the key was down before (a repeat).
+  const LPARAM flags = repeat ? static_cast<LPARAM>(0x40000001u) : 1;
+  PostMessageW(target, WM_KEYDOWN, vk, flags);
+  frame.RunOnce(0);
+}
+
+void KeyUp(PanelWindow& frame, HWND target, UINT vk) {
+  PostMessageW(target, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+  frame.RunOnce(0);
+}
+
+COLORREF CardPixel(HWND cards, POINT at) {
+  RECT client{};
+  GetClientRect(cards, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(cards, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  const COLORREF pixel = GetPixel(dc, at.x, at.y);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixel;
+}
+
+std::wstring TextOf(HWND control) {
+  const auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  SendMessageW(control, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length);
+  return text;
+}
+
+std::wstring ComboLine(HWND combo, int index) {
+  const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == CB_ERR) return L"(none)";
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+}  // namespace panel_test
+
+namespace panel_window_test {
+namespace {
+
+using namespace panel_test;
+
+PanelRect FromRect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+UINT VirtualKey(PanelKey key) {
+  switch (key) {
+    case PanelKey::kLeft:
+      return VK_LEFT;
+    case PanelKey::kRight:
+      return VK_RIGHT;
+    case PanelKey::kDown:
+      return VK_DOWN;
+    case PanelKey::kSpace:
+      return VK_SPACE;
+    case PanelKey::kEnd:
+      return VK_END;
+    case PanelKey::kHome:
+      return VK_HOME;
+  }
+  return 0;
+}
+
+// The panel window driver for the Win32 window: input posted through its queue as the system
+// would post it, and its card area painted into a bitmap to read the pixels back.
+class Win32PanelWindowDriver : public PanelWindowDriver {
+ public:
+  ~Win32PanelWindowDriver() override { Close(); }
+
+  void Open(const std::string& endpoint) override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    window_ = std::make_unique<PanelWindow>(endpoint);
+    window_->Show();
+    SetForegroundWindow(window_->Handle());
+  }
+  void Close() override {
+    if (!window_) return;
+    window_.reset();
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  const PanelSession& Session() override { return window_->Session(); }
+
+  bool RunUntil(const std::function<bool()>& done, int timeoutMs) override {
+    return panel_test::RunUntil(*window_, done, timeoutMs);
+  }
+  void RunFor(int ms) override { panel_test::RunFor(*window_, ms); }
+  void Resize(int width, int height) override {
+    SetWindowPos(window_->Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    window_->RunOnce(0);
+  }
+
+  std::string StatusText() override { return Utf8FromWide(TextOf(window_->StatusLine())); }
+  std::size_t CardCount() override { return window_->CardCount(); }
+  bool BoardListEnabled() override { return IsWindowEnabled(window_->BoardList()) != FALSE; }
+  std::vector<std::string> BoardListLines() override {
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageW(window_->BoardList(), CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < count; ++i)
+      lines.push_back(Utf8FromWide(ComboLine(window_->BoardList(), i)));
+    return lines;
+  }
+  int BoardListChoice() override {
+    return static_cast<int>(SendMessageW(window_->BoardList(), CB_GETCURSEL, 0, 0));
+  }
+
+  PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
+                        int segment) override {
+    return FromRect(window_->ChannelRect(board, kind, index, segment));
+  }
+  PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
+                      int segment) override {
+    const COLORREF pixel =
+        CardPixel(window_->CardArea(), Centre(window_->ChannelRect(board, kind, index, segment)));
+    return {GetRValue(pixel), GetGValue(pixel), GetBValue(pixel)};
+  }
+
+  void MouseDown(std::size_t board, std::size_t index) override {
+    panel_test::MouseDown(*window_, window_->CardArea(), SwitchPoint(board, index));
+  }
+  void MouseUp(std::size_t board, std::size_t index) override {
+    panel_test::MouseUp(*window_, window_->CardArea(), SwitchPoint(board, index));
+  }
+  void ClickBesideSwitch(std::size_t board) override {
+    const RECT first = window_->ChannelRect(board, PanelCardKind::Switches, 0);
+    Click(window_->CardArea(), MAKELPARAM(first.right + 1, first.top + 2));
+  }
+  void ClickOffTheButtons() override { Click(window_->CardArea(), MAKELPARAM(1, 1)); }
+  void ClickUnplugged(std::size_t board) override {
+    HWND toggle = window_->UnpluggedOf(board);
+    RECT place{};
+    GetClientRect(toggle, &place);
+    Click(toggle, PointIn(place));
+  }
+  bool UnpluggedChecked(std::size_t board) override {
+    return SendMessageW(window_->UnpluggedOf(board), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+  bool HasAnalog(std::size_t board) override { return window_->AnalogOf(board) != nullptr; }
+  int AnalogPosition(std::size_t board) override {
+    return static_cast<int>(SendMessageW(window_->AnalogOf(board), TBM_GETPOS, 0, 0));
+  }
+
+  void Focus(PanelControl control, std::size_t board) override {
+    SetFocus(ControlOf(control, board));
+    window_->RunOnce(0);
+  }
+  bool HasFocus(PanelControl control, std::size_t board) override {
+    if (GetFocus() != ControlOf(control, board)) return false;
+    return control != PanelControl::kSwitches ||
+           window_->FocusedSwitch().first == static_cast<int>(board);
+  }
+  void KeyDown(PanelKey key, bool repeat) override {
+    panel_test::KeyDown(*window_, GetFocus(), VirtualKey(key), repeat);
+  }
+  void KeyUp(PanelKey key) override { panel_test::KeyUp(*window_, GetFocus(), VirtualKey(key)); }
+  std::pair<int, int> FocusedSwitch() override { return window_->FocusedSwitch(); }
+
+  int ScrollPosition() override { return window_->ScrollPosition(); }
+  int ViewHeight() override {
+    RECT view{};
+    GetClientRect(window_->CardArea(), &view);
+    return view.bottom;
+  }
+  int MostScroll() override {
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(window_->CardArea(), SB_VERT, &info);
+    return std::max(0, info.nMax + 1 - static_cast<int>(info.nPage));
+  }
+  int CardTop(std::size_t board) override { return window_->CardTop(board); }
+
+ private:
+  LPARAM SwitchPoint(std::size_t board, std::size_t index) const {
+    return PointIn(window_->ChannelRect(board, PanelCardKind::Switches, index));
+  }
+  void Click(HWND target, LPARAM at) {
+    panel_test::MouseDown(*window_, target, at);
+    panel_test::MouseUp(*window_, target, at);
+  }
+  // The card area is the one control of every card's switches.
+  HWND ControlOf(PanelControl control, std::size_t board) const {
+    switch (control) {
+      case PanelControl::kBoardList:
+        return window_->BoardList();
+      case PanelControl::kSwitches:
+        return window_->CardArea();
+      case PanelControl::kUnplugged:
+        return window_->UnpluggedOf(board);
+      case PanelControl::kAnalog:
+        return window_->AnalogOf(board);
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<PanelWindow> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<PanelWindowDriver> MakePanelWindowDriver() {
+  return std::make_unique<Win32PanelWindowDriver>();
+}
+
+}  // namespace panel_window_test

@@ -1,0 +1,249 @@
+// The panel window over the simulated library's real endpoint, driven with real input: detached
+// until a console opens, then one card per board; a switch held by the mouse or the space bar,
+// the analog slider and the unplugged toggle reach the library; what the console sets lights
+// the cards; the board list jumps to a card. Written once over the panel window's driver, so
+// every case runs against the Qt and the Win32 window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "CorvalaSimConstants.h"
+#include "EndpointFixture.h"
+#include "PanelWindowDriver.h"
+
+using namespace panel_window_test;
+
+namespace {
+
+class PanelWindowOnEndpoint : public EndpointTest {
+ protected:
+  void TearDown() override {
+    panel_->Close();
+    EndpointTest::TearDown();
+  }
+
+  void Open(const std::string& endpoint) { panel_->Open(endpoint); }
+  // The console first, then the panel on its endpoint, attached with every card made.
+  void OpenAttached() {
+    OpenLikeTheConsole();
+    Open(OwnEndpoint());
+    EXPECT_TRUE(panel_->RunUntil([&] {
+      return panel_->Session().Attached() && panel_->CardCount() == CorvalaSim_BoardCount();
+    })) << panel_->StatusText();
+  }
+
+  const PanelRack& Rack() { return panel_->Session().Rack(); }
+  const BOARDCAPS& Caps(std::size_t board) { return Rack().boards[board].caps; }
+  // The first board with an analog input.
+  std::size_t AnalogBoard() {
+    for (std::size_t b = 0; b < panel_->CardCount(); ++b)
+      if (panel_->HasAnalog(b)) return b;
+    ADD_FAILURE() << "no board with an analog input";
+    return 0;
+  }
+  bool SeenEvent(int count, int number, int direction) const {
+    return events.load() == count && lastSwitch.load() == number &&
+           lastDirection.load() == direction;
+  }
+  static bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+  }
+
+  std::unique_ptr<PanelWindowDriver> panel_ = MakePanelWindowDriver();
+};
+
+TEST_F(PanelWindowOnEndpoint, IsNotAttachedUntilAConsoleStartsThenAttachesAndDetachesAgain) {
+  Open("");
+  EXPECT_TRUE(StartsWith(panel_->StatusText(), "Not attached: no console is running"))
+      << panel_->StatusText();
+  EXPECT_EQ(panel_->CardCount(), 0u);
+  EXPECT_FALSE(panel_->BoardListEnabled());
+  panel_->RunFor(2 * PanelSession::kRetryMs);
+  EXPECT_FALSE(panel_->Session().Attached());
+
+  // The retry timer finds the console once it serves its endpoint.
+  OpenLikeTheConsole();
+  ASSERT_TRUE(panel_->RunUntil([&] { return panel_->CardCount() == CorvalaSim_BoardCount(); }))
+      << panel_->StatusText();
+  EXPECT_EQ(panel_->StatusText(), panel_->Session().StatusText());
+  EXPECT_TRUE(StartsWith(panel_->StatusText(), "Attached to console "));
+  // The board list: one line per board, in the rack's order.
+  const std::vector<std::string> lines = panel_->BoardListLines();
+  ASSERT_EQ(lines.size(), CorvalaSim_BoardCount());
+  for (std::size_t b = 0; b < lines.size(); ++b)
+    EXPECT_EQ(lines[b], PanelBoardListEntry(Rack().boards[b]));
+  EXPECT_TRUE(panel_->BoardListEnabled());
+
+  Corvala_CloseControllers_std();
+  ASSERT_TRUE(panel_->RunUntil([&] { return panel_->CardCount() == 0; }));
+  EXPECT_TRUE(StartsWith(panel_->StatusText(), "Not attached: "));
+  EXPECT_TRUE(panel_->BoardListLines().empty());
+
+  // And again when the next console opens.
+  OpenLikeTheConsole();
+  EXPECT_TRUE(panel_->RunUntil([&] { return panel_->CardCount() == CorvalaSim_BoardCount(); }));
+}
+
+TEST_F(PanelWindowOnEndpoint, MouseDownPressesAndMouseUpReleasesTheSameSwitchWhereverReleased) {
+  OpenAttached();
+  ASSERT_GT(panel_->ChannelRect(0, PanelCardKind::Switches, 17).width, 0);
+  const int number = Caps(0).nSwitchFirst + 17;
+  const int before = events.load();
+  panel_->MouseDown(0, 17);
+  ASSERT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 1, number, 1); }))
+      << lastSwitch.load() << " " << lastDirection.load();
+  EXPECT_EQ(lastHandle.load(), HandleOf(0));
+  EXPECT_EQ(panel_->FocusedSwitch(), std::make_pair(0, 17));
+  EXPECT_TRUE(panel_->HasFocus(PanelControl::kSwitches, 0));
+
+  // Released over another button: the one pressed is released, and nothing else is sent.
+  panel_->MouseUp(0, 3);
+  ASSERT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 2, number, 0); }))
+      << lastSwitch.load() << " " << lastDirection.load();
+  panel_->RunFor(100);
+  EXPECT_EQ(events.load(), before + 2);
+
+  // Between buttons, and outside every button, a press sends nothing.
+  panel_->ClickBesideSwitch(0);
+  panel_->ClickOffTheButtons();
+  panel_->RunFor(100);
+  EXPECT_EQ(events.load(), before + 2);
+}
+
+TEST_F(PanelWindowOnEndpoint, SpaceOnTheFocusedSwitchPressesItUntilReleasedAndArrowsMoveTheFocus) {
+  OpenAttached();
+  panel_->Focus(PanelControl::kSwitches, 0);
+  ASSERT_EQ(panel_->FocusedSwitch(), std::make_pair(0, 0));
+  panel_->KeyDown(PanelKey::kRight);
+  panel_->KeyDown(PanelKey::kRight);
+  panel_->KeyUp(PanelKey::kRight);
+  ASSERT_EQ(panel_->FocusedSwitch(), std::make_pair(0, 2));
+
+  const int number = Caps(0).nSwitchFirst + 2;
+  const int before = events.load();
+  panel_->KeyDown(PanelKey::kSpace);
+  ASSERT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 1, number, 1); }));
+  // The key's repeats while held send nothing more.
+  panel_->KeyDown(PanelKey::kSpace, true);
+  panel_->KeyDown(PanelKey::kSpace, true);
+  panel_->RunFor(100);
+  EXPECT_EQ(events.load(), before + 1);
+  panel_->KeyUp(PanelKey::kSpace);
+  EXPECT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 2, number, 0); }));
+
+  // Down a row: as many switches on as the card's row holds.
+  const PanelRect first = panel_->ChannelRect(0, PanelCardKind::Switches, 0);
+  int perRow = 0;
+  for (std::size_t i = 0; i < Rack().states[0].switches.size(); ++i)
+    if (panel_->ChannelRect(0, PanelCardKind::Switches, i).top == first.top) ++perRow;
+  panel_->KeyDown(PanelKey::kDown);
+  EXPECT_EQ(panel_->FocusedSwitch(), std::make_pair(0, 2 + perRow));
+}
+
+TEST_F(PanelWindowOnEndpoint, TheFocusLeavingWhileSpaceIsHeldReleasesTheSwitch) {
+  OpenAttached();
+  panel_->Focus(PanelControl::kSwitches, 0);
+  const int number = Caps(0).nSwitchFirst;
+  const int before = events.load();
+  panel_->KeyDown(PanelKey::kSpace);
+  ASSERT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 1, number, 1); }));
+  panel_->Focus(PanelControl::kBoardList);
+  EXPECT_TRUE(panel_->RunUntil([&] { return SeenEvent(before + 2, number, 0); }));
+}
+
+TEST_F(PanelWindowOnEndpoint, TheSliderSendsTheAnalogValueAndFollowsTheConsole) {
+  OpenAttached();
+  const std::size_t board = AnalogBoard();
+  panel_->Focus(PanelControl::kAnalog, board);
+  panel_->KeyDown(PanelKey::kEnd);
+  panel_->KeyUp(PanelKey::kEnd);
+  ASSERT_TRUE(panel_->RunUntil([&] {
+    return Rack().states[board].analog == CORVALA_SIM_ANALOG_MAX;
+  })) << Rack().states[board].analog;
+  std::int32_t value = -1;
+  ASSERT_EQ(CorvalaSim_GetAnalog(board, &value), 0);
+  EXPECT_EQ(value, CORVALA_SIM_ANALOG_MAX);
+  panel_->KeyDown(PanelKey::kLeft);
+  ASSERT_TRUE(
+      panel_->RunUntil([&] { return Rack().states[board].analog == CORVALA_SIM_ANALOG_MAX - 1; }));
+
+  // A value set elsewhere moves the slider, and sends nothing back.
+  ASSERT_EQ(CorvalaSim_SetAnalog(board, 200), 0);
+  EXPECT_TRUE(panel_->RunUntil([&] { return panel_->AnalogPosition(board) == 200; }))
+      << panel_->AnalogPosition(board);
+  panel_->RunFor(100);
+  EXPECT_EQ(Rack().states[board].analog, 200);
+}
+
+TEST_F(PanelWindowOnEndpoint, TheUnpluggedToggleUnplugsAndPlugsTheBoard) {
+  OpenAttached();
+  panel_->ClickUnplugged(1);
+  ASSERT_TRUE(panel_->RunUntil([&] { return Rack().states[1].unplugged; }));
+  EXPECT_TRUE(panel_->UnpluggedChecked(1));
+  EXPECT_FALSE(Rack().states[0].unplugged);
+
+  // Space on the focused toggle, as on any check box.
+  panel_->Focus(PanelControl::kUnplugged, 1);
+  panel_->KeyDown(PanelKey::kSpace);
+  panel_->KeyUp(PanelKey::kSpace);
+  ASSERT_TRUE(panel_->RunUntil([&] { return !Rack().states[1].unplugged; }));
+  EXPECT_FALSE(panel_->UnpluggedChecked(1));
+}
+
+TEST_F(PanelWindowOnEndpoint, WhatTheConsoleSetsLightsTheLampAndTheDigit) {
+  OpenAttached();
+  const CorvalaHandle handle = HandleOf(0);
+  const PanelColor lit = PanelLampColor(PanelCardKind::Leds);
+  const PanelColor dark = PanelDarkColor(lit);
+  const std::size_t lamp = static_cast<std::size_t>(12 - Caps(0).nLEDFirst);
+  EXPECT_EQ(panel_->ColourAt(0, PanelCardKind::Leds, lamp), dark);
+
+  ASSERT_EQ(Corvala_LED_Set_std(handle, 12, true), API_RESULT_OK);
+  EXPECT_TRUE(
+      panel_->RunUntil([&] { return panel_->ColourAt(0, PanelCardKind::Leds, lamp) == lit; }));
+  EXPECT_EQ(panel_->ColourAt(0, PanelCardKind::Leds, lamp + 1), dark);
+
+  // "1" lights segments b and c of the first digit, at the board's brightness.
+  ASSERT_EQ(Corvala_Brightness_Set_std(handle, 15), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Display_std(handle, "1", Caps(0).n7SegmentFirst), API_RESULT_OK);
+  auto segment = [&](int s) { return panel_->ColourAt(0, PanelCardKind::Digits, 0, s); };
+  const PanelColor on = PanelSegmentColor(15);
+  EXPECT_TRUE(panel_->RunUntil([&] { return segment(1) == on && segment(2) == on; }));
+  EXPECT_NE(segment(0), on);
+  EXPECT_NE(segment(6), on);
+
+  // Dimmed: the same segments in the lower level's colour.
+  ASSERT_EQ(Corvala_Brightness_Set_std(handle, 0), API_RESULT_OK);
+  const PanelColor dim = PanelSegmentColor(0);
+  EXPECT_TRUE(panel_->RunUntil([&] { return segment(1) == dim; }));
+}
+
+TEST_F(PanelWindowOnEndpoint, TheBoardListScrollsTheChosenCardToTheTop) {
+  OpenAttached();
+  // Short enough that the last card starts below the view.
+  panel_->Resize(600, 300);
+  const std::size_t last = panel_->CardCount() - 1;
+  ASSERT_TRUE(panel_->RunUntil([&] { return panel_->MostScroll() > 0; }));
+  ASSERT_EQ(panel_->ScrollPosition(), 0);
+  ASSERT_GT(panel_->CardTop(last), panel_->ViewHeight());
+  panel_->Focus(PanelControl::kBoardList);
+  for (std::size_t i = 0; i <= last; ++i) panel_->KeyDown(PanelKey::kDown);
+  ASSERT_EQ(panel_->BoardListChoice(), static_cast<int>(last));
+  EXPECT_GT(panel_->ScrollPosition(), 0);
+  EXPECT_GE(panel_->CardTop(last), 0);
+  EXPECT_LT(panel_->CardTop(last), panel_->ViewHeight());
+  // The card's top at the top of the view with the margin the first card has above it, or the
+  // view scrolled as far as it goes.
+  const int position = panel_->ScrollPosition();
+  const int margin = panel_->CardTop(0) + position;
+  EXPECT_EQ(position, std::min(panel_->CardTop(last) + position - margin, panel_->MostScroll()));
+
+  // Back to the first: at the top again.
+  panel_->KeyDown(PanelKey::kHome);
+  EXPECT_EQ(panel_->ScrollPosition(), 0);
+  EXPECT_GT(panel_->CardTop(0), 0);
+}
+
+}  // namespace
