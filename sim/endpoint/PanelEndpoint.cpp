@@ -44,8 +44,10 @@ struct Panel {
 
   std::size_t Unsent() const { return out.size() - outSent; }
   void Queue(const std::vector<std::uint8_t>& frame) {
-    if (outSent == out.size()) {
-      out.clear();
+    // What was sent goes first: out holds what is unsent and nothing more, however seldom a
+    // slow panel takes all of it.
+    if (outSent > 0) {
+      out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(outSent));
       outSent = 0;
     }
     out.insert(out.end(), frame.begin(), frame.end());
