@@ -32,8 +32,9 @@
 // writes and never reads has stopped reading too). So is a panel that sends anything malformed,
 // oversized or out of range. A Hello that finds kMaxPanels attached takes the place of the panel
 // whose requests have waited so for the longest, and is refused only when none waits so: the
-// slots are never all held by panels that write and do not read, however fast they come and go,
-// and one that reads is never held back by its requests long, so it keeps its place.
+// places are never all held by panels that write and do not read, however fast they come and
+// go. A panel that reads has taken something since one that does not last did, so it is not the
+// one that gives way while such a panel holds a place.
 #pragma once
 
 #include <chrono>
