@@ -39,6 +39,9 @@ class PanelConnection {
   PanelIo Write(std::span<const std::uint8_t> from, std::size_t& put);
   // True when the other end has closed, seen without reading what it sent.
   bool PeerClosed() const;
+  // True when Read would give something now (or say the other end closed), seen without
+  // taking it.
+  bool HasInput() const;
   // What an event loop waits on: the socket's descriptor, or the handle of the event the
   // connection's reads and writes signal. -1 when closed.
   std::intptr_t WaitHandle() const;

@@ -97,6 +97,12 @@ bool PanelConnection::PeerClosed() const {
   return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+bool PanelConnection::HasInput() const {
+  if (!impl_) return false;
+  pollfd p{impl_->fd.Get(), POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 std::intptr_t PanelConnection::WaitHandle() const {
   return impl_ ? impl_->fd.Get() : -1;
 }

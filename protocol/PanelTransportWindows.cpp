@@ -290,6 +290,15 @@ struct PanelConnection::Impl {
     }
   }
   bool Buffered() const { return inStart < inEnd; }
+  bool HasInput() {
+    CollectRead();
+    if (Buffered() || inClosed || inFailed) return true;
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe.Get(), nullptr, 0, nullptr, &available, nullptr)) {
+      return BrokenPipe(GetLastError());
+    }
+    return available > 0;
+  }
   bool PeerGone() {
     CollectRead();
     if (inClosed || inFailed) return true;
@@ -428,6 +437,10 @@ PanelIo PanelConnection::Write(std::span<const std::uint8_t> from, std::size_t& 
 
 bool PanelConnection::PeerClosed() const {
   return !impl_ || impl_->PeerGone();
+}
+
+bool PanelConnection::HasInput() const {
+  return impl_ && impl_->HasInput();
 }
 
 std::intptr_t PanelConnection::WaitHandle() const {

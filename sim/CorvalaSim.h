@@ -74,7 +74,7 @@ CORVALA_SIM_EXPORT int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size
 
 /*
  * Back to the start: library closed (delivery thread joined), default rack, output state
- * cleared, failures and journal emptied, analog drift on.
+ * cleared, failures and journal emptied, analog drift on, the panel endpoint's patience its own.
  */
 CORVALA_SIM_EXPORT void CorvalaSim_Reset(void);
 
@@ -166,6 +166,11 @@ CORVALA_SIM_EXPORT int CorvalaSim_JournalEntry(size_t index, CorvalaSimCall* cal
 CORVALA_SIM_EXPORT void CorvalaSim_ClearJournal(void);
 /* Turns recording of calls on (default) or off, e.g. for benchmarks. */
 CORVALA_SIM_EXPORT void CorvalaSim_SetJournaling(int on);
+
+/* How long, in milliseconds, the panel endpoint keeps a panel that stopped reading before it
+ * drops it (3000 unless set; 0 restores that, as CorvalaSim_Reset does): for a test that holds a
+ * panel back on purpose for longer than that on a loaded machine. */
+CORVALA_SIM_EXPORT void CorvalaSim_SetPanelPatience(uint32_t milliseconds);
 
 #ifdef __cplusplus
 }

@@ -1,14 +1,18 @@
 // The panel endpoint under heavy and hostile load; every figure is a counter of one run.
 //   BM_Flood                  5 s of a panel sending presses as fast as it can and never
-//                             reading, while the console changes an LED every 5 ms and a second
-//                             panel reads: growth of this process's resident memory, frames per
-//                             second the reading panel got, presses answered OK and presses
-//                             that reached the console's callback
+//                             reading (kept all along, past the endpoint's patience, to weigh
+//                             what it costs), while the console changes an LED every 5 ms and
+//                             a second panel reads: growth of this process's resident memory,
+//                             frames per second the reading panel got, presses answered OK and
+//                             presses that reached the console's callback
 //   BM_BigRack                a rack file of 100 boards with 65,536 channels of each kind:
 //                             Corvala_LED_Set_std p50 / p99.9 / max without a panel, while one
 //                             attaches, and with one attached; the time to attach
 //   BM_AttachPastSilentOnes   the time for a panel to attach while 200 connections that never
 //                             say Hello are held
+//   BM_AttachPastWriteOnlyOnes  sixteen panels that said Hello and then only send presses, one
+//                             in every place: growth of this process's resident memory once
+//                             their writes are blocked, and the time for a panel to attach then
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,6 +82,7 @@ void BM_Flood(benchmark::State& state) {
   RuntimeDir();
   CorvalaSim_Reset();
   CorvalaSim_SetJournaling(0);
+  CorvalaSim_SetPanelPatience(60000);
   const CorvalaHandle board0 = OpenLikeTheConsole();
   CorvalaSim_WaitIdle();
   for (auto _ : state) {
@@ -276,6 +281,54 @@ void BM_AttachPastSilentOnes(benchmark::State& state) {
   Corvala_CloseControllers_std();
 }
 BENCHMARK(BM_AttachPastSilentOnes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AttachPastWriteOnlyOnes(benchmark::State& state) {
+  constexpr std::size_t kPlaces = 16;
+  RuntimeDir();
+  CorvalaSim_Reset();
+  CorvalaSim_SetJournaling(0);
+  OpenLikeTheConsole();
+  CorvalaSim_WaitIdle();
+  for (auto _ : state) {
+    const double rssBefore = ResidentMegabytes();
+    std::atomic<bool> stop{false};
+    std::vector<PanelConnection> flooders(kPlaces);
+    std::vector<std::atomic<std::uint32_t>> sent(kPlaces);
+    std::vector<std::thread> threads;
+    std::string error;
+    for (std::size_t i = 0; i < kPlaces; ++i) {
+      flooders[i] = ConnectPanelEndpoint(Endpoint(), error);
+      // Each floods from a thread that outlives its writes (on Windows a write in flight goes
+      // with its thread).
+      threads.emplace_back([&, i] { FloodPresses(flooders[i], stop, sent[i]); });
+    }
+    // Blocked: none of them got a request through for a while.
+    auto total = [&] {
+      std::uint64_t n = 0;
+      for (const auto& s : sent) n += s.load();
+      return n;
+    };
+    const auto giveUp = Clock::now() + 10s;
+    for (std::uint64_t last = ~0ull; total() != last && Clock::now() < giveUp;) {
+      last = total();
+      std::this_thread::sleep_for(200ms);
+    }
+    const double rssHeld = ResidentMegabytes();
+    const auto t0 = Clock::now();
+    PanelClient client;
+    const bool ok = client.Connect(Endpoint(), error) && client.WaitForRack(10s);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    stop.store(true);
+    for (std::thread& t : threads) t.join();
+    if (!ok) state.SkipWithError("no attach past the write-only panels");
+    state.counters["write_only_panels"] = static_cast<double>(kPlaces);
+    state.counters["requests_sent"] = static_cast<double>(total());
+    state.counters["rss_growth_MB"] = rssHeld - rssBefore;
+    state.counters["attach_ms"] = ms;
+  }
+  Corvala_CloseControllers_std();
+}
+BENCHMARK(BM_AttachPastWriteOnlyOnes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -106,6 +106,7 @@ void CorvalaSim_Reset(void) {
   sim.failures = {};
   sim.journal.clear();
   sim.journaling = true;
+  sim.panelPatience.store(0);
   MarkChanged(sim);
   const uint64_t version = sim.version.load(std::memory_order_relaxed);
   lock.unlock();
@@ -307,6 +308,10 @@ void CorvalaSim_SetJournaling(int on) {
   Simulator& sim = Sim();
   std::lock_guard lock(sim.mutex);
   sim.journaling = on != 0;
+}
+
+void CorvalaSim_SetPanelPatience(uint32_t milliseconds) {
+  Sim().panelPatience.store(milliseconds);
 }
 
 }  // extern "C"

@@ -96,6 +96,8 @@ struct Simulator {
   uint64_t rackChanged = 0;
   uint64_t generation = 0;
   std::atomic<SimListener*> listener{nullptr};
+  // CorvalaSim_SetPanelPatience's milliseconds; 0 leaves the endpoint's own.
+  std::atomic<uint32_t> panelPatience{0};
 
   // Switch delivery: the thread waits on work; callers waiting for an in-flight delivery or
   // for an empty queue wait on settled.

@@ -86,6 +86,12 @@ std::size_t QueuedSwitchEvents() {
   return sim.queue.size() + (sim.inFlight ? 1 : 0);
 }
 
+std::optional<std::chrono::milliseconds> PanelPatience() {
+  const uint32_t set = Sim().panelPatience.load();
+  if (set == 0) return std::nullopt;
+  return std::chrono::milliseconds(set);
+}
+
 void SetSimListener(SimListener* listener) {
   Sim().listener.store(listener);
 }

@@ -2,8 +2,10 @@
 // a listener told of opens, closes and state changes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "SimRack.h"
@@ -59,6 +61,10 @@ std::vector<int32_t> AnalogValues(uint64_t generation);
 
 // Switch events queued or being delivered (a burst counts once).
 std::size_t QueuedSwitchEvents();
+
+// How long a panel that stopped reading may stay, as CorvalaSim_SetPanelPatience set it;
+// nothing when the endpoint's own holds.
+std::optional<std::chrono::milliseconds> PanelPatience();
 
 // Told from the thread that made the change, after the library's lock is released; must
 // return quickly and may call into the library. Opened runs after a successful

@@ -44,8 +44,10 @@ struct Panel {
 
   std::size_t Unsent() const { return out.size() - outSent; }
   void Queue(const std::vector<std::uint8_t>& frame) {
-    if (outSent == out.size()) {
-      out.clear();
+    // What was sent goes first: out holds what is unsent and nothing more, however seldom a
+    // slow panel takes all of it.
+    if (outSent > 0) {
+      out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(outSent));
       outSent = 0;
     }
     out.insert(out.end(), frame.begin(), frame.end());
@@ -128,6 +130,14 @@ class Endpoint final : public SimListener {
   bool Backpressured(const Panel& panel) const {
     return panel.Unsent() > kPanelReplyBound || eventsQueued_ >= kSwitchEventBound;
   }
+  // Its requests wait unread behind what it has not taken: each is owed a reply it does not
+  // take, as an update it does not take is owed.
+  static bool RequestsHeld(const Panel& panel) {
+    return panel.greeted && panel.Unsent() > kPanelReplyBound &&
+           (panel.reader.Buffered() > 0 || panel.connection.HasInput());
+  }
+  // Makes room for one more panel: the one held back by its own requests longest goes.
+  bool Evict();
   bool Overdue(const Panel& panel, Clock::time_point now) const;
   std::size_t Count(bool greeted) const {
     return static_cast<std::size_t>(
@@ -293,9 +303,22 @@ void Endpoint::Accept(Clock::time_point now) {
   }
 }
 
+bool Endpoint::Evict() {
+  Panel* longest = nullptr;
+  for (Panel& p : panels_) {
+    if (p.dropped || !RequestsHeld(p)) continue;
+    if (!longest || p.lastTaken < longest->lastTaken) longest = &p;
+  }
+  if (!longest) return false;
+  longest->dropped = true;
+  longest->connection.Close();
+  return true;
+}
+
 bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   if (!panel.greeted) {
-    if (!std::holds_alternative<PanelHello>(request) || Count(true) >= kMaxPanels) return false;
+    if (!std::holds_alternative<PanelHello>(request)) return false;
+    if (Count(true) >= kMaxPanels && !Evict()) return false;
     Publish(true);  // before greeting: this panel starts from the whole rack, not an update
     if (!haveRack_) return false;
     const std::vector<std::uint8_t> rack = EncodeRackFrames(rack_);
@@ -410,6 +433,7 @@ void Endpoint::Run() {
     if (acceptable) Accept(now);
     Publish(false);
     const std::size_t allowance = kPanelBacklogAllowance + snapshotBytes_;
+    const std::chrono::milliseconds patience = PanelPatience().value_or(kPanelStuckAfter);
     for (Panel& p : panels_) {
       if (p.dropped) continue;
       // A frame half received counts against the deadline only while the panel is read.
@@ -425,7 +449,7 @@ void Endpoint::Run() {
         p.lastTaken = now;
       }
       const bool stuck =
-          p.Unsent() + p.withheld > allowance && now - p.lastTaken >= kPanelStuckAfter;
+          now - p.lastTaken >= patience && (p.Unsent() + p.withheld > allowance || RequestsHeld(p));
       p.dropped = !sent || p.Unsent() > allowance || stuck || Overdue(p, now);
     }
     std::erase_if(panels_, [](const Panel& p) { return p.dropped; });

@@ -25,9 +25,16 @@
 // before the others' turn. A panel still taking what it was sent (more than kPanelReplyBound
 // unsent) gets no update meanwhile; once it has caught up, one update brings the boards that
 // changed meanwhile to their latest state, so a panel slower than the rack's changes lags but
-// keeps up. A panel that does not read what it is sent (more than its backlog allowance unsent, or
-// unsent and held back since it last took anything, kPanelStuckAfter ago or longer) or sends
-// anything malformed, oversized or out of range is disconnected.
+// keeps up. A panel that does not read what it is sent is disconnected: at once when more than its
+// backlog allowance is unsent, or once it has taken nothing for kPanelStuckAfter while what is
+// unsent and what was held back from it are past that allowance, or while requests of its own
+// wait unread behind what it has not taken (each is owed a reply it does not take: a panel that
+// writes and never reads has stopped reading too). So is a panel that sends anything malformed,
+// oversized or out of range. A Hello that finds kMaxPanels attached takes the place of the panel
+// whose requests have waited so for the longest, and is refused only when none waits so: the
+// places are never all held by panels that write and do not read, however fast they come and
+// go. A panel that reads has taken something since one that does not last did, so it is not the
+// one that gives way while such a panel holds a place.
 #pragma once
 
 #include <chrono>
@@ -41,10 +48,12 @@ inline constexpr std::chrono::milliseconds kAnalogRefreshInterval{100};
 // Unsent bytes a panel may have beyond one full snapshot before it is dropped.
 inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;
 // How long a panel may take nothing at all, once it is past that allowance with what was held
-// back from it, before it is dropped: a panel process not scheduled for a moment on a loaded
-// machine is not one that stopped reading.
+// back from it or its requests wait behind what it has not taken, before it is dropped: a panel
+// process not scheduled for a moment on a loaded machine is not one that stopped reading.
+// CorvalaSim_SetPanelPatience changes it for tests.
 inline constexpr std::chrono::milliseconds kPanelStuckAfter{3000};
-// Panels served at once (after their Hello); a further Hello is answered by closing.
+// Panels served at once (after their Hello); a further Hello takes the place of one held back by
+// its own requests, or is answered by closing.
 inline constexpr std::size_t kMaxPanels = 16;
 // Connections that have not said Hello yet.
 inline constexpr std::size_t kMaxWaitingConnections = 32;

@@ -1,5 +1,5 @@
 // The panel endpoint under hostile and heavy load: connections that never say Hello, a frame
-// that is never finished, a panel flooding requests without reading, the largest rack.
+// that is never finished, panels flooding requests without reading, the largest rack.
 #include <future>
 #include <thread>
 #include <vector>
@@ -28,6 +28,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using corvala::sim::kFrameDeadline;
 using corvala::sim::kHelloDeadline;
+using corvala::sim::kMaxPanels;
 
 struct SilentCrowd {
   std::string name;
@@ -85,6 +86,9 @@ TEST_F(EndpointTest, AFrameStartedMustBeFinishedInTime) {
 }
 
 TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
+  // The flooder reads nothing for a while on purpose: on a loaded machine longer than the
+  // endpoint keeps a panel that stopped reading.
+  CorvalaSim_SetPanelPatience(600000);
   OpenLikeTheConsole();
   CorvalaSim_WaitIdle();
   const int eventsBefore = events.load();
@@ -160,6 +164,152 @@ TEST_F(EndpointTest, AFloodingPanelWaitsInItsSocketWhileAnotherIsServed) {
   EXPECT_EQ(answered, sent.load()) << "every request sent was read and answered";
   CorvalaSim_WaitIdle();
   EXPECT_EQ(events.load() - eventsBefore, static_cast<int>(answeredOk));
+}
+
+// --- panels that write and never read --------------------------------------------------
+
+// Floods over a connection from a thread of its own until told to stop or the connection
+// breaks, and not before: on Windows a write still in flight is cancelled when the thread that
+// gave it ends, and the connection breaks with it.
+class Flood {
+ public:
+  // Says Hello first unless hello is false (said already).
+  Flood(PanelConnection& connection, bool hello)
+      : thread_([this, &connection, hello] {
+          if (!hello || SendAll(connection, EncodeRequest(PanelHello{})))
+            PressWithoutReading(connection, stop_, sent_);
+          flooding_.store(false);
+        }) {}
+  ~Flood() {
+    stop_.store(true);
+    thread_.join();
+  }
+  Flood(const Flood&) = delete;
+  Flood& operator=(const Flood&) = delete;
+  // False once it stopped; before the end only when its connection broke.
+  bool Flooding() const { return flooding_.load(); }
+  std::uint32_t Sent() const { return sent_.load(); }
+
+ private:
+  std::atomic<bool> stop_{false}, flooding_{true};
+  std::atomic<std::uint32_t> sent_{0};
+  std::thread thread_;  // last: started once the rest is made
+};
+
+// Boards big enough that the rack sent after a Hello fills the transport's buffers many times
+// over, with switches 1..32 to press; the library opened on them.
+bool OpenBigSwitchBoards() {
+  BOARDCAPS caps{};
+  SetChannels(caps, ChannelKind::Led, 65536, 0, 65535);
+  SetChannels(caps, ChannelKind::SevenSegment, 65536, 0, 65535);
+  SetChannels(caps, ChannelKind::Switch, 32, 1, 32);
+  const std::vector<std::string> names = {"0B1G00", "0B1G01", "0B1G02", "0B1G03"};
+  std::vector<CorvalaSimBoard> rack;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    rack.push_back({names[i].c_str(), static_cast<CorvalaHandle>(i + 1), caps, 0});
+  return CorvalaSim_DefineRack(rack.data(), rack.size()) == 0 &&
+         Corvala_OpenControllers_std() == API_RESULT_OK;
+}
+
+struct WriteOnly {
+  const char* name;
+  bool bigRack;  // the rack sent after Hello alone holds back its requests, which stay unread
+};
+
+class WriteOnlyPanels : public EndpointTest, public ::testing::WithParamInterface<WriteOnly> {};
+
+TEST_P(WriteOnlyPanels, AreTakenForPanelsThatStoppedReadingAndDropped) {
+  if (GetParam().bigRack) {
+    ASSERT_TRUE(OpenBigSwitchBoards());
+  } else {
+    OpenLikeTheConsole();
+  }
+  std::string error;
+  PanelConnection flooder = ConnectPanelEndpoint(OwnEndpoint(), error);
+  ASSERT_TRUE(flooder) << error;
+  if (GetParam().bigRack) {
+    // Its requests start once the rack is on its way: not one of them is read with the Hello.
+    ASSERT_TRUE(SendAll(flooder, EncodeRequest(PanelHello{})));
+    ASSERT_TRUE(WaitForPanelConnection(flooder, true, false, 10s));
+  }
+  {
+    Flood flood(flooder, !GetParam().bigRack);
+    // Generous: what counts is that the endpoint closes it, not when.
+    EXPECT_TRUE(Eventually([&] { return !flood.Flooding(); }, 30s))
+        << "a panel that writes and never reads was kept; it sent " << flood.Sent();
+  }
+  EXPECT_TRUE(flooder.PeerClosed());
+  flooder.Close();
+
+  PanelClient client;
+  ASSERT_TRUE(client.Connect(OwnEndpoint(), error)) << error;
+  EXPECT_TRUE(client.WaitForRack(10s)) << client.Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, WriteOnlyPanels,
+                         ::testing::Values(WriteOnly{"ItsRepliesPileUp", false},
+                                           WriteOnly{"ItsRequestsWaitBehindTheRack", true}),
+                         RowName());
+
+TEST_F(EndpointTest, APanelAttachesAndStaysWhileMoreWriteOnlyPanelsThanPlacesComeAndGo) {
+  OpenLikeTheConsole();
+  // Each thread floods over one connection after another: a new one once the endpoint closed
+  // the last (refused at Hello, or dropped).
+  constexpr std::size_t kFlooders = kMaxPanels + 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> closed{0};
+  std::vector<std::thread> flooders;
+  struct Joiner {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      stop.store(true);
+      for (std::thread& t : threads) t.join();
+    }
+  } joiner{stop, flooders};
+  const std::string endpoint = OwnEndpoint();
+  for (std::size_t i = 0; i < kFlooders; ++i) {
+    flooders.emplace_back([&] {
+      while (!stop.load()) {
+        std::string ignored;
+        PanelConnection connection = ConnectPanelEndpoint(endpoint, ignored);
+        std::atomic<std::uint32_t> sent{0};
+        if (connection) FloodPresses(connection, stop, sent);
+        if (!stop.load()) closed.fetch_add(1);
+        // The connection goes here, on the thread that wrote to it.
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+  }
+  // More came than there are places: some were closed.
+  ASSERT_TRUE(Eventually([&] { return closed.load() >= static_cast<int>(kFlooders); }, 30s));
+
+  // The panel a user starts tries again as the window does, until it is attached.
+  PanelClient client;
+  const auto deadline = Clock::now() + 30s;
+  bool attached = false;
+  while (!attached && Clock::now() < deadline) {
+    std::string error;
+    attached = client.Connect(endpoint, error) && client.WaitForRack(3s);
+  }
+  ASSERT_TRUE(attached) << "write-only panels kept a panel out: " << client.Error();
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_PRESSED}, 10s), 0)
+      << client.Error();
+  EXPECT_TRUE(
+      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 1; }, 10s));
+
+  // As many again come and go; the panel, which reads, keeps its place.
+  const int target = closed.load() + static_cast<int>(kFlooders);
+  const auto until = Clock::now() + 60s;
+  while (client.Connected() && closed.load() < target && Clock::now() < until) {
+    client.WaitUntil([](const PanelRack&) { return false; }, 50ms);
+  }
+  EXPECT_GE(closed.load(), target);
+  ASSERT_TRUE(client.Connected()) << client.Error();
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_RELEASED}, 10s), 0)
+      << client.Error();
+  EXPECT_TRUE(
+      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 0; }, 10s));
 }
 
 TEST_F(EndpointTest, TheLargestRackReachesAPanel) {

@@ -27,11 +27,10 @@ inline bool SendAll(PanelConnection& connection, std::span<const std::uint8_t> b
   return true;
 }
 
-// Says Hello, then presses switch 5 of board 0 as fast as the connection takes the requests,
-// and reads nothing, until stop is set; the requests given whole are counted in sent.
-inline void FloodPresses(PanelConnection& flooder, const std::atomic<bool>& stop,
-                         std::atomic<std::uint32_t>& sent) {
-  if (!SendAll(flooder, EncodeRequest(PanelHello{}))) return;
+// Presses switch 5 of board 0 as fast as the connection takes the requests, and reads nothing,
+// until stop is set or the connection breaks; the requests given whole are counted in sent.
+inline void PressWithoutReading(PanelConnection& flooder, const std::atomic<bool>& stop,
+                                std::atomic<std::uint32_t>& sent) {
   for (std::uint32_t n = 1; !stop.load(); ++n) {
     const auto press = EncodeRequest(
         PanelPressSwitch{n, 0, 5, n % 2 ? CORVALA_SWITCH_PRESSED : CORVALA_SWITCH_RELEASED});
@@ -46,4 +45,10 @@ inline void FloodPresses(PanelConnection& flooder, const std::atomic<bool>& stop
     if (io != PanelIo::Done || written != press.size()) break;
     sent.store(n);
   }
+}
+
+// Says Hello, then presses without reading.
+inline void FloodPresses(PanelConnection& flooder, const std::atomic<bool>& stop,
+                         std::atomic<std::uint32_t>& sent) {
+  if (SendAll(flooder, EncodeRequest(PanelHello{}))) PressWithoutReading(flooder, stop, sent);
 }
