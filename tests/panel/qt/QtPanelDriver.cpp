@@ -93,6 +93,11 @@ class QtPanelDriver : public PanelWindowDriver {
 
   PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                         int segment) override {
+    // Cards just made are shown and laid out on a later turn of the loop; a place read before
+    // that is of a grid not yet at its size.
+    if (QWidget* part = PartOf(board, kind))
+      (void)RunUntil([part] { return part->isVisible(); }, 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const CardView* card = Card(board);
     const int i = static_cast<int>(index);
     switch (kind) {
