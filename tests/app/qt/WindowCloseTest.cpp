@@ -259,6 +259,13 @@ class WindowClose : public ::testing::Test {
     return window;
   }
 
+  // A real click on the board list's first line, which selects that board.
+  void ClickFirstBoard(Window window) {
+    const ControlDesign* list = OnlyControlOf(ControlRole::BoardList);
+    ASSERT_NE(list, nullptr);
+    x_.Click(window, list->left + 20, list->top + 6);
+  }
+
   // For a console built with LeakSanitizer: what fontconfig and D-Bus keep for as long as the
   // process lives, none of ours.
   std::string Suppressions() {
@@ -278,6 +285,8 @@ TEST_F(WindowClose, OneCloseRequestEndsTheConsoleWhileSwitchEventsStream) {
     ChildProcess console;
     const Window window = StartConsole(console);
     ASSERT_NE(window, 0u) << "the console's window never showed; stderr: " << console.Err();
+    // Every other round with a board selected, its details shown.
+    if (round % 2 == 1) ClickFirstBoard(window);
     {
       SwitchStream stream(console.Pid());
       ASSERT_TRUE(Eventually([&] { return stream.Presses() > 0; })) << "no switch event went in";
@@ -299,9 +308,7 @@ TEST_F(WindowClose, OneCloseRequestClosesTheCheckOutWhileSwitchEventsStream) {
     const Window window = StartConsole(console);
     ASSERT_NE(window, 0u) << "the console's window never showed; stderr: " << console.Err();
     // The board list's first line, then its key: the check-out of that board.
-    const ControlDesign* list = OnlyControlOf(ControlRole::BoardList);
-    ASSERT_NE(list, nullptr);
-    x_.Click(window, list->left + 20, list->top + 6);
+    ClickFirstBoard(window);
     Window checkOut = 0;
     ASSERT_TRUE(Eventually([&] {
       x_.ControlKey(XK_k);
