@@ -20,7 +20,6 @@
 #include "FormLayout.h"
 #include "PanelClient.h"
 #include "PanelTransport.h"
-#include "RuntimeDir.h"
 
 // Last: Xlib's macros (None, Status, Bool) would rename what the headers above declare.
 #include <X11/Xatom.h>
@@ -240,7 +239,9 @@ class WindowClose : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run by x-session.sh";
     ASSERT_TRUE(x_) << "no X server at " << std::getenv("DISPLAY");
-    OwnRuntimeDir("corvala-close");
+    // The consoles' endpoints in a runtime directory of the test's own (0700), gone with it.
+    ASSERT_FALSE(runtime_.Path().empty());
+    setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
     ASSERT_FALSE(scratch_.Path().empty());
     rack_ = (scratch_.Path() / "rack.json").string();
     std::ofstream(rack_) << kRack;
@@ -275,6 +276,7 @@ class WindowClose : public ::testing::Test {
   }
 
   XConnection x_;
+  ScratchDirectory runtime_;
   ScratchDirectory scratch_;
   std::string rack_;
 };
@@ -326,8 +328,9 @@ TEST_F(WindowClose, OneCloseRequestClosesTheCheckOutWhileSwitchEventsStream) {
       ASSERT_TRUE(Eventually([&] { return !x_.Viewable(checkOut); }))
           << "one close request left the check-out open";
     }
-    EXPECT_TRUE(x_.Viewable(window)) << "closing the check-out closed the console";
-    console.Stop();
+    ASSERT_TRUE(x_.Viewable(window)) << "closing the check-out closed the console";
+    x_.SendDeleteWindow(window);
+    EXPECT_EQ(console.Wait(kPatience), 0) << "the console did not end after its check-out closed";
   }
 }
 
