@@ -197,15 +197,14 @@ std::vector<CorvalaSimBoard> BigRack() {
   return rack;
 }
 
+BOOL CALLBACK CountChild(HWND, LPARAM counted) {
+  ++*reinterpret_cast<int*>(counted);
+  return TRUE;
+}
+
 int CountChildren(HWND window) {
   int count = 0;
-  EnumChildWindows(
-      window,
-      [](HWND, LPARAM counted) {
-        ++*reinterpret_cast<int*>(counted);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
+  EnumChildWindows(window, CountChild, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 
