@@ -9,6 +9,7 @@
 #include "DeviceLibrary.h"
 #include "IntText.h"
 #include "LibraryText.h"
+#include "LocalTime.h"
 #include "UnitConst.h"
 
 namespace {
@@ -29,12 +30,7 @@ std::string TypeName(const std::string& type) {
 
 std::string SystemWallClock() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = LocalTime(now);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;

@@ -12,7 +12,8 @@
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
 
-UiTimer::UiTimer(HWND window, UINT tickMessage) : window_(window), tickMessage_(tickMessage) {
+UiTimer::UiTimer(HWND window, UINT tickMessage, Now now)
+    : window_(window), tickMessage_(tickMessage), now_(std::move(now)) {
   // Windows 10 (1803) and later: a timer that keeps its own 1 ms precision without raising
   // the resolution of the whole system.
   timer_ = UniqueHandle(CreateWaitableTimerExW(
@@ -37,14 +38,17 @@ UiTimer::~UiTimer() {
 }
 
 void UiTimer::Restart() {
+  // The thread counts its expiries from the same instant as the schedule, not from when it
+  // wakes to the new settings.
+  const auto now = now_();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++generation_;
     ticks_ = Settings().Ticks();
     interval_ = Settings().interval;
+    started_ = now;
   }
-  if (Settings().Ticks())
-    schedule_.Start(TickSchedule::Clock::now(), std::chrono::milliseconds(Settings().interval));
+  if (Settings().Ticks()) schedule_.Start(now, std::chrono::milliseconds(Settings().interval));
   SetEvent(wake_.Get());
 }
 
@@ -73,7 +77,7 @@ void UiTimer::OnTickMessage(WPARAM generation) {
     // posted behind what waits, still one at a time. While input, painting or a window timer
     // waits it is left to the thread's next expiry, and the waiting message goes first.
     for (int inARow = 0; live(); ++inARow) {
-      const auto now = TickSchedule::Clock::now();
+      const auto now = now_();
       if (schedule_.Next(now) > now) break;
       const DWORD waiting = HIWORD(GetQueueStatus(QS_ALLINPUT));
       if (waiting == 0 && inARow < kTicksInARow) {
@@ -86,7 +90,10 @@ void UiTimer::OnTickMessage(WPARAM generation) {
       break;
     }
   }
-  tickPosted_.store(false, std::memory_order_release);
+  // Only this message's own claim: after a restart the thread may have posted the new timer's
+  // tick already.
+  unsigned posted = static_cast<unsigned>(generation);
+  tickPosted_.compare_exchange_strong(posted, kNoTick, std::memory_order_acq_rel);
 }
 
 void UiTimer::Run() {
@@ -98,28 +105,30 @@ void UiTimer::Run() {
     if (which == WAIT_OBJECT_0) {
       bool ticks = false;
       int interval = 0;
+      TickSchedule::Clock::time_point started{};
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (quit_) break;
         generation = generation_;
         ticks = ticks_;
         interval = interval_;
+        started = started_;
       }
       CancelWaitableTimer(timer_.Get());
       if (ticks) {
         // Relative due time in 100 ns units, then every interval.
         LARGE_INTEGER due;
         due.QuadPart = -static_cast<LONGLONG>(interval) * 10'000;
-        expiries.Start(ExpiryCount::Clock::now(), std::chrono::milliseconds(interval));
+        expiries.Start(started, std::chrono::milliseconds(interval));
         SetWaitableTimer(timer_.Get(), &due, interval, nullptr, nullptr, FALSE);
       }
     } else if (which == WAIT_OBJECT_0 + 1) {
       // A signal ahead of its expiry is not one; expiries missed while this thread or the
       // window was held up are made up by the window's schedule.
-      if (expiries.Signalled(ExpiryCount::Clock::now()) == 0) continue;
-      if (tickPosted_.exchange(true, std::memory_order_acq_rel)) continue;
+      if (expiries.Signalled(now_()) == 0) continue;
+      if (tickPosted_.exchange(generation, std::memory_order_acq_rel) == generation) continue;
       if (!PostMessageW(window_, tickMessage_, static_cast<WPARAM>(generation), 0))
-        tickPosted_.store(false, std::memory_order_release);
+        tickPosted_.store(kNoTick, std::memory_order_release);
     } else {
       break;
     }

@@ -22,21 +22,25 @@
 // 1 ms where the system has none). Its thread only posts: each tick is the window message
 // tickMessage, handed back to OnTickMessage by the window procedure, so ticks run on the UI
 // thread. At most one tick is posted at a time: an expiry that comes while one waits or runs
-// posts nothing. When to tick is the window's TickSchedule, as on the other front-end: after a
-// tick, the next one already due (missed in a short stall of the window, or lost by a thread
-// woken late: a waitable timer that fires again before its thread waits signals once) comes
-// at once, so a 1 ms test keeps its rate through a window busy for a few milliseconds; after a
-// longer stall one comes at once and the rest are dropped. With no message at all waiting, a
-// few due ticks run in a row in one message's handling; otherwise the UI thread posts the next
-// behind what waits.
+// posts nothing (one posted before a restart, which runs nothing, holds back none after it). When
+// to tick is the window's TickSchedule, as on the other front-end: after a tick, the next one
+// already due (missed in a short stall of the window, or lost by a thread woken late: a waitable
+// timer that fires again before its thread waits signals once) comes at once, so a 1 ms test keeps
+// its rate through a window busy for a few milliseconds; after a longer stall one comes at once and
+// the rest are dropped. With no message at all waiting, a few due ticks run in a row in one
+// message's handling; otherwise the UI thread posts the next behind what waits.
 //
 // A posted message is taken before input, painting and window timers, so a window always
 // behind its ticks would answer nothing else: while any of those waits, the due tick is not
 // posted at once but left to the thread's next expiry, and the waiting message goes first.
 class UiTimer final : public UiTimerBase {
  public:
-  // window receives tickMessage for every tick; it must outlive this object.
-  UiTimer(HWND window, UINT tickMessage);
+  // The clock the ticks are due by; read on the UI thread and the timer's own.
+  using Now = std::function<TickSchedule::Clock::time_point()>;
+
+  // window receives tickMessage for every tick; it must outlive this object. The waitable
+  // timer only wakes the thread: what is due is counted on now, which a test may drive.
+  UiTimer(HWND window, UINT tickMessage, Now now = &TickSchedule::Clock::now);
   ~UiTimer();
   UiTimer(const UiTimer&) = delete;
   UiTimer& operator=(const UiTimer&) = delete;
@@ -56,6 +60,7 @@ class UiTimer final : public UiTimerBase {
 
   HWND window_;
   UINT tickMessage_;
+  Now now_;
   bool highResolution_ = false;
   bool raisedResolution_ = false;
   UniqueHandle timer_;
@@ -65,8 +70,11 @@ class UiTimer final : public UiTimerBase {
   unsigned generation_ = 0;
   bool ticks_ = false;
   int interval_ = 0;
+  TickSchedule::Clock::time_point started_{};  // the restart, on now_
   bool quit_ = false;
-  std::atomic<bool> tickPosted_{false};
+  // The generation of the tick posted and not yet handled, kNoTick when none.
+  static constexpr unsigned kNoTick = ~0u;
+  std::atomic<unsigned> tickPosted_{kNoTick};
   TickSchedule schedule_;  // the UI thread's
   std::thread thread_;
 };

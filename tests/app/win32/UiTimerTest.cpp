@@ -1,14 +1,19 @@
 // Timer3 on Windows: the ticks missed in a short stall come one after another as it ends,
 // after a long one only the next; never more than one is posted at a time; and none goes
 // ahead of a key or a window timer (nor painting) that waits, which a posted message would
-// always go before.
+// always go before. The timer's clock is the test's own, moved only where a case says, so
+// what is due never depends on how fast the machine runs the two threads; the waitable
+// timer still wakes the timer's thread, and the messages go through the real queue.
 #include "UiTimer.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "SystemInput.h"
@@ -16,11 +21,35 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr UINT kTickMessage = WM_APP + 7;
+
+// A clock that stands still until the test moves it; read on both threads.
+class TestClock {
+ public:
+  UiTimer::Now Now() {
+    return [this] { return TickSchedule::Clock::time_point(TickSchedule::Clock::duration(at_)); };
+  }
+  void Advance(std::chrono::microseconds by) {
+    at_ += std::chrono::duration_cast<TickSchedule::Clock::duration>(by).count();
+  }
+
+ private:
+  std::atomic<std::int64_t> at_{
+      std::chrono::duration_cast<TickSchedule::Clock::duration>(std::chrono::hours(1)).count()};
+};
+
+// Hands out whatever earlier tests left in this thread's queue, which would count as waiting
+// input or painting.
+void EmptyQueue() {
+  MSG msg{};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
 
 // Waits, bounded, for the next tick message and takes it from the queue.
 bool NextTick(HWND window, MSG& msg) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     if (PeekMessageW(&msg, window, kTickMessage, kTickMessage, PM_REMOVE)) return true;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
@@ -28,36 +57,68 @@ bool NextTick(HWND window, MSG& msg) {
   return false;
 }
 
-// Runs only the timer's ticks for a while, leaving every other message waiting.
-void TakeOnlyTicksFor(UiTimer& timer, std::chrono::milliseconds time) {
-  const auto until = std::chrono::steady_clock::now() + time;
-  MSG msg{};
-  while (std::chrono::steady_clock::now() < until)
-    if (PeekMessageW(&msg, nullptr, kTickMessage, kTickMessage, PM_REMOVE))
-      timer.OnTickMessage(msg.wParam);
-}
-
-// Makes every tick take three intervals, so that an expiry is always owed when one ends, and
-// runs only ticks until the timer is behind: from then on they come back to back.
-void FallBehind(UiTimer& timer, int& ticks) {
-  timer.SetOnTimer([&ticks] {
+// Makes every tick take three intervals of the timer's clock, so that the next is always due
+// when one ends, and runs only ticks (every other message left waiting) until some came.
+void FallBehind(UiTimer& timer, TestClock& clock, HWND window, int& ticks) {
+  timer.SetOnTimer([&clock, &ticks] {
     ++ticks;
-    Sleep(3);
+    clock.Advance(3ms);
   });
   timer.Apply(TimerSettings{true, 1});
-  TakeOnlyTicksFor(timer, std::chrono::milliseconds(30));
+  clock.Advance(1ms);
+  MSG msg{};
+  while (ticks < 20 && NextTick(window, msg)) timer.OnTickMessage(msg.wParam);
+}
+
+// What the thread's loop saw while it waited for one message behind a timer always behind.
+struct Waited {
+  bool came = false;
+  int ticksWhileItWaited = 0;  // tick messages taken while the message waited in the queue
+  int aloneWhileItWaited = 0;  // of those, the ones that ran their own tick and no other
+};
+
+// The thread's loop as a window's: everything waiting, in the order the system hands it out,
+// until the awaited message comes. waitingBit: the queue status bit that says it waits.
+Waited RunUntil(UiTimer& timer, const int& ticks, UINT waitingBit,
+                const std::function<bool(const MSG&)>& awaited) {
+  Waited seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!seen.came && std::chrono::steady_clock::now() < deadline) {
+    MSG msg{};
+    const bool waits = (HIWORD(GetQueueStatus(waitingBit)) & waitingBit) != 0;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      continue;
+    }
+    if (msg.message == kTickMessage) {
+      const int before = ticks;
+      timer.OnTickMessage(msg.wParam);
+      if (waits) {
+        ++seen.ticksWhileItWaited;
+        if (ticks - before == 1) ++seen.aloneWhileItWaited;
+      }
+    } else if (awaited(msg)) {
+      seen.came = true;
+    } else {
+      DispatchMessageW(&msg);
+    }
+  }
+  return seen;
 }
 
 TEST(Win32UiTimer, AfterALongTickOnlyTheNextComesAtOnce) {
+  EmptyQueue();
   MessageWindow window;
   ASSERT_NE(window.Get(), nullptr);
-  UiTimer timer(window.Get(), kTickMessage);
+  TestClock clock;
+  UiTimer timer(window.Get(), kTickMessage, clock.Now());
   int ticks = 0;
   // The first tick takes twenty intervals: expiries come while it runs.
-  timer.SetOnTimer([&ticks] {
-    if (++ticks == 1) Sleep(20);
+  timer.SetOnTimer([&clock, &ticks] {
+    if (++ticks == 1) clock.Advance(20ms);
   });
   timer.Apply(TimerSettings{true, 1});
+  clock.Advance(1ms);
   MSG msg{};
   ASSERT_TRUE(NextTick(window.Get(), msg));
   // With nothing else waiting, the next tick runs as the long one ends; the other missed ones
@@ -68,92 +129,75 @@ TEST(Win32UiTimer, AfterALongTickOnlyTheNextComesAtOnce) {
 }
 
 TEST(Win32UiTimer, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
+  EmptyQueue();
   MessageWindow window;
   ASSERT_NE(window.Get(), nullptr);
-  UiTimer timer(window.Get(), kTickMessage);
-  bool stall = false;
+  TestClock clock;
+  UiTimer timer(window.Get(), kTickMessage, clock.Now());
   int ticks = 0;
-  // A stalled tick takes three and a half intervals, within the schedule's make-up (on the
-  // clock: a Sleep may last a whole system tick).
-  timer.SetOnTimer([&stall, &ticks] {
-    ++ticks;
-    if (!std::exchange(stall, false)) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(3500);
-    while (std::chrono::steady_clock::now() < until) {
-    }
+  // The first tick takes three and a half intervals, within the schedule's make-up.
+  timer.SetOnTimer([&clock, &ticks] {
+    if (++ticks == 1) clock.Advance(3500us);
   });
   timer.Apply(TimerSettings{true, 1});
-  // The three ticks due while it ran come as it ends, run in a row or posted, not left to the
-  // timer's next expiry. A tick taken late by more than the make-up leaves only one: a few
-  // tries, each after the timer has run evenly for a while.
+  clock.Advance(1ms);
   MSG msg{};
-  int madeUp = 0;
-  for (int attempt = 0; attempt < 5 && madeUp < 3; ++attempt) {
-    for (int even = 0; even < 10; ++even) {
-      ASSERT_TRUE(NextTick(window.Get(), msg));
-      timer.OnTickMessage(msg.wParam);
-    }
-    ASSERT_TRUE(NextTick(window.Get(), msg));
-    stall = true;
-    const int before = ticks;
+  ASSERT_TRUE(NextTick(window.Get(), msg));
+  // The three ticks due while it ran come as it ends, run in a row or posted, not left to the
+  // timer's next expiry.
+  timer.OnTickMessage(msg.wParam);
+  while (ticks - 1 < 3 && PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE))
     timer.OnTickMessage(msg.wParam);
-    while (ticks - before - 1 < 3 &&
-           PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE))
-      timer.OnTickMessage(msg.wParam);
-    madeUp = std::min(ticks - before - 1, 3);
-  }
-  EXPECT_EQ(madeUp, 3);
+  EXPECT_EQ(std::min(ticks - 1, 3), 3);
   timer.SetEnabled(false);
 }
 
 TEST(Win32UiTimer, ATickOfTheTimerBeforeARestartRunsNothing) {
+  EmptyQueue();
   MessageWindow window;
-  UiTimer timer(window.Get(), kTickMessage);
+  ASSERT_NE(window.Get(), nullptr);
+  TestClock clock;
+  UiTimer timer(window.Get(), kTickMessage, clock.Now());
   int ticks = 0;
   timer.SetOnTimer([&ticks] { ++ticks; });
   timer.Apply(TimerSettings{true, 1});
+  clock.Advance(1ms);
   MSG msg{};
   ASSERT_TRUE(NextTick(window.Get(), msg));
   timer.SetInterval(2);  // a restart: the tick taken belongs to the timer before it
   timer.OnTickMessage(msg.wParam);
   EXPECT_EQ(ticks, 0);
-  ASSERT_TRUE(NextTick(window.Get(), msg));
-  timer.OnTickMessage(msg.wParam);
+  // One new interval: the restarted timer's first tick is due and the next is not. The thread
+  // may still post one it counted before it took the restart; that one runs nothing either.
+  clock.Advance(2ms);
+  for (int taken = 0; ticks == 0 && taken < 3; ++taken) {
+    ASSERT_TRUE(NextTick(window.Get(), msg));
+    timer.OnTickMessage(msg.wParam);
+  }
   EXPECT_EQ(ticks, 1);
   timer.SetEnabled(false);
 }
 
 TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
+  EmptyQueue();
   MessageWindow window;
   ASSERT_NE(window.Get(), nullptr);
-  UiTimer timer(window.Get(), kTickMessage);
+  TestClock clock;
+  UiTimer timer(window.Get(), kTickMessage, clock.Now());
   int ticks = 0;
-  FallBehind(timer, ticks);
+  FallBehind(timer, clock, window.Get(), ticks);
   ASSERT_GT(ticks, 0);
   constexpr UINT_PTR kWindowTimer = 9;
   ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
-  // The thread's loop as a window's: everything waiting, in the order the system hands it out.
-  bool windowTimer = false;
-  const int ticksBefore = ticks;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!windowTimer && std::chrono::steady_clock::now() < deadline) {
-    MSG msg{};
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      continue;
-    }
-    if (msg.message == kTickMessage)
-      timer.OnTickMessage(msg.wParam);
-    else if (msg.message == WM_TIMER && msg.wParam == kWindowTimer)
-      windowTimer = true;
-  }
-  const int ticksMeanwhile = ticks - ticksBefore;
+  const Waited seen = RunUntil(timer, ticks, QS_TIMER, [](const MSG& taken) {
+    return taken.message == WM_TIMER && taken.wParam == kWindowTimer;
+  });
   KillTimer(window.Get(), kWindowTimer);
   timer.SetEnabled(false);
-  // Its 10 ms (a system tick of up to 16 ms) are a few of the ticks' 3 ms; a loop that never
-  // yields runs hundreds.
-  EXPECT_TRUE(windowTimer);
-  EXPECT_LE(ticksMeanwhile, 15);
+  // While it waits, a tick runs alone and posts no next one (a posted message would go ahead
+  // of it again and again): only the timer's thread may post the next, at its next expiry.
+  EXPECT_TRUE(seen.came);
+  EXPECT_EQ(seen.aloneWhileItWaited, seen.ticksWhileItWaited);
 }
 
 TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
@@ -163,35 +207,26 @@ TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAKeyThrough) {
   ASSERT_NE(shown, nullptr);
   SetForegroundWindow(shown);
   SetFocus(shown);
-  MSG msg{};
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  UiTimer timer(shown, kTickMessage);
+  EmptyQueue();
+  TestClock clock;
+  UiTimer timer(shown, kTickMessage, clock.Now());
   int ticks = 0;
-  FallBehind(timer, ticks);
+  FallBehind(timer, clock, shown, ticks);
   ASSERT_GT(ticks, 0);
   ASSERT_TRUE(win32_test::TapShift());
-  bool keyTaken = false;
-  const int ticksBefore = ticks;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!keyTaken && std::chrono::steady_clock::now() < deadline) {
-    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      continue;
-    }
-    if (msg.message == kTickMessage)
-      timer.OnTickMessage(msg.wParam);
-    else if (msg.message == WM_KEYDOWN && msg.wParam == VK_SHIFT)
-      keyTaken = true;
-    else
-      DispatchMessageW(&msg);
-  }
-  const int ticksMeanwhile = ticks - ticksBefore;
+  // Until the key's release, so that nothing of it is left for the next test.
+  bool pressed = false;
+  const Waited seen = RunUntil(timer, ticks, QS_KEY, [&pressed](const MSG& taken) {
+    if (taken.wParam != VK_SHIFT) return false;
+    pressed = pressed || taken.message == WM_KEYDOWN;
+    return taken.message == WM_KEYUP;
+  });
   timer.SetEnabled(false);
   DestroyWindow(shown);
-  // The tick under way and one already posted go first, and a few more where this thread was
-  // held up just when the timer's thread posted; a loop that never yields runs hundreds.
-  EXPECT_TRUE(keyTaken);
-  EXPECT_LE(ticksMeanwhile, 10);
+  EmptyQueue();
+  EXPECT_TRUE(pressed);
+  EXPECT_TRUE(seen.came);
+  EXPECT_EQ(seen.aloneWhileItWaited, seen.ticksWhileItWaited);
 }
 
 }  // namespace
