@@ -16,6 +16,7 @@
 #include "WideText.h"
 #include "WindowClass.h"
 #include "WindowProcGuard.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -43,25 +44,6 @@ constexpr int kMapId = 300;
 
 std::wstring Wide(const char* utf8) {
   return WideFromUtf8(utf8);
-}
-
-std::wstring WindowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return text;
-}
-
-// The report's lines end in CR LF on the clipboard, as every Windows program reads them.
-std::wstring WithCrLf(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size() + text.size() / 32);
-  for (wchar_t c : text) {
-    if (c == L'\n') out.push_back(L'\r');
-    out.push_back(c);
-  }
-  return out;
 }
 
 // The virtual key of a command's key text ("N", "Space"); 0 for none.
