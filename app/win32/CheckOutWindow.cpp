@@ -540,21 +540,19 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
       break;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      UniqueFont font(WindowFont(dpi_));
-      for (HWND control = GetWindow(hwnd_, GW_CHILD); control != nullptr;
-           control = GetWindow(control, GW_HWNDNEXT))
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
-      font_ = std::move(font);
-      if (map_ != nullptr) map_->SetDpi(dpi_);
-      if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
-      return 0;
-    }
+    case WM_DPICHANGED:
+      return FollowDpiChange(
+          hwnd_, wParam, lParam,
+          [this](UINT dpi) {
+            dpi_ = dpi;
+            UniqueFont font(WindowFont(dpi_));
+            for (HWND control = GetWindow(hwnd_, GW_CHILD); control != nullptr;
+                 control = GetWindow(control, GW_HWNDNEXT))
+              SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+            font_ = std::move(font);
+            if (map_ != nullptr) map_->SetDpi(dpi_);
+          },
+          [this] { LayOut(); });
     case WM_TIMER:
       if (wParam == kFrameTimer) {
         ShowSwitches();

@@ -314,16 +314,15 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // control that had it.
       if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
       break;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      if (suggested != nullptr)
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
-      LayOut();
-      return 0;
-    }
+    case WM_DPICHANGED:
+      // LayOut sizes the frame to the designed client area at the new DPI.
+      return FollowDpiChange(
+          hwnd_, wParam, lParam,
+          [this](UINT dpi) {
+            dpi_ = dpi;
+            fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
+          },
+          [this] { LayOut(); });
     case WM_TIMER:
       if (wParam == kLogGatheringTimer) {
         KillTimer(hwnd_, kLogGatheringTimer);
