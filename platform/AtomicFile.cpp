@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "WideText.h"
+#include "WinHandles.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -85,29 +86,6 @@ std::optional<unsigned long> WriterOf(const std::string& name) {
 
 #if defined(_WIN32)
 
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(OwnedHandle&& other) noexcept
-      : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    std::swap(handle_, other.handle_);
-    return *this;
-  }
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = CloseHandle(handle_) != 0;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 std::string ErrorText(DWORD code) {
   return SystemErrorText(code);
 }
@@ -130,7 +108,7 @@ class Staged {
  public:
   explicit Staged(std::string target) : target_(std::move(target)) {}
   ~Staged() {
-    file_.Close();
+    file_.Reset();
     if (!staged_.empty()) DeleteFileW(Wide(staged_).c_str());
   }
   Staged(const Staged&) = delete;
@@ -141,9 +119,9 @@ class Staged {
   std::string Write(const std::string& content) {
     for (;;) {
       staged_ = SideName(target_, GetCurrentProcessId(), kSavingSuffix);
-      file_ = OwnedHandle(CreateFileW(Wide(staged_).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (file_.Valid()) break;
+      file_.Reset(CreateFileW(Wide(staged_).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file_) break;
       const DWORD error = GetLastError();
       staged_.clear();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
@@ -170,8 +148,8 @@ class Staged {
   std::string Place() {
     if (deleteOnClose_ && !DeleteOnClose(file_.Get(), false))
       return Reason("write", GetLastError());
-    // ReplaceFileW opens the file by name.
-    if (!file_.Close()) return Reason("write", GetLastError());
+    // ReplaceFileW opens the file by name; a close that fails is a write that failed.
+    if (file_ && CloseHandle(file_.Release()) == 0) return Reason("write", GetLastError());
     const std::wstring target = Wide(target_);
     const std::wstring staged = Wide(staged_);
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -243,7 +221,7 @@ class Staged {
   std::string target_;
   std::string staged_;
   std::string kept_;
-  OwnedHandle file_;
+  UniqueHandle file_;
   bool deleteOnClose_ = false;
   bool existed_ = false;
 };
@@ -257,8 +235,8 @@ std::int64_t Seconds(const FILETIME& time) {
 
 // Whether no running process can have written a file of ours last written at writtenAt.
 bool WriterGone(unsigned long pid, const FILETIME& writtenAt) {
-  OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process.Valid()) return GetLastError() == ERROR_INVALID_PARAMETER;
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;
   DWORD code = 0;
   if (GetExitCodeProcess(process.Get(), &code) != 0 && code != STILL_ACTIVE) return true;
   FILETIME created{}, exited{}, kernel{}, user{};

@@ -25,6 +25,7 @@
 
 #include "PanelTransport.h"
 #include "WideText.h"
+#include "WinHandles.h"
 
 namespace {
 
@@ -36,33 +37,6 @@ constexpr wchar_t kMarkerPrefix[] = L"corvala-sim-";
 constexpr wchar_t kMarkerSuffix[] = L".endpoint";
 // How long a panel waits for a busy endpoint to offer an instance.
 constexpr DWORD kConnectPatience = 10000;
-
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() { Reset(); }
-  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  HANDLE Release() { return std::exchange(h_, nullptr); }
-  void Reset(HANDLE h = nullptr) {
-    if (h_ != nullptr) CloseHandle(h_);
-    h_ = h == INVALID_HANDLE_VALUE ? nullptr : h;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 // Memory the system allocated with LocalAlloc.
 template <typename T>
@@ -85,7 +59,7 @@ class LocalMemory {
 std::vector<std::uint8_t> ProcessUser(HANDLE process) {
   HANDLE raw = nullptr;
   if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
-  const Handle token(raw);
+  const UniqueHandle token(raw);
   DWORD size = 0;
   GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
   std::vector<std::uint8_t> info(size);
@@ -117,7 +91,7 @@ std::wstring OwnUserText() {
 
 // True when process pid runs as this process's user.
 bool ProcessOfThisUser(DWORD pid) {
-  const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return false;
   const std::vector<std::uint8_t> user = ProcessUser(process.Get());
   return !user.empty() && !OwnUser().empty() &&
@@ -230,8 +204,8 @@ bool BrokenPipe(DWORD error) {
 // One end of a pipe. Reads and writes are overlapped and share one manual-reset event, which
 // is reset before every check of their state, so a completion after the check still wakes.
 struct PanelConnection::Impl {
-  Handle pipe;
-  Handle event;
+  UniqueHandle pipe;
+  UniqueHandle event;
   bool server = false;
   OVERLAPPED readOp{};
   OVERLAPPED writeOp{};
@@ -243,7 +217,7 @@ struct PanelConnection::Impl {
   std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kWriteChunk);
   bool outBroken = false;
 
-  Impl(Handle p, bool isServer)
+  Impl(UniqueHandle p, bool isServer)
       : pipe(std::move(p)), event(CreateEventW(nullptr, TRUE, FALSE, nullptr)), server(isServer) {}
   ~Impl() {
     if (!pipe) return;
@@ -311,9 +285,9 @@ struct PanelConnection::Impl {
 struct PanelListener::Impl {
   std::wstring name;
   PrivateSecurity security;
-  Handle marker;
-  Handle pending;  // the instance waiting for a client
-  Handle event;
+  UniqueHandle marker;
+  UniqueHandle pending;  // the instance waiting for a client
+  UniqueHandle event;
   OVERLAPPED connectOp{};
   bool connecting = false;
   bool connected = false;
@@ -374,7 +348,7 @@ struct PanelListener::Impl {
 };
 
 struct PanelWaker::Impl {
-  Handle event;
+  UniqueHandle event;
 };
 
 // --- connections ---------------------------------------------------------------------------
@@ -455,7 +429,7 @@ PanelConnection ConnectPanelEndpoint(const std::string& endpoint, std::string& e
     return {};
   }
   const DWORD start = GetTickCount();
-  Handle pipe;
+  UniqueHandle pipe;
   for (;;) {
     // Identification only: the console may learn who connects, never act as this user.
     pipe.Reset(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -556,7 +530,7 @@ PanelAccept PanelListener::Accept(PanelConnection& into) {
   }
   l.Collect();
   if (!l.connected) return PanelAccept::None;
-  Handle pipe(l.pending.Release());
+  UniqueHandle pipe(l.pending.Release());
   l.connected = false;
   DWORD code = 0;
   l.Offer(false, code);  // when it fails, the next Accept tries again

@@ -16,6 +16,7 @@
 #include "WideText.h"
 #include "WindowClass.h"
 #include "WindowProcGuard.h"
+#include "WindowText.h"
 
 namespace {
 
@@ -43,25 +44,6 @@ constexpr int kMapId = 300;
 
 std::wstring Wide(const char* utf8) {
   return WideFromUtf8(utf8);
-}
-
-std::wstring WindowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return text;
-}
-
-// The report's lines end in CR LF on the clipboard, as every Windows program reads them.
-std::wstring WithCrLf(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size() + text.size() / 32);
-  for (wchar_t c : text) {
-    if (c == L'\n') out.push_back(L'\r');
-    out.push_back(c);
-  }
-  return out;
 }
 
 // The virtual key of a command's key text ("N", "Space"); 0 for none.
@@ -558,21 +540,19 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
       break;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      UniqueFont font(WindowFont(dpi_));
-      for (HWND control = GetWindow(hwnd_, GW_CHILD); control != nullptr;
-           control = GetWindow(control, GW_HWNDNEXT))
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
-      font_ = std::move(font);
-      if (map_ != nullptr) map_->SetDpi(dpi_);
-      if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-      LayOut();
-      return 0;
-    }
+    case WM_DPICHANGED:
+      return FollowDpiChange(
+          hwnd_, wParam, lParam,
+          [this](UINT dpi) {
+            dpi_ = dpi;
+            UniqueFont font(WindowFont(dpi_));
+            for (HWND control = GetWindow(hwnd_, GW_CHILD); control != nullptr;
+                 control = GetWindow(control, GW_HWNDNEXT))
+              SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+            font_ = std::move(font);
+            if (map_ != nullptr) map_->SetDpi(dpi_);
+          },
+          [this] { LayOut(); });
     case WM_TIMER:
       if (wParam == kFrameTimer) {
         ShowSwitches();

@@ -19,6 +19,7 @@
 #include "WideText.h"
 #include "WindowClass.h"
 #include "WindowProcGuard.h"
+#include "WindowText.h"
 
 TForm1* Form1 = nullptr;
 
@@ -46,25 +47,6 @@ constexpr UINT_PTR kLogDrainTimer = 2;
 // Control identifiers: the row of the designer's table, clear of IDOK and IDCANCEL, which
 // the dialog keys send for Enter and Escape.
 constexpr int kFirstControlId = 1000;
-
-// The edit controls' line breaks are CR LF; the core's are LF.
-std::wstring WithCrLf(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size() + text.size() / 16);
-  for (wchar_t c : text) {
-    if (c == L'\n') out.push_back(L'\r');
-    out.push_back(c);
-  }
-  return out;
-}
-
-std::wstring WindowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-  const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return text;
-}
 
 // The letter of the check-out key, "Ctrl+K" (Ctrl and one letter).
 UINT CheckOutKeyLetter() {
@@ -332,16 +314,15 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // control that had it.
       if (dialogFocus_.Handle(hwnd_, message, wParam, lParam)) return 0;
       break;
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(wParam);
-      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-      if (suggested != nullptr)
-        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
-      LayOut();
-      return 0;
-    }
+    case WM_DPICHANGED:
+      // LayOut sizes the frame to the designed client area at the new DPI.
+      return FollowDpiChange(
+          hwnd_, wParam, lParam,
+          [this](UINT dpi) {
+            dpi_ = dpi;
+            fonts_ = std::make_unique<FormFonts>(Form1Controls(), dpi_);
+          },
+          [this] { LayOut(); });
     case WM_TIMER:
       if (wParam == kLogGatheringTimer) {
         KillTimer(hwnd_, kLogGatheringTimer);

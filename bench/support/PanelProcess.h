@@ -9,6 +9,8 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include "WinHandles.h"
+
 class PanelProcess {
  public:
   explicit PanelProcess(const std::string& endpoint) {
@@ -23,19 +25,18 @@ class PanelProcess {
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &started) == FALSE)
       return;
-    CloseHandle(started.hThread);
-    process_ = started.hProcess;
+    const UniqueHandle thread(started.hThread);
+    process_.Reset(started.hProcess);
   }
   ~PanelProcess() {
-    if (process_ == nullptr) return;
-    TerminateProcess(process_, 0);
-    WaitForSingleObject(process_, 5000);
-    CloseHandle(process_);
+    if (!process_) return;
+    TerminateProcess(process_.Get(), 0);
+    WaitForSingleObject(process_.Get(), 5000);
   }
   PanelProcess(const PanelProcess&) = delete;
   PanelProcess& operator=(const PanelProcess&) = delete;
 
-  bool Started() const { return process_ != nullptr; }
+  bool Started() const { return static_cast<bool>(process_); }
   // Its working set now and at its peak, in MiB; -1 when it cannot be read.
   double ResidentMiB() const { return Counters(false); }
   double PeakResidentMiB() const { return Counters(true); }
@@ -44,13 +45,13 @@ class PanelProcess {
   double Counters(bool peak) const {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
-    if (process_ == nullptr || GetProcessMemoryInfo(process_, &counters, sizeof(counters)) == FALSE)
+    if (!process_ || GetProcessMemoryInfo(process_.Get(), &counters, sizeof(counters)) == FALSE)
       return -1;
     return static_cast<double>(peak ? counters.PeakWorkingSetSize : counters.WorkingSetSize) /
            (1024.0 * 1024.0);
   }
 
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;
 };
 #else
 #include <signal.h>

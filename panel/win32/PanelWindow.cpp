@@ -835,18 +835,13 @@ LRESULT PanelWindow::StatusColours(HDC dc) {
   return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
 }
 
-void PanelWindow::DpiChanged(UINT dpi, const RECT& suggested) {
+void PanelWindow::Rescale(UINT dpi) {
   dpi_ = dpi;
   MakeFonts();
   for (HWND control : {status_, boardList_, cards_})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   for (const CardView& card : cardViews_)
     SendMessageW(card.unplugged, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
-  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  LayOutFrame();
-  LayOutCards();
-  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 LRESULT PanelWindow::HandleWindow(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -869,8 +864,13 @@ LRESULT PanelWindow::HandleWindow(UINT message, WPARAM wParam, LPARAM lParam) {
         return StatusColours(reinterpret_cast<HDC>(wParam));
       break;
     case WM_DPICHANGED:
-      DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      return 0;
+      return FollowDpiChange(
+          hwnd_, wParam, lParam, [this](UINT dpi) { Rescale(dpi); },
+          [this] {
+            LayOutFrame();
+            LayOutCards();
+            InvalidateRect(hwnd_, nullptr, TRUE);
+          });
     case WM_DESTROY:
       KillTimer(hwnd_, kRetryTimer);
       hwnd_ = nullptr;

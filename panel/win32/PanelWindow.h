@@ -90,7 +90,8 @@ class PanelWindow final : private PanelView {
   LRESULT HandleWindow(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleCards(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT StatusColours(HDC dc);
-  void DpiChanged(UINT dpi, const RECT& suggested);
+  // The DPI kept and the fonts at it, on every control (WM_DPICHANGED).
+  void Rescale(UINT dpi);
 
   void CreateControls();
   void MakeFonts();

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "WideText.h"
+#include "WinHandles.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,23 +32,11 @@ RackFileText Fault(RackFileFault fault, std::string detail = {}) {
 
 #if defined(_WIN32)
 
-using Native = HANDLE;
-const Native kNoFile = INVALID_HANDLE_VALUE;
-void CloseNative(Native file) {
-  CloseHandle(file);
-}
-
 RackFileText SystemFault() {
   return Fault(RackFileFault::Unreadable, SystemErrorText(GetLastError()));
 }
 
 #else
-
-using Native = int;
-const Native kNoFile = -1;
-void CloseNative(Native file) {
-  close(file);
-}
 
 RackFileText SystemFault() {
   return Fault(RackFileFault::Unreadable, std::strerror(errno));
@@ -62,22 +51,22 @@ const char* KindOf(mode_t mode) {
   return "";
 }
 
-#endif
-
 // The open file, closed once.
 class OpenFile {
  public:
-  explicit OpenFile(Native file) : file_(file) {}
+  explicit OpenFile(int fd) : fd_(fd) {}
   ~OpenFile() {
-    if (file_ != kNoFile) CloseNative(file_);
+    if (fd_ != -1) close(fd_);
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  Native Get() const { return file_; }
+  int Get() const { return fd_; }
 
  private:
-  Native file_;
+  int fd_;
 };
+
+#endif
 
 // The text through readSome(buffer, size, got), which sets got to how much it read (0 at the
 // end) and is false on failure. size is what the file holds now; one byte read past the limit
@@ -106,13 +95,13 @@ RackFileText ReadUpTo(std::size_t limit, std::uint64_t size, ReadSome readSome) 
 RackFileText ReadRackFileText(const std::string& path, std::size_t limit) {
   // Backup semantics open a directory too, so that it is named as one; no impersonation by
   // whatever serves a pipe the path may name.
-  const OpenFile file(CreateFileW(FromAnsi(path).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS |
-                                      SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS,
-                                  nullptr));
-  if (file.Get() == kNoFile) {
+  const UniqueHandle file(CreateFileW(FromAnsi(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS |
+                                          SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS,
+                                      nullptr));
+  if (!file) {
     // A pipe whose every instance is taken: a pipe all the same, and no reason to wait.
     if (GetLastError() == ERROR_PIPE_BUSY) return Fault(RackFileFault::NotRegular, "a pipe");
     return SystemFault();
@@ -152,7 +141,7 @@ RackFileText ReadRackFileText(const std::string& path, std::size_t limit) {
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   const OpenFile file(fd);
-  if (file.Get() == kNoFile) return SystemFault();
+  if (file.Get() == -1) return SystemFault();
   // What was opened, not what the path named a moment before.
   struct stat status {};
   if (fstat(file.Get(), &status) != 0) return SystemFault();

@@ -8,6 +8,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "WinHandles.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,22 +41,17 @@ class GoneProcess {
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &started) == FALSE)
       return;
-    CloseHandle(started.hThread);
-    process_ = started.hProcess;
-    WaitForSingleObject(process_, 60000);
+    const UniqueHandle thread(started.hThread);
+    process_.Reset(started.hProcess);
+    WaitForSingleObject(process_.Get(), 60000);
     id_ = started.dwProcessId;
   }
-  ~GoneProcess() {
-    if (process_ != nullptr) CloseHandle(process_);
-  }
-  GoneProcess(const GoneProcess&) = delete;
-  GoneProcess& operator=(const GoneProcess&) = delete;
 
   // 0 when it could not be started.
   unsigned long Id() const { return id_; }
 
  private:
-  HANDLE process_ = nullptr;
+  UniqueHandle process_;
   unsigned long id_ = 0;
 };
 
@@ -68,15 +65,11 @@ class HeldFile {
   explicit HeldFile(const std::filesystem::path& path)
       : file_(CreateFileW(path.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~HeldFile() {
-    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  bool Held() const { return file_ != INVALID_HANDLE_VALUE; }
+
+  bool Held() const { return static_cast<bool>(file_); }
 
  private:
-  HANDLE file_;
+  UniqueHandle file_;
 };
 
 #else

@@ -11,6 +11,7 @@
 #include "EventLogQueue.h"
 #include "SwitchMapControl.h"
 #include "WindowBench.h"
+#include "WindowText.h"
 
 namespace window_bench {
 
@@ -176,13 +177,9 @@ void Win32BenchWindow::WatchLog(std::function<void(const std::string&)> onAppend
 }
 
 std::vector<std::string> Win32BenchWindow::LogLines() {
-  HWND memo = Control("Memo1");
-  const int length = GetWindowTextLengthW(memo);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(memo, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
+  const std::wstring text = WindowText(Control("Memo1"));
   std::vector<std::string> lines;
-  if (length == 0) return lines;
+  if (text.empty()) return lines;
   std::size_t from = 0;
   while (from <= text.size()) {
     std::size_t end = text.find(L"\r\n", from);

@@ -39,3 +39,10 @@ SIZE FrameSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD ex
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
   return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
+
+void TakeSuggestedRect(HWND window, LPARAM suggested) {
+  const auto* rect = reinterpret_cast<const RECT*>(suggested);
+  if (rect == nullptr) return;
+  SetWindowPos(window, nullptr, rect->left, rect->top, rect->right - rect->left,
+               rect->bottom - rect->top, SWP_NOZORDER | SWP_NOACTIVATE);
+}

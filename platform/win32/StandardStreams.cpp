@@ -71,13 +71,10 @@ class StandardStreams::Sink final : public std::streambuf {
     // Attached only for the write: a process attached to a console is ended with it, and the
     // window must not close when the operator closes the terminal it was started from.
     if (AttachConsole(ATTACH_PARENT_PROCESS) == FALSE) return;
-    HANDLE opened =
-        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (opened != INVALID_HANDLE_VALUE) {
-      const UniqueHandle console(opened);
-      WriteAll(console.Get(), text);
-    }
+    const UniqueHandle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+    if (console) WriteAll(console.Get(), text);
     FreeConsole();
   }
 

@@ -1,82 +1,58 @@
-// Owners of the few kinds of Windows object the window and its memo keep or borrow: one small
-// type per kind, so no exit path has to give one back by hand.
+// Owners of the few kinds of Windows object our code keeps or borrows (the windows, the pipes,
+// the files): one small type per kind, so no exit path has to give one back by hand.
 #pragma once
 
 #include <windows.h>
 
 #include <utility>
 
-// A kernel HANDLE (event, waitable timer); closed once.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  ~UniqueHandle() { Reset(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  HANDLE Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
+// Which values of T are an object to free: for most kinds, all but null.
+template <typename T>
+struct NotNull {
+  static bool Holds(T value) { return value != nullptr; }
 };
 
-// A GDI font; deleted once, after no control uses it any more.
-class UniqueFont {
- public:
-  UniqueFont() = default;
-  explicit UniqueFont(HFONT font) : font_(font) {}
-  ~UniqueFont() { Reset(); }
-  UniqueFont(UniqueFont&& other) noexcept : font_(std::exchange(other.font_, nullptr)) {}
-  UniqueFont& operator=(UniqueFont&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      font_ = std::exchange(other.font_, nullptr);
-    }
-    return *this;
-  }
-  HFONT Get() const { return font_; }
-  void Reset() {
-    if (font_ != nullptr) DeleteObject(font_);
-    font_ = nullptr;
-  }
-
- private:
-  HFONT font_ = nullptr;
+// Kernel HANDLEs: a function that fails gives null (CreateEventW, OpenProcess) or
+// INVALID_HANDLE_VALUE (CreateFileW, CreateNamedPipeW), and neither is a handle to close.
+struct KernelHandle {
+  static bool Holds(HANDLE value) { return value != nullptr && value != INVALID_HANDLE_VALUE; }
 };
 
-// An object one function frees (a popup menu, a block of global memory), freed once unless it
-// was handed on: Release() gives it up to whoever takes it over (the clipboard takes a block).
-template <typename T, auto Free>
+// An object one function frees (a kernel handle, a popup menu, a block of global memory), freed
+// once unless it was handed on: Release() gives it up to whoever takes it over (the clipboard
+// takes a block). A value Kind says is no object (a failed call's result) is kept as null.
+template <typename T, auto Free, typename Kind = NotNull<T>>
 class UniqueOwned {
  public:
   UniqueOwned() = default;
-  explicit UniqueOwned(T value) : value_(value) {}
+  explicit UniqueOwned(T value) : value_(Kept(value)) {}
   ~UniqueOwned() { Reset(); }
+  UniqueOwned(UniqueOwned&& other) noexcept : value_(other.Release()) {}
+  UniqueOwned& operator=(UniqueOwned&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
   UniqueOwned(const UniqueOwned&) = delete;
   UniqueOwned& operator=(const UniqueOwned&) = delete;
   T Get() const { return value_; }
   explicit operator bool() const { return value_ != nullptr; }
   T Release() { return std::exchange(value_, nullptr); }
-  void Reset() {
+  // Frees what is held and holds value instead.
+  void Reset(T value = nullptr) {
     if (value_ != nullptr) Free(value_);
-    value_ = nullptr;
+    value_ = Kept(value);
   }
 
  private:
+  static T Kept(T value) { return Kind::Holds(value) ? value : nullptr; }
+
   T value_ = nullptr;
 };
 
+// A kernel handle (an event, a waitable timer, a file, a pipe, a process); closed once.
+using UniqueHandle = UniqueOwned<HANDLE, &CloseHandle, KernelHandle>;
+// A GDI font; deleted once, after no control uses it any more.
+using UniqueFont = UniqueOwned<HFONT, &DeleteObject>;
 using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;
 using UniqueGlobal = UniqueOwned<HGLOBAL, &GlobalFree>;
 using UniquePen = UniqueOwned<HPEN, &DeleteObject>;
