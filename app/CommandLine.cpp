@@ -20,9 +20,10 @@ const ConsoleDialect& QtConsoleDialect() {
        "-qwindowicon", "-qwindowtitle", "-style", "-stylesheet", "-session", "-display",
        "-geometry"},
       {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"},
-      "maker's libCorvalaAPI.so when the system's loader finds one (LD_LIBRARY_PATH, then\n"
-      "the system's library directories), otherwise the simulated one installed with the\n"
+      "libCorvalaAPI.so when the system's loader finds one (LD_LIBRARY_PATH, then the\n"
+      "system's library directories), otherwise the simulated one installed with the\n"
       "console.",
+      "/usr/share/doc/corvala-console/rack-files.md; example racks in its examples/.\n",
       "Qt's own options (-platform NAME, -style NAME, -reverse, ...) go to the window.\n"};
   return dialect;
 }
@@ -31,8 +32,9 @@ const ConsoleDialect& Win32ConsoleDialect() {
   static const ConsoleDialect dialect{
       {},
       {},
-      "maker's CorvalaAPI.dll from the console's own folder (where the simulated one comes\n"
-      "with the console: replace it by the maker's), otherwise from the system folders.",
+      "CorvalaAPI.dll from the console's own folder (the simulated one comes with the\n"
+      "console: replace it by the maker's), otherwise from the system folders.",
+      "rack-files.md in the console's folder; example racks in its examples folder.\n",
       ""};
   return dialect;
 }
@@ -69,9 +71,22 @@ ConsoleCommand ParseConsoleArguments(const std::vector<std::string>& args,
 std::string ConsoleUsage(const ConsoleDialect& dialect) {
   std::string usage =
       "usage: corvala-console [--help | --version]\n"
-      "Without options, opens the console window over the device library: the board\n" +
+      "Without options, opens the console window over the device library: the maker's\n" +
       dialect.librarySearch +
-      " The library file loaded is named on standard error.\n"
+      "\nThe library file loaded is named on standard error.\n"
+      "\n"
+      "To check out a board, select it in the board list and press Ctrl+K (or\n"
+      "double-click it, or choose \"Check out board...\" in its context menu): the\n"
+      "check-out window follows every switch, walks the LEDs, digits and data lines\n"
+      "one at a time, watches the analog input and writes a report to copy or save.\n"
+      "\n"
+      "On the simulated library, corvala-panel shows the boards as the console drives\n"
+      "them and presses their switches, sets their analog inputs and pulls their\n"
+      "cables; start it beside the console. CORVALA_SIM_RACK=FILE gives the simulated\n"
+      "library a rack file in place of its default boards, e.g. a faulty panel to\n"
+      "check out. Rack files are described in\n" +
+      dialect.rackPlace +
+      "\n"
       "Options:\n"
       "  -h, --help     print this text and exit\n"
       "  --version      print the version and exit\n" +

@@ -23,6 +23,8 @@ struct ConsoleDialect {
   std::vector<std::string> toolkitFlags;
   // The usage's words on where the device library comes from.
   std::string librarySearch;
+  // Where the rack files' documentation and the example racks are.
+  std::string rackPlace;
   // The usage's last lines, on the toolkit's options; empty for none.
   std::string toolkitUsage;
 };

@@ -72,7 +72,16 @@ std::string ResultText(std::int32_t code) {
 
 std::string PanelUsage() {
   return "usage: corvala-panel [--endpoint PATH | --console PID] [COMMAND]\n"
-         "Without a command, opens the panel window.\n"
+         "Without a command, opens the panel window: the boards of a running\n"
+         "corvala-console's simulated library, lit as the console drives them, with\n"
+         "their switches, analog inputs and cables to work. It attaches to the newest\n"
+         "running console unless told which.\n"
+         "Options:\n"
+         "  --endpoint PATH        attach to the console endpoint at PATH\n"
+         "  --console PID          attach to the console with process id PID\n"
+         "  -geometry WxH+X+Y      the window's size and place, e.g. 700x760+760+0\n"
+         "                         (with Qt's other options, -platform NAME,\n"
+         "                         -style NAME, ...; the Windows panel ignores them)\n"
          "Commands:\n"
          "  --endpoints            list the consoles running now, newest first\n"
          "  --list                 print the attached rack and its state\n"
@@ -83,6 +92,7 @@ std::string PanelUsage() {
          ")\n"
          "  --unplug BOARD         pull the board's cable\n"
          "  --plug BOARD           plug the board back\n"
+         "  -h, --help             print this text and exit\n"
          "  --version              print the version and exit\n"
          "BOARD is an identifier, or a rack index when no identifier matches.\n";
 }

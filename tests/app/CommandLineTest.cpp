@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "CheckOutControls.h"
 #include "CommandLine.h"
 #include "RowName.h"
+#include "support/HelpText.h"
 
 namespace {
 
@@ -87,6 +89,30 @@ TEST(ConsoleCommandLine, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(version.out, "corvala-console " CORVALA_EXPECTED_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
+
+// Both consoles' usages, the Windows one too, checked where they are made.
+struct DialectRow {
+  const char* name;
+  const ConsoleDialect& dialect;
+  std::string rackPlace;
+};
+
+class ConsoleUsageText : public ::testing::TestWithParam<DialectRow> {};
+
+TEST_P(ConsoleUsageText, NamesWhatANewcomerNeedsWithinSeventyNineColumns) {
+  const std::string usage = ConsoleUsage(GetParam().dialect);
+  std::vector<std::string> names = ConsoleHelpNames();
+  names.push_back(kCheckOutMenuKey);  // the key the window really binds
+  names.push_back(GetParam().rackPlace);
+  EXPECT_EQ(HelpTextFaults(usage, names), std::vector<std::string>{}) << usage;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleUsageText,
+    ::testing::Values(
+        DialectRow{"Qt", QtConsoleDialect(), "/usr/share/doc/corvala-console/rack-files.md"},
+        DialectRow{"Win32", Win32ConsoleDialect(), "rack-files.md in the console's folder"}),
+    RowName{});
 
 TEST(ConsoleCommandLine, ABadArgumentIsAnErrorWithTheUsage) {
   const Answer bad = Answered({"--frobnicate"});

@@ -6,6 +6,7 @@
 
 #include "RowName.h"
 #include "support/ChildProcess.h"
+#include "support/HelpText.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "corvala-console: unexpected argument 'rack.json'\n"}),
     RowName{});
+
+// What a newcomer needs from --help, each line fitting a terminal.
+TEST(ConsoleProgramHelp, NamesTheCheckOutThePanelAndRackFilesWithinSeventyNineColumns) {
+  const ProgramRun run =
+      RunProgram(CORVALA_CONSOLE_PROGRAM, {"--help"}, {"QT_QPA_PLATFORM=none", "DISPLAY="});
+  ASSERT_TRUE(run.status.has_value()) << run.err;
+  std::vector<std::string> names = ConsoleHelpNames();
+  names.push_back("/usr/share/doc/corvala-console/rack-files.md");
+  names.push_back("-platform NAME");
+  EXPECT_EQ(HelpTextFaults(run.out, names), std::vector<std::string>{}) << run.out;
+}
 
 // With no arguments the window starts; its one line on standard error names the device
 // library: ours from the private directory, or one on the loader's path.

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Unpacks a Windows zip into an empty folder and starts the console from there under Wine.
-#   windows-zip-run.sh <cmake> <template prefix> <zip> <version>
-# Passes when the zip holds exactly the console, the panel, the device library and the README
-# (which names the version, the library and the panel), the console started from the folder
-# loads the CorvalaAPI.dll of that folder as a native DLL (Wine's loader trace names each DLL it
-# loads with its path) and is still running a second later, and the zip's panel, asked from
-# the command line, prints its version and lists that running console's rack.
+#   windows-zip-run.sh <cmake> <template prefix> <zip> <version> <examples folder>
+# Passes when the zip holds exactly the console, the panel, the device library, the README
+# (which names the version, the library, the panel, the check-out and the rack files), the
+# rack-file format and the example racks of the source tree, the console started from the
+# folder on the faulty example rack, as the README says, loads the CorvalaAPI.dll of that
+# folder as a native DLL (Wine's loader trace names each DLL it loads with its path) and is
+# still running a second later, and the zip's panel, asked from the command line, prints its
+# version and lists that running console's rack: the example's boards.
 # Exits 77 (a skip) where the prefix's architecture cannot run here.
 set -u
 wine_env_dir="$(dirname -- "$0")/../../cmake"
@@ -14,6 +16,7 @@ cmake=$1
 template=$2
 zip=$3
 version=$4
+examples=$5
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvala-zip.XXXXXX")
 prefix="$work/prefix"
@@ -30,9 +33,19 @@ fail() {
 
 mkdir -p "$folder"
 (cd "$folder" && "$cmake" -E tar xf "$zip") || fail "cannot unpack $zip"
-listing=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$listing" = "./CorvalaAPI.dll ./README.txt ./corvala-console.exe ./corvala-panel.exe " ] ||
-  fail "the zip holds: $listing"
+listing=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+expected="./CorvalaAPI.dll ./README.txt ./corvala-console.exe ./corvala-panel.exe ./examples "
+expected="$expected$(cd "$examples" && ls *.json | LC_ALL=C sort | sed 's|^|./examples/|' | tr '\n' ' ')"
+expected="$expected./rack-files.md "
+[ "$listing" = "$expected" ] || fail "the zip holds: $listing
+instead of: $expected"
+for rack in "$examples"/*.json; do
+  cmp -s "$rack" "$folder/examples/$(basename "$rack")" || fail "examples/$(basename "$rack") differs"
+done
+grep -q "CORVALA_SIM_RACK" "$folder/README.txt" || fail "README.txt does not name CORVALA_SIM_RACK"
+grep -q "Ctrl+K" "$folder/README.txt" || fail "README.txt does not say how to open the check-out"
+grep -q "rack-files.md" "$folder/README.txt" || fail "README.txt does not name the rack-file format"
+grep -q "examples.faulty-panel.json" "$folder/README.txt" || fail "README.txt names no example rack"
 grep -q "corvala-panel.exe" "$folder/README.txt" || fail "README.txt does not name the panel"
 grep -q "CorvalaAPI.dll" "$folder/README.txt" || fail "README.txt does not name the library"
 grep -q "Console $version for Windows" "$folder/README.txt" || fail "README.txt has another version"
@@ -44,7 +57,8 @@ cd "$folder" || fail "no folder"
 
 # The window stays open: it is ended once the library is seen loaded, or after 240 s (a
 # 32-bit console under emulation takes a minute or more to start).
-WINEDEBUG=-all,+loaddll "$WINE_LOADER" ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &
+# On the faulty example rack, named relative to the folder as README.txt shows it.
+CORVALA_SIM_RACK='examples\faulty-panel.json' WINEDEBUG=-all,+loaddll "$WINE_LOADER" ./corvala-console.exe >"$work/out.log" 2>"$work/err.log" &
 pid=$!
 loaded=""
 i=0
@@ -87,6 +101,7 @@ printf '%s\n' "$loaded" | grep -qiE "Z:${folder_dos}\\\\+CorvalaAPI\\.dll\" at [
 [ "$panel_version" = "corvala-panel $version" ] || fail "the panel's --version printed: $panel_version"
 printf '%s\n' "$panel_list" | grep -q "^console [0-9]*, [0-9]* boards$" ||
   fail "the panel's --list printed: $panel_list"
-printf '%s\n' "$panel_list" | grep -q "^board 0 " || fail "the panel listed no board: $panel_list"
+printf '%s\n' "$panel_list" | grep -q "^board 0 0FA017 " ||
+  fail "the panel did not list the faulty example rack: $panel_list"
 echo "windows-zip: the zip's panel lists the running console: $(printf '%s\n' "$panel_list" | head -n 1)"
 echo "windows-zip: $(basename "$zip") runs from its own folder on its own library"

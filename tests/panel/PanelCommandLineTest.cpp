@@ -1,6 +1,7 @@
 // corvala-panel's command-line mode, run as its own process against this process's library.
 #include "EndpointFixture.h"
 #include "support/ChildProcess.h"
+#include "support/HelpText.h"
 #include "support/RowName.h"
 
 namespace {
@@ -23,6 +24,22 @@ class PanelCommandLine : public EndpointTest {
     return outcome;
   }
 };
+
+TEST_F(PanelCommandLine, HelpNamesEveryOptionWithinSeventyNineColumns) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_EQ(HelpTextFaults(help.output, PanelHelpNames()), std::vector<std::string>{})
+      << help.output;
+}
+
+// What the usage shows is what the command line takes: the window options are accepted.
+TEST_F(PanelCommandLine, TakesTheWindowOptionsItsHelpShows) {
+  OpenLikeTheConsole();
+  const Outcome listed = Run({"-geometry", "700x760+760+0", "--list", "-style", "Fusion"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output.rfind("console " + std::to_string(getpid()) + ", ", 0), 0u)
+      << listed.output;
+}
 
 TEST_F(PanelCommandLine, ListsTheRackWithItsState) {
   OpenLikeTheConsole();

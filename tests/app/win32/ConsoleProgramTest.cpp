@@ -13,6 +13,7 @@
 
 #include "ProgramRun.h"
 #include "RowName.h"
+#include "support/HelpText.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ TEST(WindowsConsoleProgramHelp, SaysWhereTheLibraryIsLookedFor) {
   EXPECT_NE(console.Out().find("CorvalaAPI.dll from the console's own folder"), std::string::npos)
       << console.Out();
   EXPECT_EQ(console.Out().find("Qt"), std::string::npos) << console.Out();
+  std::vector<std::string> names = ConsoleHelpNames();
+  names.push_back("rack-files.md in the console's folder");
+  EXPECT_EQ(HelpTextFaults(console.Out(), names), std::vector<std::string>{}) << console.Out();
 }
 
 // With no arguments the window opens; its one line names the library the search found, whole.

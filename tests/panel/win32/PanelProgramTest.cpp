@@ -7,6 +7,7 @@
 #include "ProgramRun.h"
 #include "RowName.h"
 #include "WideText.h"
+#include "support/HelpText.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
             "corvala-panel: unknown option --frobnicate\nusage: corvala-panel "},
         Row{"MissingArgument", {L"--press", L"0"}, 2, "", "corvala-panel: --press needs "}),
     RowName{});
+
+TEST(WindowsPanelProgramHelp, NamesEveryOptionWithinSeventyNineColumns) {
+  PanelProgram panel;
+  ASSERT_TRUE(panel.Start({L"--help"})) << GetLastError();
+  ASSERT_TRUE(panel.Wait([](const std::string&) { return false; }).has_value()) << panel.Err();
+  EXPECT_EQ(HelpTextFaults(panel.Out(), PanelHelpNames()), std::vector<std::string>{})
+      << panel.Out();
+}
 
 // The program's resources, read from its file: the manifest that makes it per-monitor DPI-aware
 // and asks for the common controls 6 (the trackbar and the themed check boxes), and its icon.
