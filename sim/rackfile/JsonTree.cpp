@@ -184,7 +184,9 @@ class HugeNumbers {
       const std::string_view number = text.substr(i, length);
       if (BeyondDouble(number)) {
         if (numbers_.empty()) replaced_.assign(text);
-        replaced_.replace(i, length, "0" + std::string(length - 1, ' '));
+        // Overwritten in place: the same length, so every later offset stays.
+        replaced_[i] = '0';
+        std::fill_n(replaced_.begin() + static_cast<std::ptrdiff_t>(i + 1), length - 1, ' ');
         numbers_[i] = {number.starts_with('-'),
                        number.find_first_of(".eE") == std::string_view::npos};
       }
