@@ -23,9 +23,11 @@
  *   Digits not reached keep what they showed. A blank digit reads as ' '.
  * - Unbinding (and closing) turns the board's enables and switch callback off; its outputs
  *   keep their last state until the rack is redefined or reset.
- * - The analog input reads 0..CORVALA_SIM_ANALOG_MAX. Unless CorvalaSim_SetAnalog fixed it, it
- *   sweeps slowly up and down (about 8 s from 0 to the top), starting from the rack's
- *   analogValue.
+ * - The analog input reads 0..CORVALA_SIM_ANALOG_MAX. It holds at the rack's analogValue (512
+ *   on the default rack's boards) until CorvalaSim_SetAnalog or the panel moves it, and holds
+ *   there. Only a rack file's board with "analog": {"sweep": true} sweeps slowly up and down
+ *   (about 8 s from 0 to the top) from its value, until it is set. A rack file's jitter
+ *   scatters every read around either.
  * - Switch events of all boards are delivered one at a time, in the order they were queued.
  */
 #ifndef CORVALA_SIM_H
@@ -59,7 +61,7 @@ typedef struct CorvalaSimBoard {
   const char* identifier; /* NUL-terminated, copied */
   CorvalaHandle handle;   /* what Corvala_Bind_std writes; two boards may share one */
   BOARDCAPS caps;         /* what Corvala_GetBoardInfo_std returns */
-  int32_t analogValue;    /* starting analog value (only with CORVALA_FEATURE_ANALOG) */
+  int32_t analogValue;    /* where the analog input holds (only with CORVALA_FEATURE_ANALOG) */
 } CorvalaSimBoard;
 
 /*
@@ -74,7 +76,8 @@ CORVALA_SIM_EXPORT int CorvalaSim_DefineRack(const CorvalaSimBoard* boards, size
 
 /*
  * Back to the start: library closed (delivery thread joined), default rack, output state
- * cleared, failures and journal emptied, analog drift on, the panel endpoint's patience its own.
+ * cleared, failures and journal emptied, analog inputs back at their values, the panel endpoint's
+ * patience its own.
  */
 CORVALA_SIM_EXPORT void CorvalaSim_Reset(void);
 
@@ -118,7 +121,7 @@ CORVALA_SIM_EXPORT int CorvalaSim_GetDigit(size_t board, int32_t digit, char* ch
 CORVALA_SIM_EXPORT int CorvalaSim_GetDataline(size_t board, int32_t line, int* on);
 CORVALA_SIM_EXPORT int CorvalaSim_GetBrightness(size_t board, int32_t* level);
 CORVALA_SIM_EXPORT int CorvalaSim_GetAnalog(size_t board, int32_t* value);
-/* Sets the analog value and stops its drift for that board. */
+/* Sets the analog value of that board, where it holds (a sweep stops). */
 CORVALA_SIM_EXPORT int CorvalaSim_SetAnalog(size_t board, int32_t value);
 /* Feature enables as CORVALA_SIM_ENABLED_* bits. */
 CORVALA_SIM_EXPORT int CorvalaSim_GetEnabled(size_t board, uint32_t* enabledBits);

@@ -16,7 +16,7 @@ struct KindChannels {
 };
 
 constexpr int32_t kUpdateLevel = 2;
-constexpr int32_t kAnalogStart = 512;
+constexpr int32_t kAnalogMidScale = 512;  // where the analog inputs hold until set
 
 // A board with the given channel kinds (the others have none).
 BoardConfig MakeConfig(const char* identifier, CorvalaHandle handle,
@@ -31,7 +31,7 @@ BoardConfig MakeConfig(const char* identifier, CorvalaHandle handle,
   SetFixedFieldText(caps.szManufactureDate, date);
   caps.dwFeatures = analog ? CORVALA_FEATURE_ANALOG : 0u;
   caps.nUpdateLevel = kUpdateLevel;
-  config.analogValue = analog ? kAnalogStart : 0;
+  config.analogValue = analog ? kAnalogMidScale : 0;
   return config;
 }
 

@@ -63,9 +63,9 @@ int32_t Clamped(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, CORVALA_SIM_ANALOG_MAX));
 }
 
-// The value without noise: fixed, or the slow drift.
+// The value without noise: where it holds, or the slow sweep a rack asked for.
 int32_t AnalogSignal(const Simulator& sim, const Board& board) {
-  if (board.state.analogFixed) return board.state.analogValue;
+  if (board.state.analogFixed || !board.config.analogSweep) return board.state.analogValue;
   // A triangle wave: up from the start value to the top, down to 0, up again.
   constexpr int64_t kMillisecondsPerStep = 8;
   constexpr int64_t kPeriod = 2 * CORVALA_SIM_ANALOG_MAX;

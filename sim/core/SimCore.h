@@ -117,7 +117,7 @@ struct Simulator {
 // that outlives static destruction still finds it).
 Simulator& Sim();
 
-// Builds rack and boardsByHandle from rackConfig; outputs dark, analog drift restarted.
+// Builds rack and boardsByHandle from rackConfig; outputs dark, analog sweeps restarted.
 void RebuildRack(Simulator& sim);
 
 // Counts a change of state of every board; the caller tells the listener after unlocking.

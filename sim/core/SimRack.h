@@ -24,6 +24,7 @@ struct BoardConfig {
   std::vector<int32_t> silentSwitches;  // never report a change
   std::vector<int32_t> deadLeds;        // accepted and read back on, never lit on the panel
   int32_t analogJitter = 0;             // each read is off by up to this much either way
+  bool analogSweep = false;  // sweeps up and down from analogValue instead of holding there
 };
 
 // The most extra bounce pairs a chattering switch delivers per change.
@@ -50,7 +51,7 @@ struct BoardState {
   std::vector<uint8_t> switches;
   int32_t brightness = 0;
   bool analogFixed = false;
-  int32_t analogValue = 0;  // the fixed value, or where the drift started
+  int32_t analogValue = 0;  // where it holds, or where the sweep started
 };
 
 struct Board {

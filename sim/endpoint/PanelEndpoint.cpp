@@ -193,7 +193,7 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
       changed[i] = true;
     }
   }
-  // The analog inputs drift without a change of state; their values are cheap to read.
+  // Analog inputs sweep or jitter without a change of state; their values are cheap to read.
   if (analogDue) {
     const std::vector<std::int32_t> values = AnalogValues(generation_);
     for (std::size_t i = 0; i < values.size() && i < rack_.states.size(); ++i) {

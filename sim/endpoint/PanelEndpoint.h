@@ -43,7 +43,7 @@
 namespace corvala::sim {
 
 inline constexpr std::chrono::milliseconds kPublishInterval{16};
-// How often the analog inputs, which drift without a state change, are sent anew.
+// How often the analog inputs, which sweep or jitter without a state change, are sent anew.
 inline constexpr std::chrono::milliseconds kAnalogRefreshInterval{100};
 // Unsent bytes a panel may have beyond one full snapshot before it is dropped.
 inline constexpr std::size_t kPanelBacklogAllowance = 1u << 20;

@@ -191,7 +191,7 @@ corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& wha
         static_cast<std::int32_t>(ReadInteger(*level, what + ".updateLevel", kI32Min, kI32Max));
   }
   if (const JsonNode* analog = FindMember(members, "analog")) {
-    const auto analogMembers = ReadMembers(*analog, what + ".analog", {"value", "jitter"});
+    const auto analogMembers = ReadMembers(*analog, what + ".analog", {"value", "jitter", "sweep"});
     caps.dwFeatures |= CORVALA_FEATURE_ANALOG;
     if (const JsonNode* value = FindMember(analogMembers, "value")) {
       config.analogValue = static_cast<std::int32_t>(
@@ -200,6 +200,10 @@ corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& wha
     if (const JsonNode* jitter = FindMember(analogMembers, "jitter")) {
       config.analogJitter = static_cast<std::int32_t>(
           ReadInteger(*jitter, what + ".analog.jitter", 0, CORVALA_SIM_ANALOG_MAX));
+    }
+    if (const JsonNode* sweep = FindMember(analogMembers, "sweep")) {
+      ExpectKind(*sweep, JsonNode::Kind::Boolean, what + ".analog.sweep");
+      config.analogSweep = sweep->boolean;
     }
   } else if ((caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) {
     throw JsonFault(node.at,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoardRegistry.h"
@@ -210,6 +211,23 @@ TEST_F(CheckOutOnSim, FindsNothingOnTheHealthyBoard) {
   EXPECT_EQ(report.analog.standardDeviation, 0.0);
   EXPECT_EQ(report.analog.minimum, 300);
   EXPECT_EQ(report.analog.maximum, 300);
+}
+
+TEST_F(CheckOutOnSim, AnUntouchedNoisyInputReadsAroundTheRacksValue) {
+  CheckOutCore& core = CheckOut(0);
+  core.ResetAnalog();
+  for (int i = 0; i < 200; ++i) core.AnalogTimer();
+  // Long enough for a sweep to have moved on.
+  std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 200; ++i) core.AnalogTimer();
+  // The rack holds it at 512 with jitter 40: nothing of a sweep over 0..1023.
+  const AnalogFigures& a = core.Report().analog;
+  EXPECT_EQ(a.reads, 400u);
+  EXPECT_GE(a.minimum, 472);
+  EXPECT_LE(a.maximum, 552);
+  EXPECT_NEAR(a.mean, 512.0, 8.0);
+  EXPECT_GT(a.standardDeviation, 10.0);
+  EXPECT_LT(a.standardDeviation, 40.0);
 }
 
 TEST_F(CheckOutOnSim, TheEventLogShowsEveryEventAsWithoutTheCheckOut) {

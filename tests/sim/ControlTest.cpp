@@ -1,7 +1,9 @@
 // The control interface: injected failures, the journal, rack definition, unplugging, the
 // state version.
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimFixture.h"
@@ -225,6 +227,23 @@ TEST_F(ControlTest, ANewRackStartsDarkAndBlank) {
   int point = 1;
   ASSERT_EQ(CorvalaSim_GetDigit(kMixedBoard, 0, &character, &point), API_RESULT_OK);
   EXPECT_EQ(character, ' ');
+}
+
+TEST_F(ControlTest, ADefinedBoardsAnalogInputHoldsAtItsValue) {
+  const CorvalaSimBoard boards[] = {WithAnalog(PlainBoard("A1", 1), 0),
+                                    WithAnalog(PlainBoard("A2", 2), 777)};
+  ASSERT_EQ(CorvalaSim_DefineRack(boards, 2), API_RESULT_OK);
+  for (const char* identifier : {"A1", "A2"}) EnableOutputs(OpenAndBind(identifier));
+  for (int batch = 0; batch < 2; ++batch) {
+    // Long enough apart for a sweep to have moved on.
+    if (batch > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int32_t first = -1;
+    int32_t second = -1;
+    ASSERT_EQ(Corvala_Analog_GetValue_std(1, 0, &first), API_RESULT_OK);
+    ASSERT_EQ(Corvala_Analog_GetValue_std(2, 0, &second), API_RESULT_OK);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 777);
+  }
 }
 
 // --- Unplugging -------------------------------------------------------------------------------

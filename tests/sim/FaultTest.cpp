@@ -64,16 +64,6 @@ class FaultyRack : public SimTest {
     std::lock_guard lock(eventsMutex);
     return events;
   }
-
-  static std::vector<int32_t> Reads(CorvalaHandle handle, int count) {
-    std::vector<int32_t> values;
-    for (int i = 0; i < count; ++i) {
-      int32_t value = -1;
-      EXPECT_EQ(Corvala_Analog_GetValue_std(handle, 0, &value), API_RESULT_OK);
-      values.push_back(value);
-    }
-    return values;
-  }
 };
 
 struct SwitchRow {
@@ -130,23 +120,23 @@ TEST_F(FaultyRack, ADeadLedReadsBackAsTold) {
 TEST_F(FaultyRack, TheNoisyInputJittersWithinItsAmplitudeAndTheOtherHoldsStill) {
   ASSERT_EQ(CorvalaSim_SetAnalog(kFaulty, 500), 0);
   ASSERT_EQ(CorvalaSim_SetAnalog(kHealthy, 300), 0);
-  const std::vector<int32_t> noisy = Reads(kFaultyHandle, 400);
+  const std::vector<int32_t> noisy = AnalogReads(kFaultyHandle, 400);
   const auto [low, high] = std::minmax_element(noisy.begin(), noisy.end());
   EXPECT_GE(*low, 460);
   EXPECT_LE(*high, 540);
   // Uniform over 81 values: 400 reads cover far more than a handful of them.
   EXPECT_GT(std::set<int32_t>(noisy.begin(), noisy.end()).size(), 20u);
-  const std::vector<int32_t> still = Reads(kHealthyHandle, 50);
+  const std::vector<int32_t> still = AnalogReads(kHealthyHandle, 50);
   EXPECT_EQ(std::set<int32_t>(still.begin(), still.end()), std::set<int32_t>{300});
 }
 
 TEST_F(FaultyRack, NoiseStaysWithinTheInputsRange) {
   ASSERT_EQ(CorvalaSim_SetAnalog(kFaulty, CORVALA_SIM_ANALOG_MAX - 3), 0);
-  const std::vector<int32_t> top = Reads(kFaultyHandle, 200);
+  const std::vector<int32_t> top = AnalogReads(kFaultyHandle, 200);
   EXPECT_LE(*std::max_element(top.begin(), top.end()), CORVALA_SIM_ANALOG_MAX);
   EXPECT_GE(*std::min_element(top.begin(), top.end()), CORVALA_SIM_ANALOG_MAX - 43);
   ASSERT_EQ(CorvalaSim_SetAnalog(kFaulty, 2), 0);
-  const std::vector<int32_t> bottom = Reads(kFaultyHandle, 200);
+  const std::vector<int32_t> bottom = AnalogReads(kFaultyHandle, 200);
   EXPECT_GE(*std::min_element(bottom.begin(), bottom.end()), 0);
   EXPECT_LE(*std::max_element(bottom.begin(), bottom.end()), 42);
 }

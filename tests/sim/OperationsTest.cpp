@@ -387,22 +387,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Analog input -----------------------------------------------------------------------------
 
-TEST_F(OperationsTest, AnalogDriftsWithinItsSpanUntilSet) {
+TEST_F(OperationsTest, AnalogHoldsAtMidScaleUntilSet) {
   const CorvalaHandle handle = OpenAndBind("00A1B2");
   EnableOutputs(handle);
-  int32_t first = -1;
-  ASSERT_EQ(Corvala_Analog_GetValue_std(handle, 0, &first), API_RESULT_OK);
-  EXPECT_GE(first, 0);
-  EXPECT_LE(first, CORVALA_SIM_ANALOG_MAX);
-  int32_t later = first;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (later == first && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(Corvala_Analog_GetValue_std(handle, 0, &later), API_RESULT_OK);
+  for (int batch = 0; batch < 2; ++batch) {
+    // Long enough apart for a sweep to have moved on.
+    if (batch > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 50; ++i) {
+      int32_t value = -1;
+      ASSERT_EQ(Corvala_Analog_GetValue_std(handle, 0, &value), API_RESULT_OK);
+      ASSERT_EQ(value, 512) << "read " << i << " of batch " << batch;
+    }
   }
-  EXPECT_NE(later, first) << "the value does not move";
-  EXPECT_GE(later, 0);
-  EXPECT_LE(later, CORVALA_SIM_ANALOG_MAX);
 
   ASSERT_EQ(CorvalaSim_SetAnalog(kFullBoard, 321), API_RESULT_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
@@ -40,6 +41,17 @@ class SimTest : public ::testing::Test {
     ASSERT_EQ(Corvala_7Segment_Enable_std(handle, 1), API_RESULT_OK);
     ASSERT_EQ(Corvala_Analog_Enable_std(handle, 1), API_RESULT_OK);
     ASSERT_EQ(Corvala_Brightness_Enable_std(handle, 1), API_RESULT_OK);
+  }
+
+  // count reads of the board's analog input 0, each expected to succeed.
+  static std::vector<int32_t> AnalogReads(CorvalaHandle handle, int count) {
+    std::vector<int32_t> values;
+    for (int i = 0; i < count; ++i) {
+      int32_t value = -1;
+      EXPECT_EQ(Corvala_Analog_GetValue_std(handle, 0, &value), API_RESULT_OK);
+      values.push_back(value);
+    }
+    return values;
   }
 
   static int Led(std::size_t board, int32_t led) {

@@ -38,7 +38,7 @@ TEST(RackFile, ReadsEveryFieldAndItsDefaults) {
       "digits": {"count": 16},
       "datalines": {"count": 4, "first": 2, "last": 1},
       "servos": {"count": 2, "first": 0, "last": 1},
-      "analog": {"value": 700},
+      "analog": {"value": 700, "sweep": true},
       "features": 16, "updateLevel": -2
     },
     {"identifier": "00C3D4"},
@@ -65,12 +65,14 @@ TEST(RackFile, ReadsEveryFieldAndItsDefaults) {
   EXPECT_EQ(a.caps.dwFeatures, 16u | CORVALA_FEATURE_ANALOG);
   EXPECT_EQ(a.caps.nUpdateLevel, -2);
   EXPECT_EQ(a.analogValue, 700);
+  EXPECT_TRUE(a.analogSweep);
   EXPECT_EQ(a.closedSwitches, (std::vector<std::int32_t>{10, 17}));
   // Boards without a handle get the lowest ones no board asked for.
   EXPECT_EQ(result.boards[1].handle, 2u);
   EXPECT_EQ(result.boards[1].caps.nLEDCount, 0);
   EXPECT_EQ(result.boards[1].caps.dwFeatures, 0u);
   EXPECT_EQ(result.boards[2].handle, 1u);
+  EXPECT_FALSE(result.boards[1].analogSweep);
 }
 
 TEST(RackFile, TwoBoardsMayShareAHandle) {
@@ -192,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadRack{"AnalogValueTooHigh",
                 "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"value\": 1024}}]}",
                 "1:53: boards[0].analog.value must be from 0 to 1023"},
+        BadRack{"SweepAsNumber",
+                "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"sweep\": 1}}]}",
+                "1:53: boards[0].analog.sweep must be a boolean, not an integer"},
+        BadRack{"SweepAsText",
+                "{\"boards\": [{\"identifier\": \"A\", \"analog\": {\"sweep\": \"yes\"}}]}",
+                "1:53: boards[0].analog.sweep must be a boolean, not a string"},
         BadRack{"AnalogBitWithoutAnalog",
                 "{\"boards\": [{\"identifier\": \"A\", \"features\": 1}]}",
                 "1:13: boards[0]: the analog feature bit is set by \"analog\", not by features"},
