@@ -311,8 +311,10 @@ class Staged {
     (void)::flock(file_.Get(), LOCK_EX | LOCK_NB);
     if (replacing) {
       // Where the owner cannot be kept, the group may still be; a failure leaves ours.
-      if (::fchown(file_.Get(), old.st_uid, old.st_gid) != 0)
-        (void)::fchown(file_.Get(), static_cast<uid_t>(-1), old.st_gid);
+      if (::fchown(file_.Get(), old.st_uid, old.st_gid) != 0 &&
+          ::fchown(file_.Get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither could be kept: the new file stays ours, as a new file would be.
+      }
       // After fchown, which clears the set-id bits.
       if (::fchmod(file_.Get(), old.st_mode & 07777) != 0) return Reason("write", errno);
     }
