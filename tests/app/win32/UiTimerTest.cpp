@@ -106,94 +106,82 @@ Waited RunUntil(UiTimer& timer, const int& ticks, UINT waitingBit,
   return seen;
 }
 
-TEST(Win32UiTimer, AfterALongTickOnlyTheNextComesAtOnce) {
-  EmptyQueue();
-  MessageWindow window;
-  ASSERT_NE(window.Get(), nullptr);
-  TestClock clock;
-  UiTimer timer(window.Get(), kTickMessage, clock.Now());
-  int ticks = 0;
+// A timer of a message-only window on the test's clock, over a queue emptied of what earlier
+// tests left.
+class Win32UiTimerOnWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(window_.Get(), nullptr); }
+  void TearDown() override { timer_.SetEnabled(false); }
+
+  // Starts the timer at 1 ms with onTick as each tick's work, and takes its first tick message
+  // from the queue into msg_.
+  void TakeFirstTick(std::function<void()> onTick) {
+    timer_.SetOnTimer(std::move(onTick));
+    timer_.Apply(TimerSettings{true, 1});
+    clock_.Advance(1ms);
+    ASSERT_TRUE(NextTick(window_.Get(), msg_));
+  }
+
+  struct EmptiedQueue {
+    EmptiedQueue() { EmptyQueue(); }
+  } emptied_;
+  MessageWindow window_;
+  TestClock clock_;
+  UiTimer timer_{window_.Get(), kTickMessage, clock_.Now()};
+  int ticks_ = 0;
+  MSG msg_{};
+};
+
+TEST_F(Win32UiTimerOnWindow, AfterALongTickOnlyTheNextComesAtOnce) {
   // The first tick takes twenty intervals: expiries come while it runs.
-  timer.SetOnTimer([&clock, &ticks] {
-    if (++ticks == 1) clock.Advance(20ms);
-  });
-  timer.Apply(TimerSettings{true, 1});
-  clock.Advance(1ms);
-  MSG msg{};
-  ASSERT_TRUE(NextTick(window.Get(), msg));
+  ASSERT_NO_FATAL_FAILURE(TakeFirstTick([this] {
+    if (++ticks_ == 1) clock_.Advance(20ms);
+  }));
   // With nothing else waiting, the next tick runs as the long one ends; the other missed ones
   // are dropped, not run in a row.
-  timer.OnTickMessage(msg.wParam);
-  EXPECT_EQ(ticks, 2);
-  timer.SetEnabled(false);
+  timer_.OnTickMessage(msg_.wParam);
+  EXPECT_EQ(ticks_, 2);
 }
 
-TEST(Win32UiTimer, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
-  EmptyQueue();
-  MessageWindow window;
-  ASSERT_NE(window.Get(), nullptr);
-  TestClock clock;
-  UiTimer timer(window.Get(), kTickMessage, clock.Now());
-  int ticks = 0;
+TEST_F(Win32UiTimerOnWindow, TicksMissedInAShortStallAreMadeUpOneAfterAnother) {
   // The first tick takes three and a half intervals, within the schedule's make-up.
-  timer.SetOnTimer([&clock, &ticks] {
-    if (++ticks == 1) clock.Advance(3500us);
-  });
-  timer.Apply(TimerSettings{true, 1});
-  clock.Advance(1ms);
-  MSG msg{};
-  ASSERT_TRUE(NextTick(window.Get(), msg));
+  ASSERT_NO_FATAL_FAILURE(TakeFirstTick([this] {
+    if (++ticks_ == 1) clock_.Advance(3500us);
+  }));
   // The three ticks due while it ran come as it ends, run in a row or posted, not left to the
   // timer's next expiry.
-  timer.OnTickMessage(msg.wParam);
-  while (ticks - 1 < 3 && PeekMessageW(&msg, window.Get(), kTickMessage, kTickMessage, PM_REMOVE))
-    timer.OnTickMessage(msg.wParam);
-  EXPECT_EQ(std::min(ticks - 1, 3), 3);
-  timer.SetEnabled(false);
+  timer_.OnTickMessage(msg_.wParam);
+  while (ticks_ - 1 < 3 &&
+         PeekMessageW(&msg_, window_.Get(), kTickMessage, kTickMessage, PM_REMOVE))
+    timer_.OnTickMessage(msg_.wParam);
+  EXPECT_EQ(std::min(ticks_ - 1, 3), 3);
 }
 
-TEST(Win32UiTimer, ATickOfTheTimerBeforeARestartRunsNothing) {
-  EmptyQueue();
-  MessageWindow window;
-  ASSERT_NE(window.Get(), nullptr);
-  TestClock clock;
-  UiTimer timer(window.Get(), kTickMessage, clock.Now());
-  int ticks = 0;
-  timer.SetOnTimer([&ticks] { ++ticks; });
-  timer.Apply(TimerSettings{true, 1});
-  clock.Advance(1ms);
-  MSG msg{};
-  ASSERT_TRUE(NextTick(window.Get(), msg));
-  timer.SetInterval(2);  // a restart: the tick taken belongs to the timer before it
-  timer.OnTickMessage(msg.wParam);
-  EXPECT_EQ(ticks, 0);
+TEST_F(Win32UiTimerOnWindow, ATickOfTheTimerBeforeARestartRunsNothing) {
+  ASSERT_NO_FATAL_FAILURE(TakeFirstTick([this] { ++ticks_; }));
+  timer_.SetInterval(2);  // a restart: the tick taken belongs to the timer before it
+  timer_.OnTickMessage(msg_.wParam);
+  EXPECT_EQ(ticks_, 0);
   // One new interval: the restarted timer's first tick is due and the next is not. The thread
   // may still post one it counted before it took the restart; that one runs nothing either.
-  clock.Advance(2ms);
-  for (int taken = 0; ticks == 0 && taken < 3; ++taken) {
-    ASSERT_TRUE(NextTick(window.Get(), msg));
-    timer.OnTickMessage(msg.wParam);
+  clock_.Advance(2ms);
+  for (int taken = 0; ticks_ == 0 && taken < 3; ++taken) {
+    ASSERT_TRUE(NextTick(window_.Get(), msg_));
+    timer_.OnTickMessage(msg_.wParam);
   }
-  EXPECT_EQ(ticks, 1);
-  timer.SetEnabled(false);
+  EXPECT_EQ(ticks_, 1);
 }
 
-TEST(Win32UiTimer, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
-  EmptyQueue();
-  MessageWindow window;
-  ASSERT_NE(window.Get(), nullptr);
-  TestClock clock;
-  UiTimer timer(window.Get(), kTickMessage, clock.Now());
-  int ticks = 0;
-  FallBehind(timer, clock, window.Get(), ticks);
-  ASSERT_GT(ticks, 0);
+TEST_F(Win32UiTimerOnWindow, ATimerAlwaysBehindItsTicksLetsAWindowTimerThrough) {
+  FallBehind(timer_, clock_, window_.Get(), ticks_);
+  ASSERT_GT(ticks_, 0);
   constexpr UINT_PTR kWindowTimer = 9;
-  ASSERT_NE(SetTimer(window.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
-  const Waited seen = RunUntil(timer, ticks, QS_TIMER, [](const MSG& taken) {
+  ASSERT_NE(SetTimer(window_.Get(), kWindowTimer, USER_TIMER_MINIMUM, nullptr), 0u);
+  const Waited seen = RunUntil(timer_, ticks_, QS_TIMER, [](const MSG& taken) {
     return taken.message == WM_TIMER && taken.wParam == kWindowTimer;
   });
-  KillTimer(window.Get(), kWindowTimer);
-  timer.SetEnabled(false);
+  KillTimer(window_.Get(), kWindowTimer);
+  timer_.SetEnabled(false);
   // While it waits, a tick runs alone and posts no next one (a posted message would go ahead
   // of it again and again): only the timer's thread may post the next, at its next expiry.
   EXPECT_TRUE(seen.came);
