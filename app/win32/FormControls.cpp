@@ -3,14 +3,14 @@
 #include <string>
 
 #include "Dpi.h"
-#include "MemoControl.h"
+#include "LogMemo.h"
 #include "WideText.h"
 
 namespace {
 
 const wchar_t* ClassOf(const ControlDesign& design) {
   // The event log takes lines faster than an edit can hold them: the memo made for it.
-  if (design.role == ControlRole::EventLog) return kMemoControlClass;
+  if (design.role == ControlRole::EventLog) return kLogMemoClass;
   switch (design.kind) {
     case ControlKind::List:
       return L"LISTBOX";

@@ -13,7 +13,7 @@
 #include "FormControls.h"
 #include "FormLayout.h"
 #include "FormView.h"
-#include "MemoControl.h"
+#include "LogMemo.h"
 #include "ScreenReaderNames.h"
 #include "UiTimer.h"
 #include "WideText.h"
@@ -155,7 +155,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateControls() {
-  RegisterMemoControl(GetModuleHandleW(nullptr));
+  RegisterLogMemo(GetModuleHandleW(nullptr));
   const std::span<const ControlDesign> designs = Form1Controls();
   // Made in table order: the Z order, which is the order Tab walks.
   for (std::size_t i = 0; i < designs.size(); ++i)

@@ -10,7 +10,7 @@
 
 #include "BoardRegistry.h"
 #include "CorvalaSim.h"
-#include "MemoControl.h"
+#include "LogMemo.h"
 #include "Win32BenchWindow.h"
 #include "WindowBench.h"
 

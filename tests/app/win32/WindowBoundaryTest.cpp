@@ -14,7 +14,7 @@
 
 #include "CappedMemory.h"
 #include "FakeDevice.h"
-#include "MemoControl.h"
+#include "LogMemo.h"
 #include "SupportCaps.h"
 #include "Win32TestWindow.h"
 #include "WinHandles.h"
@@ -132,7 +132,7 @@ TEST_F(WindowBoundary, ASecondCreationMessageIsRefusedAndTheMemoKeepsItsText) {
   SendMessageW(memo_, EM_SETSEL, 1, 6);
   CREATESTRUCTW create{};
   create.lpszName = L"replaced";
-  create.lpszClass = kMemoControlClass;
+  create.lpszClass = kLogMemoClass;
   create.hwndParent = form_->Handle();
 
   EXPECT_EQ(SendMessageW(memo_, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)), FALSE);
@@ -196,10 +196,10 @@ class WindowHugePaste : public testing::TestWithParam<PasteRow> {
   static constexpr std::size_t kCap = 1 << 20;
 
   void SetUp() override {
-    ASSERT_TRUE(RegisterMemoControl(GetModuleHandleW(nullptr)));
+    ASSERT_TRUE(RegisterLogMemo(GetModuleHandleW(nullptr)));
     const DefaultMemory lines(&capped_);
-    memo_ = CreateWindowExW(0, kMemoControlClass, L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    memo_ = CreateWindowExW(0, kLogMemoClass, L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(memo_, nullptr);
   }
   void TearDown() override {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeDevice.h"
-#include "MemoControl.h"
+#include "LogMemo.h"
 #include "Win32TestWindow.h"
 
 using namespace win32_test;

@@ -1,6 +1,6 @@
 // The memo's window procedure: each message the memo answers goes to the view (what is shown),
 // the editor (what the operator does to the text) or the text itself, as an EDIT answers it.
-#include "MemoControl.h"
+#include "LogMemo.h"
 
 #include <windowsx.h>
 
@@ -317,8 +317,8 @@ LRESULT CALLBACK MemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-bool RegisterMemoControl(HINSTANCE instance) {
-  return RegisterWindowClass({.name = kMemoControlClass,
+bool RegisterLogMemo(HINSTANCE instance) {
+  return RegisterWindowClass({.name = kLogMemoClass,
                               .procedure = &MemoProc,
                               .style = CS_DBLCLKS,
                               .cursor = IDC_IBEAM,

@@ -15,8 +15,8 @@
 #include <string_view>
 
 // The window class; register it once per module before creating one.
-inline constexpr const wchar_t* kMemoControlClass = L"CorvalaMemo";
-bool RegisterMemoControl(HINSTANCE instance);
+inline constexpr const wchar_t* kLogMemoClass = L"CorvalaMemo";
+bool RegisterLogMemo(HINSTANCE instance);
 
 // Appends lines at the end and keeps only the newest: keepLines the lines to keep (0: all),
 // text's lines separated by "\r\n", the first starting a line of its own unless the memo is
