@@ -127,8 +127,12 @@ class Endpoint final : public SimListener {
   // Brings the copy of the rack up to date; the rack indices whose state changed (every
   // board of a new rack, then newRack is set).
   std::vector<std::uint32_t> Refresh(bool analogDue, bool& newRack);
+  // A connection's Hello queues no switch event, so the events waiting for the console hold
+  // back only panels already greeted: a flood of presses cannot keep a new panel's Hello unread
+  // until its deadline.
   bool Backpressured(const Panel& panel) const {
-    return panel.Unsent() > kPanelReplyBound || eventsQueued_ >= kSwitchEventBound;
+    return panel.Unsent() > kPanelReplyBound ||
+           (panel.greeted && eventsQueued_ >= kSwitchEventBound);
   }
   // Its requests wait unread behind what it has not taken: each is owed a reply it does not
   // take, as an update it does not take is owed.
@@ -162,6 +166,7 @@ class Endpoint final : public SimListener {
   Clock::time_point lastAnalog_{};
   std::size_t snapshotBytes_ = 0;      // size of the last full rack sent
   std::size_t eventsQueued_ = 0;       // switch events waiting for the console, as last seen
+  std::size_t firstServed_ = 0;        // the panel served first this round; moves on each round
   Clock::time_point acceptResumes_{};  // the socket is not watched before then
   bool starved_ = false;               // accepting failed for want of descriptors
 };
@@ -417,7 +422,13 @@ void Endpoint::Run() {
     if (stopping_.load()) break;
     const Clock::time_point now = Clock::now();
     eventsQueued_ = QueuedSwitchEvents();
-    for (std::size_t i = 0; i < panels_.size(); ++i) {
+    // The switch events the console may have waiting are shared out: the panel served first,
+    // which may take what is left of them, is another each round, so panels flooding presses
+    // cannot keep one that presses now and then waiting.
+    const std::size_t count = panels_.size();
+    if (count > 0) firstServed_ = (firstServed_ + 1) % count;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = (firstServed_ + k) % count;
       Panel& p = panels_[i];
       if (p.dropped) continue;
       const PanelWatch& watch = watches[i];

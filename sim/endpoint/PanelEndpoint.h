@@ -20,21 +20,22 @@
 // descriptors, and cannot push out a panel whose Hello is already there. When accepting fails
 // for want of descriptors, the socket is left alone for kAcceptBackoff. A panel's requests are not
 // read while more than kPanelReplyBound of what it was sent is unsent or more than
-// kSwitchEventBound switch events wait for the console: a flooding panel waits in its own socket,
-// and no request is dropped once read. Each panel has at most kRequestsPerRound requests served
-// before the others' turn. A panel still taking what it was sent (more than kPanelReplyBound
-// unsent) gets no update meanwhile; once it has caught up, one update brings the boards that
-// changed meanwhile to their latest state, so a panel slower than the rack's changes lags but
-// keeps up. A panel that does not read what it is sent is disconnected: at once when more than its
-// backlog allowance is unsent, or once it has taken nothing for kPanelStuckAfter while what is
-// unsent and what was held back from it are past that allowance, or while requests of its own
-// wait unread behind what it has not taken (each is owed a reply it does not take: a panel that
-// writes and never reads has stopped reading too). So is a panel that sends anything malformed,
-// oversized or out of range. A Hello that finds kMaxPanels attached takes the place of the panel
-// whose requests have waited so for the longest, and is refused only when none waits so: the
-// places are never all held by panels that write and do not read, however fast they come and
-// go. A panel that reads has taken something since one that does not last did, so it is not the
-// one that gives way while such a panel holds a place.
+// kSwitchEventBound switch events wait for the console (a connection's Hello is read
+// regardless, since it queues none): a flooding panel waits in its own socket, and no request is
+// dropped once read. Each panel has at most kRequestsPerRound requests served
+// before the others' turn, and the panel served first changes every round. A panel still taking
+// what it was sent (more than kPanelReplyBound unsent) gets no update meanwhile; once it has caught
+// up, one update brings the boards that changed meanwhile to their latest state, so a panel slower
+// than the rack's changes lags but keeps up. A panel that does not read what it is sent is
+// disconnected: at once when more than its backlog allowance is unsent, or once it has taken
+// nothing for kPanelStuckAfter while what is unsent and what was held back from it are past that
+// allowance, or while requests of its own wait unread behind what it has not taken (each is owed a
+// reply it does not take: a panel that writes and never reads has stopped reading too). So is a
+// panel that sends anything malformed, oversized or out of range. A Hello that finds kMaxPanels
+// attached takes the place of the panel whose requests have waited so for the longest, and is
+// refused only when none waits so: the places are never all held by panels that write and do not
+// read, however fast they come and go. A panel that reads has taken something since one that does
+// not last did, so it is not the one that gives way while such a panel holds a place.
 #pragma once
 
 #include <chrono>

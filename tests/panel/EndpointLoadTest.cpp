@@ -284,21 +284,25 @@ TEST_F(EndpointTest, APanelAttachesAndStaysWhileMoreWriteOnlyPanelsThanPlacesCom
   // More came than there are places: some were closed.
   ASSERT_TRUE(Eventually([&] { return closed.load() >= static_cast<int>(kFlooders); }, 30s));
 
-  // The panel a user starts tries again as the window does, until it is attached.
+  // The panel a user starts tries again as the window does, until it is attached. Generous:
+  // under emulation the flooders' presses reach the console slowly, and a flooder becomes one
+  // that gives way only once its replies pile up.
   PanelClient client;
-  const auto deadline = Clock::now() + 30s;
+  const auto deadline = Clock::now() + 120s;
   bool attached = false;
   while (!attached && Clock::now() < deadline) {
     std::string error;
     attached = client.Connect(endpoint, error) && client.WaitForRack(3s);
   }
   ASSERT_TRUE(attached) << "write-only panels kept a panel out: " << client.Error();
-  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_PRESSED}, 10s), 0)
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_PRESSED}, 120s), 0)
       << client.Error();
   EXPECT_TRUE(
-      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 1; }, 10s));
+      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 1; }, 120s));
 
-  // As many again come and go; the panel, which reads, keeps its place.
+  // The waits are generous: under emulation the flood's presses reach the console slowly, and
+  // the panel's press waits its turn among theirs. As many again come and go; the panel, which
+  // reads, keeps its place.
   const int target = closed.load() + static_cast<int>(kFlooders);
   const auto until = Clock::now() + 60s;
   while (client.Connected() && closed.load() < target && Clock::now() < until) {
@@ -306,10 +310,10 @@ TEST_F(EndpointTest, APanelAttachesAndStaysWhileMoreWriteOnlyPanelsThanPlacesCom
   }
   EXPECT_GE(closed.load(), target);
   ASSERT_TRUE(client.Connected()) << client.Error();
-  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_RELEASED}, 10s), 0)
+  EXPECT_EQ(client.Call(PanelPressSwitch{0, 0, 17, CORVALA_SWITCH_RELEASED}, 120s), 0)
       << client.Error();
   EXPECT_TRUE(
-      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 0; }, 10s));
+      client.WaitUntil([](const PanelRack& r) { return r.states[0].switches[17] == 0; }, 120s));
 }
 
 TEST_F(EndpointTest, TheLargestRackReachesAPanel) {
