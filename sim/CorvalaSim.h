@@ -170,6 +170,44 @@ CORVALA_SIM_EXPORT void CorvalaSim_ClearJournal(void);
 /* Turns recording of calls on (default) or off, e.g. for benchmarks. */
 CORVALA_SIM_EXPORT void CorvalaSim_SetJournaling(int on);
 
+/*
+ * Controls: a rack file may group a board's switches into encoders, selectors and
+ * three-position toggles (CORVALA_SIM_CONTROL_*), with faults of their own. The device
+ * operations know nothing of them: turning a control queues plain switch events of its
+ * switches, with its faults applied, through the same delivery as every other event, in order.
+ */
+typedef struct CorvalaSimControl {
+  char name[CORVALA_SIM_MAX_CONTROL_NAME + 1]; /* NUL-terminated, unique on its board */
+  int32_t kind;                                /* CORVALA_SIM_CONTROL_* */
+  int32_t switchCount; /* encoder 2 (A, B); toggle 2 (first, second); selector its positions */
+  int32_t switches[CORVALA_SIM_MAX_CONTROL_SWITCHES]; /* the switch numbers, in that order */
+  int32_t transitionsPerDetent;                       /* encoder: 1, 2 or 4; otherwise 0 */
+  int32_t closedDirection; /* the direction value a closed contact reports */
+  /* Encoder: detents turned since open, clockwise positive. Selector: position from 0, in
+   * the order of switches. Toggle: 0 first switch closed, 1 middle (both open), 2 second
+   * switch closed. */
+  int32_t position;
+} CorvalaSimControl;
+
+/* Number of controls of the board at rack index (0 for a bad index) and a copy of control i. */
+CORVALA_SIM_EXPORT size_t CorvalaSim_ControlCount(size_t board);
+CORVALA_SIM_EXPORT int CorvalaSim_GetControl(size_t board, size_t control, CorvalaSimControl* out);
+/*
+ * Turns an encoder of the board at rack index by detents (negative: counter-clockwise) at
+ * detentsPerSecond (1 to 1000): its transitions are queued at that pace, with its faults
+ * applied. Same checks as CorvalaSim_PressSwitch; CORVALA_SIM_ERR_BAD_VALUE for a control
+ * that is no encoder, detents beyond CORVALA_SIM_MAX_TURN_DETENTS or a rate out of range.
+ */
+CORVALA_SIM_EXPORT int CorvalaSim_TurnEncoder(size_t board, size_t control, int32_t detents,
+                                              uint32_t detentsPerSecond);
+/*
+ * Moves a selector or a toggle of the board at rack index to position (see CorvalaSimControl):
+ * the switch of the old position opens and that of the new one closes, with the control's
+ * faults applied. Same checks as CorvalaSim_PressSwitch; CORVALA_SIM_ERR_BAD_VALUE for an
+ * encoder or a position out of range. Moving to where it is queues nothing.
+ */
+CORVALA_SIM_EXPORT int CorvalaSim_SetPosition(size_t board, size_t control, int32_t position);
+
 /* How long, in milliseconds, the panel endpoint keeps a panel that stopped reading before it
  * drops it (3000 unless set; 0 restores that, as CorvalaSim_Reset does): for a test that holds a
  * panel back on purpose for longer than that on a loaded machine. */

@@ -34,6 +34,18 @@
 /* Longest board identifier, in characters: what a rack file may name and a panel is sent. */
 #define CORVALA_SIM_MAX_IDENTIFIER 63
 
+/* Kinds of the controls a rack file may group a board's switches into. The library still
+ * reports each of their switches as a plain switch event. */
+#define CORVALA_SIM_CONTROL_ENCODER 1  /* two contacts, A and B, in quadrature */
+#define CORVALA_SIM_CONTROL_SELECTOR 2 /* N positions, one switch each, one closed at a time */
+#define CORVALA_SIM_CONTROL_TOGGLE 3   /* three positions: two switches, never both closed */
+
+/* The most positions of a selector, the longest control name (in characters), and the most
+ * detents one turn of an encoder asks for either way. */
+#define CORVALA_SIM_MAX_CONTROL_SWITCHES 64
+#define CORVALA_SIM_MAX_CONTROL_NAME 31
+#define CORVALA_SIM_MAX_TURN_DETENTS 100000
+
 /* Feature enables of a board as CorvalaSim_GetEnabled reports them, one bit each. */
 #define CORVALA_SIM_ENABLED_SWITCH_CALLBACK 1u
 #define CORVALA_SIM_ENABLED_LED 2u

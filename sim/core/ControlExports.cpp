@@ -1,5 +1,6 @@
 // The control interface of CorvalaSim.h: define and inspect the rack, inject failures, emit
 // switch events, read the journal.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -277,6 +278,37 @@ int CorvalaSim_PressSwitch(size_t board, int32_t switchNumber, int32_t direction
   const int result = QueueSwitch(sim, board, switchNumber, direction);
   DeliverQueued(sim, lock);
   return result;
+}
+
+size_t CorvalaSim_ControlCount(size_t board) {
+  Simulator& sim = Sim();
+  std::lock_guard lock(sim.mutex);
+  return board < sim.rack.size() ? sim.rack[board].config.controls.size() : 0;
+}
+
+int CorvalaSim_GetControl(size_t board, size_t control, CorvalaSimControl* out) {
+  if (out == nullptr) return CORVALA_SIM_ERR_NULL_POINTER;
+  return Read(board, [&](const Simulator&, const Board& b) {
+    if (control >= b.config.controls.size()) return CORVALA_SIM_ERR_BAD_VALUE;
+    const ControlConfig& c = b.config.controls[control];
+    *out = CorvalaSimControl{};
+    std::strncpy(out->name, c.name.c_str(), CORVALA_SIM_MAX_CONTROL_NAME);
+    out->kind = c.kind;
+    out->switchCount = static_cast<int32_t>(c.switches.size());
+    std::copy(c.switches.begin(), c.switches.end(), out->switches);
+    out->transitionsPerDetent = c.kind == CORVALA_SIM_CONTROL_ENCODER ? c.transitionsPerDetent : 0;
+    out->closedDirection = c.closedDirection;
+    out->position = b.state.controls[control];
+    return API_RESULT_OK;
+  });
+}
+
+// Placeholders until the controls' event generation lands.
+int CorvalaSim_TurnEncoder(size_t, size_t, int32_t, uint32_t) {
+  return CORVALA_SIM_ERR_BAD_VALUE;
+}
+int CorvalaSim_SetPosition(size_t, size_t, int32_t) {
+  return CORVALA_SIM_ERR_BAD_VALUE;
 }
 
 uint64_t CorvalaSim_StateVersion(void) {

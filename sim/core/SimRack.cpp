@@ -17,6 +17,7 @@ Board MakeBoard(const BoardConfig& config) {
   board.state.decimalPoints.assign(board.digits.Size(), 0);
   board.state.datalines.assign(board.datalines.Size(), 0);
   board.state.analogValue = config.analogValue;
+  board.state.controls.assign(config.controls.size(), 0);
   board.switchFaults.assign(board.switches.Size(), SwitchFault::None);
   const auto markSwitches = [&board](const std::vector<int32_t>& numbers, SwitchFault fault) {
     for (int32_t n : numbers) {

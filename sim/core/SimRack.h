@@ -11,6 +11,33 @@
 
 namespace corvala::sim {
 
+// What an encoder does wrong; all off by default.
+struct EncoderFaults {
+  int32_t bounceCount = 0;        // chatters (open-close pairs) of the same contact per transition
+  uint32_t bounceMicros = 0;      // how long each chatter takes
+  int8_t deadContact = -1;        // 0 A, 1 B: that contact never reports
+  bool swapped = false;           // A and B wired the other way round: turns report reversed
+  uint32_t mergeBelowMicros = 0;  // transitions closer than this are merged (a slow sampler)
+};
+
+// What a selector (or a three-position toggle) does wrong; all off by default.
+struct SelectorFaults {
+  int32_t shortedA = -1, shortedB = -1;  // two positions that close together
+  int32_t deadPosition = -1;             // its switch never reports
+  uint32_t makeBeforeBreakMicros = 0;    // the next position closes this long before the last opens
+};
+
+// A group of a board's switches that a cockpit builder sees as one control.
+struct ControlConfig {
+  std::string name;                  // unique on its board
+  int32_t kind = 0;                  // CORVALA_SIM_CONTROL_*
+  std::vector<int32_t> switches;     // encoder {A, B}; toggle {first, second}; selector positions
+  int32_t transitionsPerDetent = 4;  // encoders: 1, 2 or 4
+  int32_t closedDirection = CORVALA_SWITCH_PRESSED;  // what a closed contact reports
+  EncoderFaults encoderFaults;
+  SelectorFaults selectorFaults;
+};
+
 // One board as the rack defines it.
 struct BoardConfig {
   std::string identifier;
@@ -25,6 +52,7 @@ struct BoardConfig {
   std::vector<int32_t> deadLeds;        // accepted and read back on, never lit on the panel
   int32_t analogJitter = 0;             // each read is off by up to this much either way
   bool analogSweep = false;  // sweeps up and down from analogValue instead of holding there
+  std::vector<ControlConfig> controls;  // each switch in at most one
 };
 
 // The most extra bounce pairs a chattering switch delivers per change.
@@ -52,6 +80,9 @@ struct BoardState {
   int32_t brightness = 0;
   bool analogFixed = false;
   int32_t analogValue = 0;  // where it holds, or where the sweep started
+  // One per control, as CorvalaSimControl::position: where the panel or the control interface
+  // last turned or moved it.
+  std::vector<int32_t> controls;
 };
 
 struct Board {
