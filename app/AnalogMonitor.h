@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "CorvalaAPI.h"
@@ -29,7 +30,13 @@ class AnalogMonitor {
 
   // One read of analog channel 0, as the console's own analog command reads it.
   void Read();
+  // The figures and the plot start again; what they held is kept until the next reset, for
+  // UndoReset.
   void Reset();
+  // The last reset undone: the reads before it come back, joined with the reads since.
+  // False when there is no reset to undo.
+  bool UndoReset();
+  bool CanUndoReset() const { return cleared_.has_value(); }
   // Keeps the figures; the plot from now on holds length values.
   void SetHistoryLength(std::size_t length);
 
@@ -46,4 +53,12 @@ class AnalogMonitor {
   std::vector<std::int32_t> ring_;
   std::size_t length_;
   std::size_t next_ = 0;  // where the next value goes once the plot is full
+  struct Cleared {
+    AnalogFigures figures;
+    double sum = 0, m2 = 0;
+    std::vector<std::int32_t> history;
+  };
+  std::optional<Cleared> cleared_;
+
+  void Refill(const std::vector<std::int32_t>& values);
 };

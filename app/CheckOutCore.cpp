@@ -174,9 +174,30 @@ void CheckOutCore::SetAnalogReadsPerSecond(int perSecond) {
   if (analogTimer_.Assign(next)) view_.SetAnalogTimer(analogTimer_);
 }
 
+void CheckOutCore::ResetSwitches() {
+  coverage_.Reset();
+  std::erase(resets_, Reset::Switches);
+  resets_.push_back(Reset::Switches);
+}
+
 void CheckOutCore::ResetAnalog() {
   analog_.Reset();
+  std::erase(resets_, Reset::Analog);
+  resets_.push_back(Reset::Analog);
   view_.AnalogChanged();
+}
+
+std::optional<CheckOutCore::Reset> CheckOutCore::UndoReset() {
+  if (resets_.empty()) return std::nullopt;
+  const Reset last = resets_.back();
+  resets_.pop_back();
+  if (last == Reset::Switches) {
+    coverage_.UndoReset();
+  } else {
+    analog_.UndoReset();
+    view_.AnalogChanged();
+  }
+  return last;
 }
 
 void CheckOutCore::AnalogTimer() {
@@ -190,6 +211,7 @@ CheckOutReport CheckOutCore::Report() const {
   r.identifier = LibraryTextUtf8(board_.identifier);
   r.type = LibraryTextUtf8(BoardTypeText(board_.caps));
   r.typeName = TypeName(BoardTypeText(board_.caps));
+  r.madeOn = LibraryTextUtf8(ManufactureDateText(board_.caps));
   r.consoleVersion = options_.consoleVersion;
   r.libraryFile = options_.libraryFile;
   r.started = started_;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct CheckOutBoard {
   std::string identifier;
   CorvalaHandle handle = 0;
   BOARDCAPS caps{};
+  // Its line in the board list: what tells one board from another, as two boards of a rack
+  // may share a handle. The console keeps one check-out per line.
+  int line = -1;
 };
 
 struct CheckOutOptions {
@@ -61,7 +65,8 @@ class CheckOutCore : public SwitchListener {
   void SwitchEvent(CorvalaHandle board, std::int32_t switchNumber, std::int32_t direction) override;
   const SwitchCoverage& Switches() const { return coverage_; }
   std::uint64_t SwitchVersion() const { return coverage_.Version(); }
-  void ResetSwitches() { coverage_.Reset(); }
+  // Back to untouched; UndoReset puts the counts back.
+  void ResetSwitches();
   void SetChatterWindowMs(int ms);
   int ChatterWindowMs() const { return chatterWindowMs_; }
 
@@ -84,7 +89,14 @@ class CheckOutCore : public SwitchListener {
   // Analog reads.
   bool HasAnalog() const;
   void SetAnalogReadsPerSecond(int perSecond);
+  // The figures and the plot start again; UndoReset puts them back.
   void ResetAnalog();
+
+  // What a reset cleared; the last reset not undone yet is the one UndoReset undoes.
+  enum class Reset { Switches, Analog };
+  // The last reset undone (its counts back, with what came since on top); none when there is
+  // none to undo.
+  std::optional<Reset> UndoReset();
   void AnalogTimer();
   const AnalogMonitor& Analog() const { return analog_; }
   const TimerSettings& AnalogTimerSettings() const { return analogTimer_; }
@@ -116,4 +128,5 @@ class CheckOutCore : public SwitchListener {
   std::string started_;
   std::string ended_;
   bool closed_ = false;
+  std::vector<Reset> resets_;  // not undone yet, the last at the back; each kind once
 };

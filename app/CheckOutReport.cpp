@@ -114,6 +114,7 @@ std::string ReportAnalogLine(const AnalogFigures& a) {
 std::string BoardTitle(const CheckOutReport& r) {
   std::string text = r.identifier + " (type " + r.type;
   if (!r.typeName.empty()) text += ", " + r.typeName;
+  if (!r.madeOn.empty()) text += ", made " + r.madeOn;
   return text + ")";
 }
 
@@ -266,7 +267,8 @@ std::string ReportCsv(const CheckOutReport& r) {
     csv += Row({"analog", "0", a.any ? "read" : "no reading", std::to_string(a.present),
                 std::to_string(a.reads), "", ""});
   }
-  return csv;
+  // The board itself, last so the channels' rows keep their places.
+  return csv + Row({"board", r.identifier, r.type, "", "", "", r.madeOn});
 }
 
 std::string ReportHtml(const CheckOutReport& r) {

@@ -15,6 +15,7 @@ struct CheckOutReport {
   std::string identifier;  // UTF-8, as the windows show it (LibraryText.h)
   std::string type;        // szBoardType, UTF-8 too
   std::string typeName;    // from the board-type catalogue; empty when unknown
+  std::string madeOn;      // szManufactureDate as the board's record has it, UTF-8; may be empty
   std::string consoleVersion;
   std::string libraryFile;
   std::string started;  // "2026-12-17 12:15:52" local time
@@ -50,8 +51,8 @@ const char* MarkName(OutputMark mark);
 
 std::string ReportText(const CheckOutReport& report);
 // Header "kind,channel,state,position,changes,chatter,mark": one row per switch, LED and data
-// line, per digit step and brightness level, per stray (handle, switch) and one for the
-// analog input.
+// line, per digit step and brightness level, per stray (handle, switch), one for the analog
+// input, and last one for the board: "board,<identifier>,<type>,,,,<date made>".
 std::string ReportCsv(const CheckOutReport& report);
 std::string ReportHtml(const CheckOutReport& report);
 

@@ -84,7 +84,90 @@ void SwitchCoverage::Count(CorvalaHandle board, std::int32_t switchNumber, std::
 
 void SwitchCoverage::Reset() {
   std::lock_guard lock(mutex_);
+  cleared_ = Cleared{
+      cells_,
+      summary_,
+      last_,
+      {directions_.begin(), directions_.begin() + static_cast<std::ptrdiff_t>(directionCount_)},
+      outside_,
+      other_};
   Clear();
+}
+
+namespace {
+
+// A switch's cell as it was before a reset (earlier) with the events counted since (later).
+SwitchCell Joined(const SwitchCell& earlier, const SwitchCell& later) {
+  if (later.seen == SwitchSeen::Untouched) return earlier;
+  if (earlier.seen == SwitchSeen::Untouched) return later;
+  SwitchCell cell = later;
+  cell.firstDirection = earlier.firstDirection;
+  cell.changes = earlier.changes + later.changes;
+  cell.chatter = earlier.chatter + later.chatter;
+  const bool twoValues = earlier.seen == SwitchSeen::Checked || later.seen == SwitchSeen::Checked ||
+                         earlier.firstDirection != later.firstDirection;
+  cell.seen = twoValues ? SwitchSeen::Checked : SwitchSeen::OneDirection;
+  return cell;
+}
+
+}  // namespace
+
+void SwitchCoverage::AddStrays(StrayList& into, const StrayList& earlier) {
+  StrayList joined = earlier;
+  joined.listed.reserve(kStrayListed);
+  joined.total += into.total;
+  for (const StrayEvents& later : into.listed) {
+    const auto same =
+        std::find_if(joined.listed.begin(), joined.listed.end(), [&](const StrayEvents& e) {
+          return e.handle == later.handle && e.switchNumber == later.switchNumber;
+        });
+    if (same != joined.listed.end())
+      same->count += later.count;
+    else if (joined.listed.size() < kStrayListed)
+      joined.listed.push_back(later);
+  }
+  into = std::move(joined);
+}
+
+bool SwitchCoverage::UndoReset() {
+  std::lock_guard lock(mutex_);
+  if (!cleared_) return false;
+  const Cleared earlier = std::move(*cleared_);
+  cleared_.reset();
+  CoverageSummary summary;
+  summary.events = earlier.summary.events + summary_.events;
+  summary.outsideRange = earlier.summary.outsideRange + summary_.outsideRange;
+  summary.otherHandles = earlier.summary.otherHandles + summary_.otherHandles;
+  for (std::size_t i = 0; i < cells_.size() && i < earlier.cells.size(); ++i) {
+    cells_[i] = Joined(earlier.cells[i], cells_[i]);
+    summary.untouched += cells_[i].seen == SwitchSeen::Untouched ? 1 : 0;
+    summary.oneDirection += cells_[i].seen == SwitchSeen::OneDirection ? 1 : 0;
+    summary.checked += cells_[i].seen == SwitchSeen::Checked ? 1 : 0;
+    summary.chattering += cells_[i].chatter != 0 ? 1 : 0;
+  }
+  summary_ = summary;
+  if (!last_) last_ = earlier.last;
+  // The values seen before the reset first, then the new ones.
+  std::array<std::int32_t, kDirectionsListed> directions{};
+  std::size_t count = 0;
+  const auto add = [&](std::int32_t value) {
+    const auto end = directions.begin() + static_cast<std::ptrdiff_t>(count);
+    if (count < kDirectionsListed && std::find(directions.begin(), end, value) == end)
+      directions[count++] = value;
+  };
+  for (std::int32_t value : earlier.directions) add(value);
+  for (std::size_t i = 0; i < directionCount_; ++i) add(directions_[i]);
+  directions_ = directions;
+  directionCount_ = count;
+  AddStrays(outside_, earlier.outside);
+  AddStrays(other_, earlier.other);
+  ++version_;
+  return true;
+}
+
+bool SwitchCoverage::CanUndoReset() const {
+  std::lock_guard lock(mutex_);
+  return cleared_.has_value();
 }
 
 void SwitchCoverage::SetChatterWindow(std::int64_t windowNs) {

@@ -60,8 +60,13 @@ class SwitchCoverage {
   // One event as the library delivered it, stamped when the console received it.
   void Count(CorvalaHandle board, std::int32_t switchNumber, std::int32_t direction,
              std::int64_t receivedNs);
-  // Everything back to untouched; the chatter window stays.
+  // Everything back to untouched; the chatter window stays. What it cleared is kept until the
+  // next reset, for UndoReset.
   void Reset();
+  // The last reset undone: what it cleared comes back, with what was counted since on top.
+  // False when there is no reset to undo (none yet, or it was undone already).
+  bool UndoReset();
+  bool CanUndoReset() const;
   // Counts from now on with this window (a change within it of the one before is chatter).
   void SetChatterWindow(std::int64_t windowNs);
 
@@ -89,7 +94,16 @@ class SwitchCoverage {
     std::vector<StrayEvents> listed;  // reserved to kStrayListed, never grown past it
     std::uint64_t total = 0;
   };
+  // What a reset cleared.
+  struct Cleared {
+    std::vector<SwitchCell> cells;
+    CoverageSummary summary;
+    std::optional<std::int32_t> last;
+    std::vector<std::int32_t> directions;
+    StrayList outside, other;
+  };
   static void CountStray(StrayList& list, CorvalaHandle handle, std::int32_t switchNumber);
+  static void AddStrays(StrayList& into, const StrayList& earlier);
   void Clear();
 
   const CorvalaHandle handle_;
@@ -104,4 +118,5 @@ class SwitchCoverage {
   StrayList outside_;
   StrayList other_;
   std::uint64_t version_ = 0;
+  std::optional<Cleared> cleared_;
 };

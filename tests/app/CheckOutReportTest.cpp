@@ -143,8 +143,8 @@ TEST_F(CheckOutReportOnFake, SavedHtmlAndCsvReadBackAsTheReport) {
   std::vector<std::string> rows;
   std::istringstream lines(csv);
   for (std::string row; std::getline(lines, row);) rows.push_back(row);
-  // Header, 16 switches, 1 outside the range, 3 LEDs.
-  ASSERT_EQ(rows.size(), 1u + 16 + 1 + 3);
+  // Header, 16 switches, 1 outside the range, 3 LEDs, the board.
+  ASSERT_EQ(rows.size(), 1u + 16 + 1 + 3 + 1);
   EXPECT_EQ(rows[0], "kind,channel,state,position,changes,chatter,mark");
   EXPECT_EQ(rows[1], "switch,1,checked,0,2,0,");
   EXPECT_EQ(rows[5], "switch,5,one direction,1,1,0,");
@@ -207,3 +207,37 @@ TEST(Report, TheCsvGoesBesideTheHtml) {
 }
 
 }  // namespace
+
+// The board's own date, from its record, in each form of the report; none said when the
+// record has none.
+struct MadeOnCase {
+  const char* name;
+  const char* date;  // szManufactureDate
+  const char* title;
+  const char* csvRow;
+};
+
+class MadeOn : public CheckOutOnFake, public ::testing::WithParamInterface<MadeOnCase> {};
+
+TEST_P(MadeOn, TheBoardsDateIsAmongItsFacts) {
+  BOARDCAPS caps = Caps(1, 0, 0, 0);
+  SetFixedFieldText(caps.szManufactureDate, GetParam().date);
+  const CheckOutReport report = Open(caps).Report();
+  const std::string title = std::string("Board check-out of ") + GetParam().title;
+  EXPECT_EQ(ReportText(report).rfind(title + "\n", 0), 0u) << ReportText(report);
+  EXPECT_NE(ReportHtml(report).find("<h1>" + title + "</h1>"), std::string::npos);
+  const std::string csv = ReportCsv(report);
+  EXPECT_EQ(csv.substr(csv.rfind('\n', csv.size() - 2) + 1), std::string(GetParam().csvRow) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckOutReport, MadeOn,
+    ::testing::Values(MadeOnCase{"ADate", "20210304",
+                                 "00A1B2 (type 1A2B, CB-64/128 combined board, made 20210304)",
+                                 "board,00A1B2,1A2B,,,,20210304"},
+                      MadeOnCase{"AllNineCharacters", "04.03.21x",
+                                 "00A1B2 (type 1A2B, CB-64/128 combined board, made 04.03.21x)",
+                                 "board,00A1B2,1A2B,,,,04.03.21x"},
+                      MadeOnCase{"None", "", "00A1B2 (type 1A2B, CB-64/128 combined board)",
+                                 "board,00A1B2,1A2B,,,,"}),
+    RowName());
