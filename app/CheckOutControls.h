@@ -124,6 +124,16 @@ inline constexpr const char* kReportCopiedText = "Report copied.";
 inline constexpr const char* kReportSavedText = "Report saved to ";                // then the path
 inline constexpr const char* kReportNotSavedText = "The report was not saved: ";   // the reason
 inline constexpr const char* kNotANumberText = "Not a number this field takes: ";  // the text
+// A reset is undone by this key (QKeySequence's portable text) while the focus is not in a
+// field (a field undoes its own typing); the status line says so after each reset.
+inline constexpr const char* kUndoKey = "Ctrl+Z";
+inline constexpr const char* kSwitchesResetText = "Switches reset; Ctrl+Z puts them back.";
+inline constexpr const char* kAnalogResetText = "Analog figures reset; Ctrl+Z puts them back.";
+inline constexpr const char* kSwitchesBackText = "Switch counts put back.";
+inline constexpr const char* kAnalogBackText = "Analog figures put back.";
+inline constexpr const char* kNothingToUndoText = "No reset to undo.";
+// The key that closes the window, as its close button does (QKeySequence's portable text).
+inline constexpr const char* kCloseKey = "Esc";
 inline constexpr const char* kSummaryName = "switch summary";
 inline constexpr const char* kLegendName = "legend";
 inline constexpr const char* kColoursName = "colours";

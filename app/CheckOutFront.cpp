@@ -24,8 +24,10 @@ void CheckOutFront::MakeCore(const FormFront& form, CheckOutBoard board) {
 
 void CheckOutFront::Start() {
   started_ = true;
-  for (const CheckOutFieldDesign& design : CheckOutFields())
+  for (const CheckOutFieldDesign& design : CheckOutFields()) {
     SetFieldText(design.field, CheckOutFieldText(*core_, design.field));
+    settledFields_[design.field] = FieldText(design.field);
+  }
   for (CheckOutCommand command : kWalkCommands)
     EnableCommand(command, !Channels(caps_, *OutputsWalked(command)).Empty());
   EnableAnalog(core_->HasAnalog());
@@ -47,19 +49,47 @@ void CheckOutFront::Run(CheckOutCommand command) {
   // Copying says so itself once the clipboard took the report.
   if (command != CheckOutCommand::CopyReport || !refused.empty())
     SetLineText(CheckOutLine::Status, refused);
-  if (command == CheckOutCommand::ResetSwitches) ShowSwitches();
+  if (command == CheckOutCommand::ResetSwitches) {
+    ShowSwitches();
+    SetLineText(CheckOutLine::Status, kSwitchesResetText);
+  }
+  if (command == CheckOutCommand::ResetAnalog) SetLineText(CheckOutLine::Status, kAnalogResetText);
+}
+
+void CheckOutFront::UndoReset() {
+  if (!started_) return;
+  const std::optional<CheckOutCore::Reset> undone = core_->UndoReset();
+  if (!undone) {
+    SetLineText(CheckOutLine::Status, kNothingToUndoText);
+    return;
+  }
+  ShowSwitches();
+  SetLineText(CheckOutLine::Status,
+              *undone == CheckOutCore::Reset::Switches ? kSwitchesBackText : kAnalogBackText);
 }
 
 void CheckOutFront::FieldEdited(CheckOutField field) {
   if (!started_) return;
   const std::string typed = FieldText(field);
+  const auto settled = settledFields_.find(field);
+  if (settled != settledFields_.end() && settled->second == typed) return;
   if (ApplyCheckOutField(*core_, field, Trimmed(typed))) {
     SetLineText(CheckOutLine::Status, {});
-    return;
-  }
-  SetLineText(CheckOutLine::Status, kNotANumberText + typed);
-  if (field != CheckOutField::BrightnessLevels)
+  } else {
+    SetLineText(CheckOutLine::Status, kNotANumberText + typed);
+    // The levels stay as typed, to be mended: told again, they are refused again.
+    if (field == CheckOutField::BrightnessLevels) {
+      settledFields_.erase(field);
+      return;
+    }
     SetFieldText(field, CheckOutFieldText(*core_, field));
+  }
+  settledFields_[field] = FieldText(field);
+}
+
+void CheckOutFront::FieldEntered(CheckOutField field) {
+  FieldEdited(field);
+  if (started_) FocusCommands();
 }
 
 void CheckOutFront::SaveReport() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,10 @@ class CheckOutFront : protected CheckOutView {
   // core, or refused in the status line and put back as the core has it (the brightness
   // levels are kept as typed, so they can be mended).
   void FieldEdited(CheckOutField field);
+  // Enter in a field: the field applied as above, then the focus where the command keys work.
+  void FieldEntered(CheckOutField field);
+  // Ctrl+Z outside a field: the last reset undone, said in the status line.
+  void UndoReset();
   // The frame timer's work: the switch lines and the map, when the coverage moved.
   void ShowSwitches();
 
@@ -57,6 +62,8 @@ class CheckOutFront : protected CheckOutView {
   virtual void SetFieldText(CheckOutField field, const std::string& text) = 0;
   virtual void SetLineText(CheckOutLine line, const std::string& text) = 0;
   virtual void EnableCommand(CheckOutCommand command, bool on) = 0;
+  // The focus on the switch map, where every command key works and no field takes letters.
+  virtual void FocusCommands() = 0;
   // The analog input's group and all in it; off for a board without one.
   virtual void EnableAnalog(bool on) = 0;
   virtual void RepaintMap() = 0;
@@ -83,4 +90,7 @@ class CheckOutFront : protected CheckOutView {
   bool started_ = false;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   std::array<std::string, kCheckOutLines> shownLines_;  // by CheckOutLine; the status is not kept
+  // A field's text once its edit was handled: the same edit told again (Enter, then the focus
+  // leaving) is handled once.
+  std::map<CheckOutField, std::string> settledFields_;
 };

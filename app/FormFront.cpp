@@ -65,7 +65,7 @@ std::optional<CheckOutBoard> FormFront::CheckOutBoardAt(int index) const {
       static_cast<std::size_t>(index) >= registry.BoardIds.size())
     return std::nullopt;
   const auto i = static_cast<std::size_t>(index);
-  return CheckOutBoard{registry.BoardIds[i], registry.BoardHandles[i], registry.CapsList[i]};
+  return CheckOutBoard{registry.BoardIds[i], registry.BoardHandles[i], registry.CapsList[i], index};
 }
 
 std::unique_ptr<CheckOutCore> FormFront::MakeCheckOut(CheckOutView& view,

@@ -42,7 +42,8 @@ class FormFront {
   void Timer3Timer();
 
   // --- board check-out (one window per board, opened from the board list) ---
-  // The board of that board-list line; none for no board's line.
+  // The board of that board-list line; none for no board's line. A window keeps one check-out
+  // per line (CheckOutBoard::line), whatever the board's handle.
   std::optional<CheckOutBoard> CheckOutBoardAt(int index) const;
   // A check-out's core for the board, over the form's library and its switch events; the
   // view must outlive it. Every check-out closes before the form closes its library.

@@ -76,7 +76,7 @@ class CheckOutWindow::Plot final : public QWidget {
 };
 
 CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, QWidget* parent)
-    : QWidget(parent, Qt::Window), handle_(board.handle) {
+    : QWidget(parent, Qt::Window), handle_(board.handle), line_(board.line) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Text(CheckOutTitle(board.identifier)));
   walkTimer_ = new UiTimer(this);
@@ -146,6 +146,7 @@ void CheckOutWindow::BuildControls() {
     edit->setAccessibleName(QString::fromUtf8(design->accessibleName));
     label->setBuddy(edit);
     connect(edit, &QLineEdit::editingFinished, this, [this, which] { FieldEdited(which); });
+    connect(edit, &QLineEdit::returnPressed, this, [this, which] { FieldEntered(which); });
     fields_[which] = edit;
     into->addWidget(label);
     into->addWidget(edit);
@@ -206,6 +207,11 @@ void CheckOutWindow::BuildControls() {
   button(CheckOutCommand::CopyReport, reportRow);
   reportRow->addWidget(lineLabel(CheckOutLine::Status, kStatusName, this), 1);
   layout->addLayout(reportRow);
+  // A field keeps Ctrl+Z for its own typing (it takes the shortcut first).
+  connect(new QShortcut(QKeySequence(QString::fromLatin1(kUndoKey)), this), &QShortcut::activated,
+          this, [this] { UndoReset(); });
+  connect(new QShortcut(QKeySequence(QString::fromLatin1(kCloseKey)), this), &QShortcut::activated,
+          this, &QWidget::close);
   resize(760, 720);
 }
 
@@ -220,7 +226,8 @@ void CheckOutWindow::SetAnalogTimer(const TimerSettings& settings) {
 }
 
 void CheckOutWindow::ShowSaveError(const std::string& reason) {
-  QMessageBox box(QMessageBox::Critical, windowTitle(),
+  // Titled as the console's own boxes are.
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   QString::fromUtf8(kReportNotSavedText) + Text(reason), QMessageBox::Ok, this);
   box.exec();
 }
@@ -240,6 +247,10 @@ void CheckOutWindow::SetLineText(CheckOutLine line, const std::string& text) {
 
 void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {
   if (QPushButton* b = Button(command)) b->setEnabled(on);
+}
+
+void CheckOutWindow::FocusCommands() {
+  map_->setFocus(Qt::OtherFocusReason);
 }
 
 void CheckOutWindow::EnableAnalog(bool on) {

@@ -33,6 +33,8 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   ~CheckOutWindow() override;
 
   CorvalaHandle Handle() const { return handle_; }
+  // The board's line in the board list (CheckOutBoard::line).
+  int BoardLine() const { return line_; }
   QPushButton* Button(CheckOutCommand command) const;
   QLineEdit* Field(CheckOutField field) const;
   SwitchMapWidget* Map() const { return map_; }
@@ -58,6 +60,7 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   void SetFieldText(CheckOutField field, const std::string& text) override;
   void SetLineText(CheckOutLine line, const std::string& text) override;
   void EnableCommand(CheckOutCommand command, bool on) override;
+  void FocusCommands() override;
   void EnableAnalog(bool on) override;
   void RepaintMap() override;
   void RepaintPlot() override;
@@ -65,6 +68,7 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   std::string AskSavePath() override;
 
   CorvalaHandle handle_ = 0;
+  int line_ = -1;
   std::map<CheckOutCommand, QPushButton*> buttons_;
   std::map<CheckOutField, QLineEdit*> fields_;
   SwitchMapWidget* map_ = nullptr;

@@ -320,22 +320,22 @@ std::string TForm1::FieldText(const char* name) const {
 
 // --- the board check-out ------------------------------------------------------------------
 
-CheckOutWindow* TForm1::CheckOutOf(CorvalaHandle handle) const {
-  const auto open = checkOuts_.find(handle);
+CheckOutWindow* TForm1::CheckOutAt(int index) const {
+  const auto open = checkOuts_.find(index);
   return open != checkOuts_.end() ? open->second.data() : nullptr;
 }
 
 CheckOutWindow* TForm1::OpenCheckOut(int index) {
   std::optional<CheckOutBoard> board = CheckOutBoardAt(index);
   if (!board) return nullptr;
-  if (CheckOutWindow* open = CheckOutOf(board->handle)) {
+  if (CheckOutWindow* open = CheckOutAt(board->line)) {
     open->show();
     open->raise();
     open->activateWindow();
     return open;
   }
   auto* window = new CheckOutWindow(*this, std::move(*board), this);
-  checkOuts_[window->Handle()] = window;
+  checkOuts_[window->BoardLine()] = window;
   window->show();
   return window;
 }

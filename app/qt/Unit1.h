@@ -43,8 +43,9 @@ class TForm1 : public QWidget, public FormFront {
   // kCheckOutMenuKey): the check-out window of the board at index, made or, when it is open,
   // raised. Null when index is no board's.
   CheckOutWindow* OpenCheckOut(int index);
-  // The open check-out window of a board; null for none.
-  CheckOutWindow* CheckOutOf(CorvalaHandle handle) const;
+  // The open check-out window of the board at index (its line in the board list); null for
+  // none.
+  CheckOutWindow* CheckOutAt(int index) const;
 
   // The two modal boxes as the real program shows them; the report adds the final ".".
   static void ShowErrorBox(QWidget* parent, const QString& text);
@@ -83,7 +84,7 @@ class TForm1 : public QWidget, public FormFront {
   std::atomic<std::uint64_t> wakesPosted_{0};
   QTimer* logGathering_ = nullptr;
   int selectedAtPress_ = -1;
-  std::map<CorvalaHandle, QPointer<CheckOutWindow>> checkOuts_;
+  std::map<int, QPointer<CheckOutWindow>> checkOuts_;  // by board line
 };
 
 // The program's window.

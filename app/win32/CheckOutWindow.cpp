@@ -13,6 +13,7 @@
 #include "ScreenReaderNames.h"
 #include "SwitchMapControl.h"
 #include "UiTimer.h"
+#include "Unit1.h"
 #include "WideText.h"
 #include "WindowClass.h"
 #include "WindowProcGuard.h"
@@ -86,8 +87,8 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
 }  // namespace
 
 CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND owner,
-                               std::function<void(CorvalaHandle)> onDestroyed)
-    : board_(board.handle), onDestroyed_(std::move(onDestroyed)) {
+                               std::function<void(int)> onDestroyed)
+    : board_(board.handle), line_(board.line), onDestroyed_(std::move(onDestroyed)) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass({.name = kWindowClass,
                        .procedure = &CheckOutWindow::WindowProc,
@@ -306,7 +307,8 @@ void CheckOutWindow::SetAnalogTimer(const TimerSettings& settings) {
 void CheckOutWindow::ShowSaveError(const std::string& reason) {
   // The reason is the system's own text, in the ANSI code page.
   const std::wstring text = Wide(kReportNotSavedText) + FromAnsi(reason);
-  MessageBoxW(hwnd_, text.c_str(), WindowText(hwnd_).c_str(), MB_OK | MB_ICONERROR);
+  // Titled as the console's own boxes are.
+  MessageBoxW(hwnd_, text.c_str(), TForm1::ApplicationTitle().c_str(), MB_OK | MB_ICONERROR);
 }
 
 std::string CheckOutWindow::FieldText(CheckOutField field) const {
@@ -328,6 +330,10 @@ void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {
   // A button that goes while it has the focus hands the focus on, as a dialog does.
   if (!on && GetFocus() == b) SendMessageW(hwnd_, WM_NEXTDLGCTL, 0, FALSE);
   EnableWindow(b, on);
+}
+
+void CheckOutWindow::FocusCommands() {
+  if (map_ != nullptr) SetFocus(map_->Handle());
 }
 
 void CheckOutWindow::EnableAnalog(bool on) {
@@ -453,6 +459,16 @@ bool CheckOutWindow::PreTranslateMessage(MSG& msg) {
       return true;
     }
   }
+  // Ctrl+Z undoes the last reset, wherever the focus is but in a field (its own undo).
+  if (msg.message == WM_KEYDOWN && msg.wParam == 'Z' && !IsEditField(msg.hwnd) &&
+      GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+    UndoReset();
+    return true;
+  }
+  // A plain letter outside a field is a command's key or nothing: the dialog keys would run
+  // the button whose caption underlines it, as a dialog's buttons take their access keys
+  // without Alt. Alt+letter comes as WM_SYSCHAR and still goes to them.
+  if (msg.message == WM_CHAR && !IsEditField(msg.hwnd)) return false;
   return HandleDialogKey(hwnd_, msg);
 }
 
@@ -474,7 +490,7 @@ LRESULT CALLBACK CheckOutWindow::WindowProc(HWND hwnd, UINT message, WPARAM wPar
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       window->hwnd_ = nullptr;
       const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
-      if (window->onDestroyed_) window->onDestroyed_(window->board_);
+      if (window->onDestroyed_) window->onDestroyed_(window->line_);
       return result;
     }
     return window->Handle(message, wParam, lParam);
@@ -576,7 +592,13 @@ void CheckOutWindow::OnCommand(int id, int code) {
   if (id == IDOK) {
     // Enter in a field applies it.
     for (const auto& [which, edit] : fields_)
-      if (GetFocus() == edit) FieldEdited(which);
+      if (GetFocus() == edit) FieldEntered(which);
+    return;
+  }
+  if (id == IDCANCEL) {
+    // Escape closes the window as its close button does; posted, so the dialog keys are done
+    // with the window first.
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
     return;
   }
   const std::span<const CheckOutButtonDesign> buttons = CheckOutButtons();

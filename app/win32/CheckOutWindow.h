@@ -32,10 +32,11 @@ class CheckOutWindow : public CheckOutFront {
   // (16.7 ms), rounded up to the timer's whole milliseconds.
   static constexpr UINT kFrameMs = 17;
 
-  // A top-level window owned by owner, shown. onDestroyed is told once its window is gone
+  // A top-level window owned by owner, shown. onDestroyed is told the board's line
+  // (CheckOutBoard::line) once its window is gone
   // (closed by the operator); it must not destroy this object from inside the call.
   CheckOutWindow(const FormFront& form, CheckOutBoard board, HWND owner,
-                 std::function<void(CorvalaHandle)> onDestroyed);
+                 std::function<void(int)> onDestroyed);
   // Closes the check-out (its walked outputs off) and the window when it is still open.
   ~CheckOutWindow() override;
   CheckOutWindow(const CheckOutWindow&) = delete;
@@ -44,6 +45,7 @@ class CheckOutWindow : public CheckOutFront {
   // The window; null once it has been destroyed.
   HWND Handle() const { return hwnd_; }
   CorvalaHandle Board() const { return board_; }
+  int BoardLine() const { return line_; }
   HWND Button(CheckOutCommand command) const;
   HWND Field(CheckOutField field) const;
   SwitchMapControl& Map() const { return *map_; }
@@ -88,6 +90,7 @@ class CheckOutWindow : public CheckOutFront {
   void SetFieldText(CheckOutField field, const std::string& text) override;
   void SetLineText(CheckOutLine line, const std::string& text) override;
   void EnableCommand(CheckOutCommand command, bool on) override;
+  void FocusCommands() override;
   void EnableAnalog(bool on) override;
   void RepaintMap() override;
   void RepaintPlot() override;
@@ -96,7 +99,8 @@ class CheckOutWindow : public CheckOutFront {
 
   HWND hwnd_ = nullptr;
   CorvalaHandle board_ = 0;
-  std::function<void(CorvalaHandle)> onDestroyed_;
+  int line_ = -1;
+  std::function<void(int)> onDestroyed_;
   std::unique_ptr<UiTimer> walkTimer_;
   std::unique_ptr<UiTimer> analogTimer_;
   UINT dpi_ = 96;

@@ -342,7 +342,7 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HasCore()) Core().DrainLog();
       return 0;
     case kCheckOutGoneMessage: {
-      const auto gone = checkOuts_.find(static_cast<CorvalaHandle>(lParam));
+      const auto gone = checkOuts_.find(static_cast<int>(lParam));
       if (gone != checkOuts_.end() && gone->second->Handle() == nullptr) checkOuts_.erase(gone);
       return 0;
     }
@@ -441,8 +441,8 @@ std::string TForm1::FieldText(const char* name) const {
 
 // --- the board check-out ------------------------------------------------------------------
 
-CheckOutWindow* TForm1::CheckOutOf(CorvalaHandle handle) const {
-  const auto open = checkOuts_.find(handle);
+CheckOutWindow* TForm1::CheckOutAt(int index) const {
+  const auto open = checkOuts_.find(index);
   return open != checkOuts_.end() && open->second->Handle() != nullptr ? open->second.get()
                                                                        : nullptr;
 }
@@ -450,20 +450,18 @@ CheckOutWindow* TForm1::CheckOutOf(CorvalaHandle handle) const {
 CheckOutWindow* TForm1::OpenCheckOut(int index) {
   std::optional<CheckOutBoard> board = CheckOutBoardAt(index);
   if (!board) return nullptr;
-  if (CheckOutWindow* open = CheckOutOf(board->handle)) {
+  if (CheckOutWindow* open = CheckOutAt(board->line)) {
     open->Raise();
     return open;
   }
-  const CorvalaHandle handle = board->handle;
+  const int line = board->line;
   // A window closed but not let go yet is replaced.
-  checkOuts_.erase(handle);
-  auto window =
-      std::make_unique<CheckOutWindow>(*this, std::move(*board), hwnd_, [this](CorvalaHandle gone) {
-        if (hwnd_ != nullptr)
-          PostMessageW(hwnd_, kCheckOutGoneMessage, 0, static_cast<LPARAM>(gone));
-      });
+  checkOuts_.erase(line);
+  auto window = std::make_unique<CheckOutWindow>(*this, std::move(*board), hwnd_, [this](int gone) {
+    if (hwnd_ != nullptr) PostMessageW(hwnd_, kCheckOutGoneMessage, 0, static_cast<LPARAM>(gone));
+  });
   CheckOutWindow* made = window.get();
-  checkOuts_.emplace(handle, std::move(window));
+  checkOuts_.emplace(line, std::move(window));
   return made;
 }
 

@@ -46,8 +46,9 @@ class TForm1 final : public FormFront {
   // the check-out window of the board at index, made or, when it is open, raised. Null when
   // index is no board's.
   CheckOutWindow* OpenCheckOut(int index);
-  // The open check-out window of a board; null for none.
-  CheckOutWindow* CheckOutOf(CorvalaHandle handle) const;
+  // The open check-out window of the board at index (its line in the board list); null for
+  // none.
+  CheckOutWindow* CheckOutAt(int index) const;
 
   // Shows the window (ShowWindow's command, e.g. SW_SHOWNORMAL).
   void Show(int command = SW_SHOWNORMAL);
@@ -111,7 +112,7 @@ class TForm1 final : public FormFront {
   int selectedBeforeKey_ = -1;
   // The open check-outs, one per board; a window the operator closed is let go on the next
   // turn of the message loop.
-  std::map<CorvalaHandle, std::unique_ptr<CheckOutWindow>> checkOuts_;
+  std::map<int, std::unique_ptr<CheckOutWindow>> checkOuts_;  // by board line
 };
 
 // Runs the thread's message loop with the window's keyboard until WM_QUIT; returns its code.

@@ -202,19 +202,19 @@ std::size_t Win32BenchWindow::PendingLines() {
 bool Win32BenchWindow::OpenCheckOut(int row) {
   CheckOutWindow* window = form_->OpenCheckOut(row);
   if (window == nullptr) return false;
-  checkOut_ = window->Core().Switches().Handle();
+  checkOut_ = row;
   // Shown once its first paint is through.
   Loop([window] { return window->Map().Paints() > 0; }, 5000, {});
   return IsWindowVisible(window->Handle()) != FALSE;
 }
 
 std::uint64_t Win32BenchWindow::CheckOutEvents() {
-  CheckOutWindow* window = form_->CheckOutOf(checkOut_);
+  CheckOutWindow* window = form_->CheckOutAt(checkOut_);
   return window != nullptr ? window->Core().Switches().Summary().events : 0;
 }
 
 std::uint64_t Win32BenchWindow::CheckOutMapPaints() {
-  CheckOutWindow* window = form_->CheckOutOf(checkOut_);
+  CheckOutWindow* window = form_->CheckOutAt(checkOut_);
   return window != nullptr ? window->Map().Paints() : 0;
 }
 

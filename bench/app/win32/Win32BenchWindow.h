@@ -57,7 +57,7 @@ class Win32BenchWindow : public BenchWindow {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<MemoWatch> watch_;
   std::int64_t maxDispatchNs_ = 0;
-  CorvalaHandle checkOut_ = 0;   // the board whose check-out OpenCheckOut opened
+  int checkOut_ = -1;            // the board line whose check-out OpenCheckOut opened
   UINT maxDispatchMessage_ = 0;  // the message that took longest
 };
 

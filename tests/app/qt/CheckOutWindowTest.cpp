@@ -33,7 +33,7 @@ class CheckOutWindowTest : public WindowOnSim {
     // As the mouse does it: a click, then the second press arrives as the double-click.
     QTest::mouseClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
     QTest::mouseDClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-    CheckOutWindow* window = form_->CheckOutOf(handle_);
+    CheckOutWindow* window = form_->CheckOutAt(0);
     if (window != nullptr) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     }

@@ -64,10 +64,21 @@ class QtCheckOutDriver : public CheckOutDriver {
     reset->setFocus();
     ASSERT_TRUE(ProcessEventsUntil([reset] { return reset->hasFocus(); }));
   }
-  void PressLetter(char letter) override {
+  void PressLetter(char letter, bool control) override {
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : &window_, LetterKey(letter));
+    QTest::keyClick(focus != nullptr ? focus : &window_, LetterKey(letter),
+                    control ? Qt::ControlModifier : Qt::NoModifier);
   }
+  void PressEscape() override {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &window_, Qt::Key_Escape);
+  }
+  std::optional<CheckOutField> FocusedField() override {
+    for (const CheckOutFieldDesign& design : CheckOutFields())
+      if (window_.Field(design.field)->hasFocus()) return design.field;
+    return std::nullopt;
+  }
+  bool MapHasFocus() override { return window_.Map()->hasFocus(); }
   void PressLetterAtEndOf(CheckOutField field, char letter) override {
     QLineEdit* edit = window_.Field(field);
     edit->setFocus();

@@ -296,9 +296,7 @@ class QtWindowDriver : public WindowDriver {
     return item;
   }
   CheckOutDriver* OpenCheckOut(int index) override { return Wrap(form_->OpenCheckOut(index)); }
-  CheckOutDriver* CheckOutOf(CorvalaHandle board) override {
-    return Wrap(form_->CheckOutOf(board));
-  }
+  CheckOutDriver* CheckOutAt(int index) override { return Wrap(form_->CheckOutAt(index)); }
 
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs) override {
     return ProcessEventsUntil(done, timeoutMs);
@@ -343,7 +341,7 @@ class QtWindowDriver : public WindowDriver {
   // window is driven once it is on screen.
   CheckOutDriver* Wrap(CheckOutWindow* window) {
     if (window == nullptr) return nullptr;
-    auto& [driven, driver] = checkOuts_[window->Handle()];
+    auto& [driven, driver] = checkOuts_[window->BoardLine()];
     if (driven.data() != window || !driver) {
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
       driven = window;
@@ -353,8 +351,7 @@ class QtWindowDriver : public WindowDriver {
   }
 
   std::unique_ptr<TForm1> form_;
-  std::map<CorvalaHandle, std::pair<QPointer<CheckOutWindow>, std::unique_ptr<CheckOutDriver>>>
-      checkOuts_;
+  std::map<int, std::pair<QPointer<CheckOutWindow>, std::unique_ptr<CheckOutDriver>>> checkOuts_;
 };
 
 }  // namespace

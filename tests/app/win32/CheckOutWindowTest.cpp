@@ -49,7 +49,7 @@ class Win32CheckOutWindow : public RecordedWindow {
     PostMessageW(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     PostMessageW(list_, WM_LBUTTONUP, 0, at);
     PumpPending(form_.get());
-    return form_->CheckOutOf(handle_);
+    return form_->CheckOutAt(0);
   }
   // The check-out's focus on a control that is no field, so the command letters reach it.
   void FocusOutsideFields(CheckOutWindow& window) {
@@ -79,8 +79,8 @@ TEST_F(Win32CheckOutWindow, TheRightButtonPicksTheLineItsMenuOpens) {
   ASSERT_FALSE(chooser.Item().empty()) << "no menu came";
   PumpPending(form_.get());
   EXPECT_EQ(form_->SelectedIndex(), 1);
-  EXPECT_EQ(form_->CheckOutOf(handle_), nullptr);
-  EXPECT_NE(form_->CheckOutOf(Registry().BoardHandles.at(1)), nullptr);
+  EXPECT_EQ(form_->CheckOutAt(0), nullptr);
+  EXPECT_NE(form_->CheckOutAt(1), nullptr);
 }
 
 TEST_F(Win32CheckOutWindow, InASmallWindowEndAndHomeScrollTheMapsRowsIntoView) {
@@ -191,7 +191,7 @@ TEST_F(Win32CheckOutWindow, ClosingTheFormClosesItsCheckOutsFirst) {
   // The walked LED went off while the library was open, and the window went with the form.
   EXPECT_FALSE(LedOn(0));
   EXPECT_FALSE(IsWindow(checkOut));
-  EXPECT_EQ(form_->CheckOutOf(handle_), nullptr);
+  EXPECT_EQ(form_->CheckOutAt(0), nullptr);
 }
 
 TEST_F(Win32CheckOutWindow, AccessKeysReachTheButtonsAndTheFields) {

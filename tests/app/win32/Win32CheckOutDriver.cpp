@@ -56,9 +56,16 @@ class Win32CheckOutDriver : public CheckOutDriver {
     win32_test::PumpPending(&form_);
     ASSERT_EQ(GetFocus(), reset);
   }
-  void PressLetter(char letter) override {
-    win32_test::PressKey(form_, GetFocus(), static_cast<UINT>(letter));
+  void PressLetter(char letter, bool control) override {
+    win32_test::PressKey(form_, GetFocus(), static_cast<UINT>(letter), false, control);
   }
+  void PressEscape() override { win32_test::PressKey(form_, GetFocus(), VK_ESCAPE); }
+  std::optional<CheckOutField> FocusedField() override {
+    for (const CheckOutFieldDesign& design : CheckOutFields())
+      if (GetFocus() == window_.Field(design.field)) return design.field;
+    return std::nullopt;
+  }
+  bool MapHasFocus() override { return GetFocus() == window_.Map().Handle(); }
   void PressLetterAtEndOf(CheckOutField field, char letter) override {
     HWND edit = window_.Field(field);
     SetFocus(edit);

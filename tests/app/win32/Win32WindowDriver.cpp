@@ -292,9 +292,7 @@ class Win32WindowDriver : public WindowDriver {
     return item;
   }
   CheckOutDriver* OpenCheckOut(int index) override { return Wrap(form_->OpenCheckOut(index)); }
-  CheckOutDriver* CheckOutOf(CorvalaHandle board) override {
-    return Wrap(form_->CheckOutOf(board));
-  }
+  CheckOutDriver* CheckOutAt(int index) override { return Wrap(form_->CheckOutAt(index)); }
 
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs) override {
     return win32_test::PumpUntil(form_.get(), done, timeoutMs);
@@ -312,7 +310,7 @@ class Win32WindowDriver : public WindowDriver {
   // One driver a board's open window, made again when the board's window is another.
   CheckOutDriver* Wrap(CheckOutWindow* window) {
     if (window == nullptr) return nullptr;
-    auto& [driven, driver] = checkOuts_[window->Board()];
+    auto& [driven, driver] = checkOuts_[window->BoardLine()];
     if (driven != window || !driver) {
       driven = window;
       driver = MakeWin32CheckOutDriver(*form_, *window);
@@ -321,7 +319,8 @@ class Win32WindowDriver : public WindowDriver {
   }
 
   std::unique_ptr<TForm1> form_;
-  std::map<CorvalaHandle, std::pair<CheckOutWindow*, std::unique_ptr<CheckOutDriver>>> checkOuts_;
+  std::map<int, std::pair<CheckOutWindow*, std::unique_ptr<CheckOutDriver>>>
+      checkOuts_;  // by board line
 };
 
 }  // namespace

@@ -1,10 +1,11 @@
 // What a check-out test does to one board check-out window, the same for the Qt and the Win32
-// window: each window's driver (WindowDriver::CheckOutOf) does it with that window's real
+// window: each window's driver (WindowDriver::CheckOutAt) does it with that window's real
 // input, so one suite runs against both. Texts are UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "CheckOutControls.h"
@@ -33,8 +34,15 @@ class CheckOutDriver {
   // The focus on "Reset switches", a control that is no field, so the command letters reach
   // the window; a failure when it did not take it.
   virtual void FocusOutsideFields() = 0;
-  // A letter's key ('A' to 'Z') pressed and released on the focused control.
-  virtual void PressLetter(char letter) = 0;
+  // A letter's key ('A' to 'Z') pressed and released on the focused control; with Ctrl held
+  // when asked.
+  virtual void PressLetter(char letter, bool control = false) = 0;
+  // Escape pressed on the focused control.
+  virtual void PressEscape() = 0;
+  // The field that has the focus; none when the focus is on no field.
+  virtual std::optional<CheckOutField> FocusedField() = 0;
+  // True when the switch map has the focus.
+  virtual bool MapHasFocus() = 0;
   // The field focused with its caret at the end, then a letter's key pressed in it.
   virtual void PressLetterAtEndOf(CheckOutField field, char letter) = 0;
   // Clicks the command's button and runs what the click queued.

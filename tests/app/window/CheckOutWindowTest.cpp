@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "CheckOutDriver.h"
 #include "CorvalaSim.h"
 #include "WindowDriver.h"
+#include "support/RowName.h"
 
 using namespace window_test;
 
@@ -27,6 +29,7 @@ class CheckOutWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     CorvalaSim_Reset();
+    DefineRack();
     // The window loads the simulated library as the program does.
     TForm1Options options;
     options.errorBox = [this](const std::string& t) { boxes_.push_back(t); };
@@ -35,6 +38,8 @@ class CheckOutWindows : public ::testing::Test {
     ASSERT_GT(window_->BoardLines().size(), 1u);
     handle_ = Registry().BoardHandles.at(0);
   }
+  // The rack the window opens on; the simulated library's default one unless replaced.
+  virtual void DefineRack() {}
   void TearDown() override {
     window_->Close();  // closes the check-outs before the library
     ReleaseRegistry();
@@ -43,7 +48,7 @@ class CheckOutWindows : public ::testing::Test {
   // The first board's line double-clicked, as the operator opens its check-out.
   CheckOutDriver* DoubleClickFirstBoard() {
     window_->DoubleClickBoard(0);
-    return window_->CheckOutOf(handle_);
+    return window_->CheckOutAt(0);
   }
   static bool LedOn(std::int32_t led) {
     int on = -1;
@@ -64,7 +69,7 @@ TEST_F(CheckOutWindows, DoubleClickOpensOneWindowPerBoardAndTheKeyRaisesIt) {
   EXPECT_EQ(window->Core().Switches().Switches().Size(), 128u);
   // Again, by Ctrl+K on the selected board in the list: the same window, in front.
   window_->PressOnBoardList('K', {.control = true});
-  EXPECT_EQ(window_->CheckOutOf(handle_), window);
+  EXPECT_EQ(window_->CheckOutAt(0), window);
   EXPECT_TRUE(window->BecomesActive());
   // K without Ctrl is the list's own key.
   window_->PressOnBoardList('K');
@@ -73,7 +78,7 @@ TEST_F(CheckOutWindows, DoubleClickOpensOneWindowPerBoardAndTheKeyRaisesIt) {
   CheckOutDriver* second = window_->OpenCheckOut(1);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, window);
-  EXPECT_EQ(window_->CheckOutOf(Registry().BoardHandles.at(1)), second);
+  EXPECT_EQ(window_->CheckOutAt(1), second);
   // No board's line opens nothing.
   EXPECT_EQ(window_->OpenCheckOut(-1), nullptr);
 }
@@ -85,7 +90,7 @@ TEST_F(CheckOutWindows, TheBoardListsMenuNamesTheItemAndItsKey) {
   ASSERT_TRUE(item.seen) << "no menu came";
   EXPECT_EQ(item.text, std::string("Check out board\u2026\tCtrl+K"));
   EXPECT_TRUE(item.enabled);
-  EXPECT_NE(window_->CheckOutOf(handle_), nullptr);
+  EXPECT_NE(window_->CheckOutAt(0), nullptr);
 }
 
 TEST_F(CheckOutWindows, SwitchEventsReachTheMapAndTheLogAlike) {
@@ -154,7 +159,7 @@ TEST_F(CheckOutWindows, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
   ASSERT_TRUE(LedOn(1));
   window->CloseByOperator();
   EXPECT_FALSE(LedOn(1));
-  EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutOf(handle_) == nullptr; }));
+  EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(0) == nullptr; }));
 }
 
 TEST_F(CheckOutWindows, AutoStepsOnTheWalksTimerAndStopStopsIt) {
@@ -227,7 +232,9 @@ TEST_F(CheckOutWindows, SaveReportWritesThePageAndTheTableAndShowsAFailure) {
   ASSERT_TRUE(box.seen);
   EXPECT_EQ(box.text.rfind("The report was not saved: ", 0), 0u) << box.text;
   EXPECT_GT(box.text.size(), std::string("The report was not saved: ").size());
-  EXPECT_EQ(box.title, window->Caption());
+  // Titled as the console's own boxes, not as the window.
+  EXPECT_EQ(box.title, window_->BoxTitle());
+  EXPECT_NE(box.title, window->Caption());
   EXPECT_TRUE(box.errorIcon);
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
 
@@ -250,6 +257,170 @@ TEST_F(CheckOutWindows, CopyReportPutsTheReportOnTheClipboard) {
   EXPECT_NE(copied.find(end), std::string::npos);
   for (std::size_t at = copied.find('\n'); at != std::string::npos; at = copied.find('\n', at + 1))
     EXPECT_EQ(at > 0 && copied[at - 1] == '\r', end == "\r\n") << "the line end at " << at;
+}
+
+// A plain letter outside the fields is a command's key or nothing: the access keys of the
+// other buttons and of the fields want Alt, so a stray key never wipes a count, copies, saves
+// or moves into a field.
+TEST_F(CheckOutWindows, PlainLettersOutsideTheFieldsRunOnlyTheirOwnCommands) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Core().HasAnalog());
+  CorvalaSim_EmitSwitch(handle_, 3, 1);
+  CorvalaSim_EmitSwitch(handle_, 3, 0);
+  ASSERT_TRUE(window_->PumpUntil([&] { return window->Core().Switches().Summary().checked == 1; }));
+  ASSERT_TRUE(window_->PumpUntil([&] { return window->Core().Analog().Figures().reads >= 3; }));
+  const ReportFolder folder;
+  window->AnswerSaveWith(folder.Path() / "stray.html");
+  window->ClearStatus();
+  // The access letters of Reset switches, Reset analog, Save report, Copy report and of the
+  // four fields' labels.
+  for (char letter : {'R', 'E', 'V', 'Y', 'H', 'U', 'G', 'C'}) {
+    SCOPED_TRACE(std::string("letter ") + letter);
+    window->FocusOutsideFields();
+    const std::uint64_t reads = window->Core().Analog().Figures().reads;
+    window->PressLetter(letter);
+    EXPECT_EQ(window->Core().Switches().Summary().checked, 1u);
+    EXPECT_GE(window->Core().Analog().Figures().reads, reads);
+    EXPECT_EQ(window->TextOf(CheckOutLine::Status), "");
+    EXPECT_EQ(window->FocusedField(), std::nullopt);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "stray.html"));
+  EXPECT_FALSE(window->Core().Walk().Running());
+  // Their commands still run by Alt+letter's buttons and by clicks.
+  window->Click(CheckOutCommand::ResetSwitches);
+  EXPECT_EQ(window->Core().Switches().Summary().checked, 0u);
+}
+
+// Enter in a field applies it and gives the focus back to where the command keys work; an
+// applied or a refused number alike.
+TEST_F(CheckOutWindows, EnterInAFieldAppliesItAndTheNextKeyIsACommand) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->Enter(CheckOutField::AutoIntervalMs, "40");
+  EXPECT_EQ(window->Core().WalkTimerSettings().interval, 40);
+  EXPECT_EQ(window->FocusedField(), std::nullopt);
+  EXPECT_TRUE(window->MapHasFocus());
+  window->PressLetter('L');
+  EXPECT_TRUE(window->Core().Walk().Running());
+  EXPECT_TRUE(LedOn(0));
+  EXPECT_EQ(window->FieldText(CheckOutField::AutoIntervalMs), "40");
+
+  window->Enter(CheckOutField::ChatterWindowMs, "soon");
+  // Said once: the focus leaving the field after Enter puts nothing over it.
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Not a number this field takes: soon");
+  EXPECT_EQ(window->FieldText(CheckOutField::ChatterWindowMs), "10");
+  EXPECT_EQ(window->FocusedField(), std::nullopt);
+  window->PressLetter('N');
+  EXPECT_TRUE(LedOn(1));
+}
+
+// Escape closes the window as its close button does, the walked outputs off, from a button or
+// from a field.
+struct EscapeCase {
+  const char* name;
+  bool inField;
+};
+
+class EscapeCloses : public CheckOutWindows, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeCloses, TheWindowWithItsOutputsOff) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  window->PressLetter('N');
+  ASSERT_TRUE(LedOn(1));
+  if (GetParam().inField) {
+    window->PressLetterAtEndOf(CheckOutField::BrightnessLevels, 'X');
+    ASSERT_EQ(window->FocusedField(), CheckOutField::BrightnessLevels);
+  }
+  window->PressEscape();
+  EXPECT_FALSE(LedOn(1));
+  EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(0) == nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckOutWindows, EscapeCloses,
+                         ::testing::Values(EscapeCase{"FromAButton", false},
+                                           EscapeCase{"FromAField", true}),
+                         RowName());
+
+// A reset is undone by Ctrl+Z: what it cleared comes back; the status line says both.
+TEST_F(CheckOutWindows, CtrlZPutsBackWhatAResetCleared) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  CorvalaSim_EmitSwitch(handle_, 3, 1);
+  CorvalaSim_EmitSwitch(handle_, 3, 0);
+  ASSERT_TRUE(window_->PumpUntil([&] {
+    return window->TextOf(CheckOutLine::Summary).find(": 1 checked") != std::string::npos;
+  }));
+  ASSERT_TRUE(window_->PumpUntil([&] { return window->Core().Analog().Figures().reads >= 5; }));
+
+  window->Click(CheckOutCommand::ResetSwitches);
+  EXPECT_NE(window->TextOf(CheckOutLine::Summary).find(": 0 checked"), std::string::npos);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Switches reset; Ctrl+Z puts them back.");
+  window->FocusOutsideFields();
+  window->PressLetter('Z', true);
+  EXPECT_NE(window->TextOf(CheckOutLine::Summary).find(": 1 checked"), std::string::npos)
+      << window->TextOf(CheckOutLine::Summary);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Switch counts put back.");
+
+  const std::uint64_t reads = window->Core().Analog().Figures().reads;
+  window->Click(CheckOutCommand::ResetAnalog);
+  EXPECT_LT(window->Core().Analog().Figures().reads, reads);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Analog figures reset; Ctrl+Z puts them back.");
+  // In a field, Ctrl+Z is the field's own.
+  window->PressLetterAtEndOf(CheckOutField::BrightnessLevels, 'Z');
+  window->PressLetter('Z', true);
+  EXPECT_LT(window->Core().Analog().Figures().reads, reads);
+  window->FocusOutsideFields();
+  window->PressLetter('Z', true);
+  EXPECT_GE(window->Core().Analog().Figures().reads, reads);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Analog figures put back.");
+  window->PressLetter('Z', true);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "No reset to undo.");
+  EXPECT_NE(window->TextOf(CheckOutLine::Summary).find(": 1 checked"), std::string::npos);
+}
+
+// Two boards of a rack under one handle: each has its check-out, found by its line.
+class SharedHandleCheckOuts : public CheckOutWindows {
+ protected:
+  void DefineRack() override {
+    CorvalaSimBoard boards[2]{};
+    boards[0].identifier = "AAAA01";
+    boards[0].handle = 0x55;
+    boards[0].caps.nLEDCount = 8;
+    boards[0].caps.nLEDFirst = 0;
+    boards[0].caps.nLEDLast = 7;
+    boards[1] = boards[0];
+    boards[1].identifier = "AAAA02";
+    ASSERT_EQ(CorvalaSim_DefineRack(boards, 2), 0);
+  }
+};
+
+TEST_F(SharedHandleCheckOuts, EachBoardHasACheckOutOfItsOwn) {
+  ASSERT_EQ(Registry().BoardHandles.size(), 2u);
+  ASSERT_EQ(Registry().BoardHandles.at(0), Registry().BoardHandles.at(1));
+  CheckOutDriver* first = window_->OpenCheckOut(0);
+  ASSERT_NE(first, nullptr);
+  window_->ClickBoard(1);
+  window_->PressOnBoardList('K', {.control = true});
+  CheckOutDriver* second = window_->CheckOutAt(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->Caption(), "Check-out: AAAA02");
+  EXPECT_TRUE(second->BecomesActive());
+  EXPECT_EQ(window_->CheckOutAt(0), first);
+  EXPECT_EQ(first->Caption(), "Check-out: AAAA01");
+  // Again on the first board's line: its own window comes to the front.
+  window_->ClickBoard(0);
+  window_->PressOnBoardList('K', {.control = true});
+  EXPECT_EQ(window_->CheckOutAt(0), first);
+  EXPECT_TRUE(first->BecomesActive());
+  // Closing one leaves the other.
+  second->CloseByOperator();
+  EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(1) == nullptr; }));
+  EXPECT_EQ(window_->CheckOutAt(0), first);
 }
 
 }  // namespace

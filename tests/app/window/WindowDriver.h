@@ -173,8 +173,8 @@ class WindowDriver {
   virtual MenuItem ChooseFirstBoardMenuItem() = 0;
   // The form's "Check out board…" for line index (TForm1::OpenCheckOut); null for none.
   virtual CheckOutDriver* OpenCheckOut(int index) = 0;
-  // The open check-out window of a board; null for none.
-  virtual CheckOutDriver* CheckOutOf(CorvalaHandle board) = 0;
+  // The open check-out window of the board at line index; null for none.
+  virtual CheckOutDriver* CheckOutAt(int index) = 0;
 
   // Runs the window's event loop until done() holds or timeoutMs passes; returns done().
   virtual bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) = 0;
