@@ -21,6 +21,7 @@
 #include "FormFront.h"
 #include "SwitchMapWidget.h"
 #include "UiTimer.h"
+#include "WindowAccessible.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ class CheckOutWindow::Plot final : public QWidget {
 
 CheckOutWindow::CheckOutWindow(const FormFront& form, CheckOutBoard board, QWidget* parent)
     : QWidget(parent, Qt::Window), handle_(board.handle), line_(board.line) {
+  InstallWindowAccessibility();
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(Text(CheckOutTitle(board.identifier)));
   walkTimer_ = new UiTimer(this);
@@ -242,7 +244,12 @@ void CheckOutWindow::SetFieldText(CheckOutField field, const std::string& text) 
 }
 
 void CheckOutWindow::SetLineText(CheckOutLine line, const std::string& text) {
-  if (QLabel* label = Label(line)) label->setText(Text(text));
+  if (QLabel* label = Label(line)) {
+    label->setText(Text(text));
+    // A reader gets the line's name and, as its description, what it says now; setting it
+    // tells a listening reader of the change.
+    label->setAccessibleDescription(label->text());
+  }
 }
 
 void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {

@@ -27,6 +27,7 @@
 #include "LibraryText.h"
 #include "LogMemo.h"
 #include "UiTimer.h"
+#include "WindowAccessible.h"
 
 TForm1* Form1 = nullptr;
 
@@ -153,6 +154,7 @@ class TForm1::View final : public FormView {
 
 TForm1::TForm1(TForm1Options options, QWidget* parent)
     : QWidget(parent), view_(std::make_unique<View>(*this)) {
+  InstallWindowAccessibility();
   MakeCore(*view_, std::move(options));
   BuildControls();
 }

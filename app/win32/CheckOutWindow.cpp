@@ -321,7 +321,13 @@ void CheckOutWindow::SetFieldText(CheckOutField field, const std::string& text) 
 }
 
 void CheckOutWindow::SetLineText(CheckOutLine line, const std::string& text) {
-  if (HWND label = Label(line)) SetWindowTextW(label, WideFromUtf8(text).c_str());
+  HWND label = Label(line);
+  if (label == nullptr) return;
+  const std::wstring wide = WideFromUtf8(text);
+  SetWindowTextW(label, wide.c_str());
+  // A reader gets the line's name and, as its description, what it says now, told as it
+  // changes; without the annotation services the label's own text still reads.
+  if (names_ != nullptr) (void)names_->Describe(label, wide);
 }
 
 void CheckOutWindow::EnableCommand(CheckOutCommand command, bool on) {

@@ -56,6 +56,19 @@ class Node {
   Node Child(int i) const { return Node(atspi_accessible_get_child_at_index(object_, i, nullptr)); }
   std::string Name() const { return Owned(atspi_accessible_get_name(object_, nullptr)); }
   std::string Role() const { return Owned(atspi_accessible_get_role_name(object_, nullptr)); }
+  std::string Description() const {
+    return Owned(atspi_accessible_get_description(object_, nullptr));
+  }
+  // The first object below this one (this one not included) with that name; empty for none.
+  Node Find(const std::string& name) const {
+    for (int i = 0; i < ChildCount(); ++i) {
+      Node child = Child(i);
+      if (!child) continue;
+      if (child.Name() == name) return child;
+      if (Node below = child.Find(name)) return below;
+    }
+    return Node(nullptr);
+  }
 
  private:
   static std::string Owned(gchar* text) {
@@ -126,6 +139,8 @@ TEST(AtspiTree, WindowsControlsHaveTheirRolesAndNamesInTableOrder) {
                          "console "
                       << console.State();
   EXPECT_EQ(window.Name(), "Nemvik Corvala Test");
+  // Announced as a window, not as a filler inside one.
+  EXPECT_EQ(window.Role(), "frame");
 
   std::vector<std::string> seen, expected;
   for (int i = 0; i < window.ChildCount(); ++i) {
@@ -197,6 +212,100 @@ TEST(AtspiTree, EventLogsTextCaretAndSelectionReadAsAReaderReadsThem) {
   g_free(selected);
   g_object_unref(editable);
   g_object_unref(text);
+}
+
+// The check-out window, opened by a double-click on the first board's line: a window of the
+// console's own, and its summary, walk and analog lines read with what they say, the analog
+// line's changes told to a listening reader as they come.
+class DescriptionChanges {
+ public:
+  DescriptionChanges()
+      : listener_(atspi_event_listener_new(&DescriptionChanges::Heard, this, nullptr)) {
+    atspi_event_listener_register(listener_, "object:property-change:accessible-description",
+                                  nullptr);
+  }
+  ~DescriptionChanges() {
+    atspi_event_listener_deregister(listener_, "object:property-change:accessible-description",
+                                    nullptr);
+    g_object_unref(listener_);
+  }
+  DescriptionChanges(const DescriptionChanges&) = delete;
+  DescriptionChanges& operator=(const DescriptionChanges&) = delete;
+  // Runs the bus's events until name's description was told changed twice, or patience ends.
+  bool HeardTwice(const std::string& name, std::chrono::seconds patience) {
+    name_ = name;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (heard_ < 2 && std::chrono::steady_clock::now() < deadline) {
+      if (!g_main_context_iteration(nullptr, FALSE))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return heard_ >= 2;
+  }
+
+ private:
+  static void Heard(AtspiEvent* event, void* self) {
+    auto* changes = static_cast<DescriptionChanges*>(self);
+    if (event->source != nullptr) {
+      gchar* name = atspi_accessible_get_name(event->source, nullptr);
+      if (name != nullptr && changes->name_ == name) ++changes->heard_;
+      g_free(name);
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+  }
+
+  AtspiEventListener* listener_;
+  std::string name_;
+  int heard_ = 0;
+};
+
+TEST(AtspiTree, TheCheckOutIsAWindowAndItsLinesReadWithWhatTheySay) {
+  ASSERT_NE(getenv("DISPLAY"), nullptr) << "run by atspi-session.sh";
+  ASSERT_LE(atspi_init(), 1);
+  ConsoleProcess console;
+  ASSERT_TRUE(console.Started());
+  Node window = ConsoleWindow(std::chrono::seconds(30));
+  ASSERT_TRUE(window) << "the console " << console.State();
+  Node list = window.Find("boards");
+  ASSERT_TRUE(list);
+  ASSERT_GT(list.ChildCount(), 0);
+  Node line = list.Child(0);
+  AtspiComponent* place = atspi_accessible_get_component_iface(line.Get());
+  ASSERT_NE(place, nullptr);
+  AtspiRect* at = atspi_component_get_extents(place, ATSPI_COORD_TYPE_SCREEN, nullptr);
+  ASSERT_NE(at, nullptr);
+  const glong x = at->x + at->width / 2, y = at->y + at->height / 2;
+  g_free(at);
+  g_object_unref(place);
+  ASSERT_TRUE(atspi_generate_mouse_event(x, y, "b1d", nullptr));
+
+  // The check-out window comes as the application's second window.
+  const auto checkOutWindow = [&window] {
+    Node app(atspi_accessible_get_application(window.Get(), nullptr));
+    for (int i = 0; app && i < app.ChildCount(); ++i) {
+      Node child = app.Child(i);
+      if (child && child.Name().rfind("Check-out: ", 0) == 0 && child.Find("status")) return child;
+    }
+    return Node(nullptr);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!checkOutWindow() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Node checkOut = checkOutWindow();
+  ASSERT_TRUE(checkOut) << "no check-out window came; the console " << console.State();
+  EXPECT_EQ(checkOut.Role(), "frame");
+
+  Node summary = checkOut.Find("switch summary");
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary.Description().rfind("Switches 0-127: ", 0), 0u) << summary.Description();
+  Node walk = checkOut.Find("walk");
+  ASSERT_TRUE(walk);
+  EXPECT_EQ(walk.Description(), "No walk running.");
+  // The analog input is read twenty times a second: its line changes, and says so.
+  DescriptionChanges changes;
+  ASSERT_TRUE(changes.HeardTwice("analog figures", std::chrono::seconds(30)));
+  Node analog = checkOut.Find("analog figures");
+  ASSERT_TRUE(analog);
+  EXPECT_EQ(analog.Description().rfind("Analog: ", 0), 0u) << analog.Description();
 }
 
 }  // namespace

@@ -291,4 +291,29 @@ TEST_F(Win32CheckOutWindow, EveryControlHasAScreenReadersName) {
   EXPECT_EQ(buttonsInTabOrder, enabledInTable);
 }
 
+// The summary, walk and analog lines give a reader what they say as their description,
+// following every change, beside their names.
+TEST_F(Win32CheckOutWindow, TheLinesDescriptionIsWhatTheySayNow) {
+  CheckOutWindow* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  const std::string lacks = WhatWineLacks();
+  if (!lacks.empty()) GTEST_SKIP() << "annotations under Wine: " << lacks;
+  const auto described = [&](CheckOutLine line) {
+    std::wstring description;
+    EXPECT_TRUE(SUCCEEDED(ClientDescription(window->Label(line), description)));
+    return description;
+  };
+  EXPECT_EQ(described(CheckOutLine::Summary), TextOf(window->Label(CheckOutLine::Summary)));
+  EXPECT_EQ(described(CheckOutLine::Walk), L"No walk running.");
+  CorvalaSim_EmitSwitch(handle_, 3, 1);
+  ASSERT_TRUE(PumpUntil(form_.get(), [&] {
+    return described(CheckOutLine::Summary).find(L"1 one direction") != std::wstring::npos;
+  }));
+  FocusOutsideFields(*window);
+  Key('L');
+  EXPECT_EQ(described(CheckOutLine::Walk), TextOf(window->Label(CheckOutLine::Walk)));
+  ASSERT_TRUE(PumpUntil(
+      form_.get(), [&] { return described(CheckOutLine::Analog).rfind(L"Analog: ", 0) == 0; }));
+}
+
 }  // namespace

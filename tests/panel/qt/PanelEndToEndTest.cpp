@@ -1,5 +1,6 @@
 // End to end: the console window on the simulated library, and the panel window attached to
 // that library's endpoint over its socket, in one process and one event loop.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -124,6 +126,24 @@ TEST_F(PanelEndToEnd, OnInTheConsoleLightsTheLampInThePanel) {
   EXPECT_TRUE(Until([&] { return LampLit(card->Leds(), 12); }));
   EXPECT_FALSE(LampLit(card->Leds(), 11));
   EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Attached to console")));
+}
+
+// Every top-level window, the console's form, a check-out and the panel, is a window to a
+// screen reader (a frame over AT-SPI), not a filler; a box stays a dialog.
+TEST_F(PanelEndToEnd, EveryTopLevelWindowHasAWindowsRole) {
+  OpenConsole();
+  PanelWindow& panel = OpenPanel();
+  CheckOutWindow* checkOut = form_->OpenCheckOut(0);
+  ASSERT_NE(checkOut, nullptr);
+  for (QWidget* window : std::initializer_list<QWidget*>{form_.get(), checkOut, &panel}) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window) << window->metaObject()->className();
+  }
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("x"));
+  QAccessibleInterface* boxFace = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(boxFace, nullptr);
+  EXPECT_NE(boxFace->role(), QAccessible::Window);
 }
 
 TEST_F(PanelEndToEnd, ASwitchPressedInThePanelAppearsInTheEventLog) {
