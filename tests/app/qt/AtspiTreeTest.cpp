@@ -79,15 +79,15 @@ class Node {
   AtspiAccessible* object_;
 };
 
-// The console, started on the simulated boards with the accessibility bridge on, and ended
-// with the test.
+// The console (or another of the programs), started on the simulated boards with the
+// accessibility bridge on, and ended with the test.
 class ConsoleProcess {
  public:
-  ConsoleProcess() {
+  explicit ConsoleProcess(const char* program = CORVALA_CONSOLE) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    char* argv[] = {const_cast<char*>(CORVALA_CONSOLE), nullptr};
-    if (posix_spawn(&pid_, CORVALA_CONSOLE, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid_, program, nullptr, nullptr, argv, environ) != 0) pid_ = -1;
   }
   ~ConsoleProcess() {
     if (pid_ <= 0) return;
@@ -306,6 +306,28 @@ TEST(AtspiTree, TheCheckOutIsAWindowAndItsLinesReadWithWhatTheySay) {
   Node analog = checkOut.Find("analog figures");
   ASSERT_TRUE(analog);
   EXPECT_EQ(analog.Description().rfind("Analog: ", 0), 0u) << analog.Description();
+}
+
+// The panel program's window is a window to a reader too.
+TEST(AtspiTree, ThePanelsWindowIsAFrame) {
+  ASSERT_NE(getenv("DISPLAY"), nullptr) << "run by atspi-session.sh";
+  ASSERT_LE(atspi_init(), 1);
+  ConsoleProcess panel(CORVALA_PANEL);
+  ASSERT_TRUE(panel.Started());
+  const auto panelWindow = [] {
+    Node desktop(atspi_get_desktop(0));
+    for (int i = 0; desktop && i < desktop.ChildCount(); ++i) {
+      Node app = desktop.Child(i);
+      if (app && app.Name() == "corvala-panel" && app.ChildCount() >= 1) return app.Child(0);
+    }
+    return Node(nullptr);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!panelWindow() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Node window = panelWindow();
+  ASSERT_TRUE(window) << "the panel's window never appeared; the panel " << panel.State();
+  EXPECT_EQ(window.Role(), "frame");
 }
 
 }  // namespace
