@@ -461,4 +461,25 @@ TEST_F(ControlRack, AHandOnABoardNobodyListensToStillMovesTheControl) {
   EXPECT_EQ(Seen("EnabledAfterTheMove"), "P2+");
 }
 
+// The shipped example: its healthy and bouncing encoders, its selector with shorted positions
+// and make-before-break, its toggle.
+TEST_F(ControlRack, TheExampleControlPanelBehavesAsItsFileSays) {
+  SetEnvironment("CORVALA_SIM_RACK", CORVALA_EXAMPLES_DIR "/control-panel.json");
+  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  const CorvalaHandle handle = OpenAndBind("0C7A01");
+  ASSERT_EQ(Corvala_Switch_Enable_Callback_std(handle, 1, Record), API_RESULT_OK);
+  EXPECT_EQ(Written(TakeEvents()), "P3+") << "MODE starts at position 3";
+  ASSERT_EQ(CorvalaSim_ControlCount(kBoard), 4u);
+  const char* names[] = {"HDG", "CRS", "MODE", "LIGHTS"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_STREQ(Control(i).name, names[i]);
+  ASSERT_EQ(CorvalaSim_TurnEncoder(kBoard, 0, 1, 200), API_RESULT_OK);
+  EXPECT_EQ(Seen("ExampleHdg"), "A+ B+ A- B-");
+  ASSERT_EQ(CorvalaSim_TurnEncoder(kBoard, 1, -1, 200), API_RESULT_OK);
+  EXPECT_EQ(Seen("ExampleCrs"), "S4+ S4- S4+ S4- S4+ S3+ S3- S3+ S3- S3+");
+  ASSERT_EQ(CorvalaSim_SetPosition(kBoard, 2, 2), API_RESULT_OK);
+  EXPECT_EQ(Seen("ExampleMode"), "P1+ P2+ P3-");
+  ASSERT_EQ(CorvalaSim_SetPosition(kBoard, 3, 0), API_RESULT_OK);
+  EXPECT_EQ(Seen("ExampleLights"), "U+");
+}
+
 }  // namespace
