@@ -7,11 +7,7 @@
 // selector's positions P0..P4, 20 and 21 a toggle's U (first) and D (second); 5 is plain.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +17,7 @@
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "SimFixture.h"
+#include "TempRackFile.h"
 #include "support/Environment.h"
 #include "support/RowName.h"
 
@@ -65,27 +62,15 @@ std::string Written(const std::vector<Event>& seen) {
 
 // A rack file of one board with switches 1..24 and LEDs 1..4, the given members added (the
 // controls, and "closed" for the switches), gone after the test.
-class ControlRackFile {
+class ControlRackFile : public TempRackFile {
  public:
-  ControlRackFile(const std::string& controls, const std::string& closed) {
-    static std::atomic<int> made{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("corvala-control-rack-" + std::to_string(made.fetch_add(1)) + "-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".json");
-    std::ofstream(path_) << "{\"boards\": [{\"identifier\": \"" << kIdentifier
-                         << "\", \"handle\": " << kHandle
-                         << ", \"leds\": {\"count\": 4, \"first\": 1}, \"switches\": {\"count\": "
-                            "24, \"first\": 1, \"closed\": ["
-                         << closed << "]}" << (controls.empty() ? "" : ", ") << controls << "}]}\n";
-  }
-  ~ControlRackFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  ControlRackFile(const std::string& controls, const std::string& closed)
+      : TempRackFile("control", std::string("{\"boards\": [{\"identifier\": \"") + kIdentifier +
+                                    "\", \"handle\": " + std::to_string(kHandle) +
+                                    ", \"leds\": {\"count\": 4, \"first\": 1}, \"switches\": "
+                                    "{\"count\": 24, \"first\": 1, \"closed\": [" +
+                                    closed + "]}" + (controls.empty() ? "" : ", ") + controls +
+                                    "}]}\n") {}
 };
 
 class ControlRack : public SimTest {
