@@ -15,6 +15,8 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "UniqueFd.h"
 #endif
 
 // The saving child (SavingChild.cpp), built beside the test program.
@@ -96,19 +98,13 @@ inline unsigned long ThisProcessId() {
 class HeldFile {
  public:
   explicit HeldFile(const std::filesystem::path& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~HeldFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+        held_(fd_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {}
   bool Held() const { return held_; }
 
  private:
-  int fd_;
-  bool held_ = false;
+  UniqueFd fd_;
+  bool held_;
 };
 
 #endif
