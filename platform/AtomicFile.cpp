@@ -248,16 +248,15 @@ bool WriterGone(unsigned long pid, const FILETIME& writtenAt) {
 
 void RemoveLeftovers(const std::string& folder) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Wide(folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const UniqueFind search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
+  if (!search) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::optional<unsigned long> writer = WriterOf(Utf8FromWide(found.cFileName));
     // A live save holds its file open without sharing, so the delete fails.
     if (writer && WriterGone(*writer, found.ftLastWriteTime))
       DeleteFileW(Wide(folder + Utf8FromWide(found.cFileName)).c_str());
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found) != 0);
 }
 
 // A rename on Windows is on disk with MOVEFILE_WRITE_THROUGH; the folder needs nothing more.
