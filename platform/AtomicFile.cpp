@@ -25,6 +25,8 @@
 
 #include <fstream>
 #include <sstream>
+
+#include "UniqueFd.h"
 #endif
 
 namespace {
@@ -246,44 +248,21 @@ bool WriterGone(unsigned long pid, const FILETIME& writtenAt) {
 
 void RemoveLeftovers(const std::string& folder) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(Wide(folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const UniqueFind search(FindFirstFileW(Wide(folder + "*").c_str(), &found));
+  if (!search) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     const std::optional<unsigned long> writer = WriterOf(Utf8FromWide(found.cFileName));
     // A live save holds its file open without sharing, so the delete fails.
     if (writer && WriterGone(*writer, found.ftLastWriteTime))
       DeleteFileW(Wide(folder + Utf8FromWide(found.cFileName)).c_str());
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found) != 0);
 }
 
 // A rename on Windows is on disk with MOVEFILE_WRITE_THROUGH; the folder needs nothing more.
 void SyncFolder(const std::string&) {}
 
 #else
-
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
-  ~OwnedFd() { Close(); }
-  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
 
 std::string FolderOrHere(const std::string& folder) {
   return folder.empty() ? std::string(".") : folder;
@@ -307,7 +286,7 @@ class Staged {
     struct stat old {};
     const bool replacing = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     OpenUnnamed();
-    if (!file_.Valid() && !OpenNamed()) return Reason("create a file in the folder of", errno);
+    if (!file_ && !OpenNamed()) return Reason("create a file in the folder of", errno);
     (void)::flock(file_.Get(), LOCK_EX | LOCK_NB);
     if (replacing) {
       // Where the owner cannot be kept, the group may still be; a failure leaves ours.
@@ -386,17 +365,17 @@ class Staged {
   // An unnamed file, kept only where it can be named later (through /proc).
   void OpenUnnamed() {
 #if defined(O_TMPFILE)
-    file_ = OwnedFd(
+    file_ = UniqueFd(
         ::open(FolderOrHere(FolderOf(target_)).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file_.Valid() && ::access(FdPath().c_str(), F_OK) != 0) file_.Close();
+    if (file_ && ::access(FdPath().c_str(), F_OK) != 0) file_.Reset();
 #endif
   }
 
   bool OpenNamed() {
     for (;;) {
       staged_ = SideName(target_, static_cast<unsigned long>(::getpid()), kSavingSuffix);
-      file_ = OwnedFd(::open(staged_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
-      if (file_.Valid()) return true;
+      file_ = UniqueFd(::open(staged_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+      if (file_) return true;
       const int error = errno;
       staged_.clear();
       errno = error;
@@ -419,7 +398,7 @@ class Staged {
   std::string target_;
   std::string staged_;
   std::string kept_;
-  OwnedFd file_;
+  UniqueFd file_;
   bool existed_ = false;
 };
 
@@ -459,17 +438,17 @@ bool WriterGone(unsigned long pid, std::int64_t writtenAt) {
 }
 
 void RemoveLeftovers(const std::string& folder) {
-  const OwnedFd at(::open(FolderOrHere(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!at.Valid()) return;
+  const UniqueFd at(::open(FolderOrHere(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!at) return;
   DIR* listing = ::fdopendir(::dup(at.Get()));
   if (listing == nullptr) return;
   while (const dirent* entry = ::readdir(listing)) {
     const std::optional<unsigned long> writer = WriterOf(entry->d_name);
     if (!writer) continue;
-    const OwnedFd file(
+    const UniqueFd file(
         ::openat(at.Get(), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat facts {};
-    if (!file.Valid() || ::fstat(file.Get(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
+    if (!file || ::fstat(file.Get(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
     if (!WriterGone(*writer, facts.st_mtime)) continue;
     // A live save holds its lock; a save that was killed holds none.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;
@@ -480,8 +459,8 @@ void RemoveLeftovers(const std::string& folder) {
 
 // The renames on disk, not only the files.
 void SyncFolder(const std::string& folder) {
-  const OwnedFd at(::open(FolderOrHere(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (at.Valid()) (void)::fsync(at.Get());
+  const UniqueFd at(::open(FolderOrHere(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (at) (void)::fsync(at.Get());
 }
 
 #endif

@@ -190,6 +190,18 @@ DWORD MarkerProcess(const std::wstring& name) {
   return pid <= 0xFFFFFFFFull ? static_cast<DWORD>(pid) : 0;
 }
 
+// Calls each(entry, pid) for every marker in directory, pid the process its name gives.
+template <typename Each>
+void EachMarker(const std::wstring& directory, Each each) {
+  WIN32_FIND_DATAW entry;
+  const UniqueFind search(
+      FindFirstFileW((directory + L"\\" + kMarkerPrefix + L"*").c_str(), &entry));
+  if (!search) return;
+  do {
+    if (const DWORD pid = MarkerProcess(entry.cFileName); pid != 0) each(entry, pid);
+  } while (FindNextFileW(search.Get(), &entry));
+}
+
 bool Completed(const OVERLAPPED& o) {
   return o.Internal != static_cast<ULONG_PTR>(STATUS_PENDING);
 }
@@ -495,15 +507,9 @@ bool PanelListener::Listen(std::string& error) {
     return false;
   }
   // Markers of consoles that are gone; those of live ones are held open and cannot be deleted.
-  WIN32_FIND_DATAW found;
-  HANDLE raw = FindFirstFileW((directory + L"\\" + kMarkerPrefix + L"*").c_str(), &found);
-  if (raw != INVALID_HANDLE_VALUE) {
-    do {
-      if (MarkerProcess(found.cFileName) != 0)
-        DeleteFileW((directory + L"\\" + found.cFileName).c_str());
-    } while (FindNextFileW(raw, &found));
-    FindClose(raw);
-  }
+  EachMarker(directory, [&](const WIN32_FIND_DATAW& marker, DWORD) {
+    DeleteFileW((directory + L"\\" + marker.cFileName).c_str());
+  });
   impl->marker.Reset(CreateFileW((directory + L"\\" + MarkerName(pid)).c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ, impl->security.Attributes(), CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
@@ -647,21 +653,14 @@ bool RunningPanelEndpoints(std::vector<std::string>& endpoints, std::string& whe
     ULONGLONG written;
   };
   std::vector<Found> found;
-  WIN32_FIND_DATAW entry;
-  HANDLE search = FindFirstFileW((directory + L"\\" + kMarkerPrefix + L"*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const DWORD pid = MarkerProcess(entry.cFileName);
-      if (pid == 0) continue;
-      const std::wstring pipe = PipeName(pid);
-      if (!PipeExists(pipe)) continue;  // its console is gone
-      const ULONGLONG written =
-          (static_cast<ULONGLONG>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
-          entry.ftLastWriteTime.dwLowDateTime;
-      found.push_back({Utf8FromWide(pipe), written});
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
+  EachMarker(directory, [&](const WIN32_FIND_DATAW& marker, DWORD pid) {
+    const std::wstring pipe = PipeName(pid);
+    if (!PipeExists(pipe)) return;  // its console is gone
+    const ULONGLONG written =
+        (static_cast<ULONGLONG>(marker.ftLastWriteTime.dwHighDateTime) << 32) |
+        marker.ftLastWriteTime.dwLowDateTime;
+    found.push_back({Utf8FromWide(pipe), written});
+  });
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.written != b.written) return a.written > b.written;
     return a.endpoint > b.endpoint;

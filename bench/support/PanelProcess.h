@@ -9,25 +9,16 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include "StartedProcess.h"
 #include "WinHandles.h"
 
 class PanelProcess {
  public:
-  explicit PanelProcess(const std::string& endpoint) {
-    std::wstring self(MAX_PATH, L'\0');
-    self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-    self.resize(self.find_last_of(L"\\/") + 1);
-    std::wstring command = L"\"" + self + L"corvala-panel.exe\" --endpoint \"" +
-                           std::wstring(endpoint.begin(), endpoint.end()) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &started) == FALSE)
-      return;
-    const UniqueHandle thread(started.hThread);
-    process_.Reset(started.hProcess);
-  }
+  explicit PanelProcess(const std::string& endpoint)
+      : process_(StartProcess(L"\"" + PathBesideThisProgram(L"corvala-panel.exe") +
+                              L"\" --endpoint \"" + std::wstring(endpoint.begin(), endpoint.end()) +
+                              L"\"")
+                     .process) {}
   ~PanelProcess() {
     if (!process_) return;
     TerminateProcess(process_.Get(), 0);

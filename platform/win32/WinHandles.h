@@ -1,5 +1,5 @@
 // Owners of the few kinds of Windows object our code keeps or borrows (the windows, the pipes,
-// the files): one small type per kind, so no exit path has to give one back by hand.
+// the files, the searches): one small type per kind, so no exit path has to give one back by hand.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +51,9 @@ class UniqueOwned {
 
 // A kernel handle (an event, a waitable timer, a file, a pipe, a process); closed once.
 using UniqueHandle = UniqueOwned<HANDLE, &CloseHandle, KernelHandle>;
+// A search of a folder (FindFirstFileW, which fails with INVALID_HANDLE_VALUE); ended once,
+// by FindClose, which is not CloseHandle.
+using UniqueFind = UniqueOwned<HANDLE, &FindClose, KernelHandle>;
 // A GDI font; deleted once, after no control uses it any more.
 using UniqueFont = UniqueOwned<HFONT, &DeleteObject>;
 using UniqueMenu = UniqueOwned<HMENU, &DestroyMenu>;

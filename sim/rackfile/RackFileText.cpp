@@ -16,6 +16,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "UniqueFd.h"
 #endif
 
 namespace corvala::sim {
@@ -50,21 +52,6 @@ const char* KindOf(mode_t mode) {
   if (S_ISSOCK(mode)) return "a socket";
   return "";
 }
-
-// The open file, closed once.
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ != -1) close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 #endif
 
@@ -140,8 +127,8 @@ RackFileText ReadRackFileText(const std::string& path, std::size_t limit) {
   do {
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  const OpenFile file(fd);
-  if (file.Get() == -1) return SystemFault();
+  const UniqueFd file(fd);
+  if (!file) return SystemFault();
   // What was opened, not what the path named a moment before.
   struct stat status {};
   if (fstat(file.Get(), &status) != 0) return SystemFault();

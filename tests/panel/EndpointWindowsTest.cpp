@@ -17,6 +17,7 @@
 #include "TwoConsoles.h"
 #include "WideText.h"
 #include "WinHandles.h"
+#include "support/StartedProcess.h"
 
 namespace {
 
@@ -190,24 +191,16 @@ class HostProcess {
     output_ = UniqueHandle(ourOut);
     SetHandleInformation(ourIn, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(ourOut, HANDLE_FLAG_INHERIT, 0);
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    path.resize(path.find_last_of(L"\\/") + 1);
-    std::wstring command = L"\"" + path + L"corvala_panel_sim_host.exe\"";
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &started)) {
-      return false;
-    }
-    process_ = UniqueHandle(started.hProcess);
-    CloseHandle(started.hThread);
-    pid_ = started.dwProcessId;
+    StartedProcess started = StartProcess(
+        L"\"" + PathBesideThisProgram(L"corvala_panel_sim_host.exe") + L"\"", startup, true);
+    if (!started.process) return false;
+    process_ = std::move(started.process);
+    pid_ = started.id;
     return true;
   }
   DWORD Pid() const { return pid_; }

@@ -15,6 +15,7 @@
 #include "AtomicFile.h"
 #include "SaveFolder.h"
 #include "SaveProcesses.h"
+#include "StartedProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -81,25 +82,19 @@ TEST_F(AtomicFileWindows, AReplacedFileKeepsItsSecurityDescriptor) {
 // A child saving 2 MiB again and again is ended while a temporary file of it is there.
 TEST_F(AtomicFileWindows, ASaveEndedHalfwayLeavesNothingThatTheNextSaveKeeps) {
   Put(Path("k00.html"), "old");
-  std::wstring command = L"\"" + SavingChildPath().wstring() + L"\" \"" +
-                         Path("k00.html").wstring() + L"\" " + std::to_wstring(2 << 20);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  ASSERT_NE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &startup, &started),
-            FALSE);
-  CloseHandle(started.hThread);
+  const StartedProcess child =
+      StartProcess(L"\"" + SavingChildPath().wstring() + L"\" \"" + Path("k00.html").wstring() +
+                   L"\" " + std::to_wstring(2 << 20));
+  ASSERT_TRUE(child.process) << "error " << GetLastError();
   // Any name beside the report's is a temporary file of the child's.
   const auto saving = [&] { return Files().size() > 1; };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!saving() && std::chrono::steady_clock::now() < deadline &&
-         WaitForSingleObject(started.hProcess, 0) == WAIT_TIMEOUT)
+         WaitForSingleObject(child.process.Get(), 0) == WAIT_TIMEOUT)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const bool seen = saving();
-  TerminateProcess(started.hProcess, 9);
-  WaitForSingleObject(started.hProcess, 60000);
-  CloseHandle(started.hProcess);
+  TerminateProcess(child.process.Get(), 9);
+  WaitForSingleObject(child.process.Get(), 60000);
   ASSERT_TRUE(seen) << "no temporary file appeared";
 
   // The report is the old one or a whole new one, never a part.

@@ -6,17 +6,12 @@
 #include <string>
 
 #include "LibraryText.h"
+#include "LibraryTextRows.h"
 #include "RowName.h"
 
 namespace {
 
-struct TextRow {
-  const char* name;
-  std::string bytes;
-  std::string shown;  // UTF-8
-};
-
-class LibraryTextShown : public ::testing::TestWithParam<TextRow> {};
+class LibraryTextShown : public ::testing::TestWithParam<LibraryTextRow> {};
 
 TEST_P(LibraryTextShown, AsUtf8) {
   EXPECT_EQ(LibraryTextUtf8(GetParam().bytes), GetParam().shown);
@@ -31,37 +26,33 @@ std::string HighControlRange() {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LibraryTextShown,
-    ::testing::Values(
-        TextRow{"Empty", "", ""}, TextRow{"Ascii", "00A1B2", "00A1B2"},
-        TextRow{"ControlsAndDelete", "\x01\t\x7F", "\x01\t\x7F"},
-        TextRow{"ALoneEAcute", "\xE9", "\u00E9"}, TextRow{"ALoneUUmlaut", "\xFC", "\u00FC"},
-        TextRow{"ANameWithBoth", "B\xE9ton-\xFC", "B\u00E9ton-\u00FC"},
-        TextRow{"NoBreakSpaceAndYDiaeresis", "\xA0\xFF", "\u00A0\u00FF"},
-        TextRow{"TheEuroSign", "\x80", "\u20AC"},
-        TextRow{"AllOf0x80To0x9FWithTheFiveUndefinedMarked", HighControlRange(),
-                "\u20AC\uFFFD\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
-                "\uFFFD\u017D\uFFFD\uFFFD\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
-                "\u0161\u203A\u0153\uFFFD\u017E\u0178"},
-        TextRow{"Utf8PassesThrough",
-                "P\xC3\xA9"
-                "dale",
-                "P\u00E9"
-                "dale"},
-        TextRow{"AFourByteSequence", "\xF0\x9F\x98\x80", "\U0001F600"},
-        TextRow{"ThreeBytesAtTheTopOfThePlane", "\xEF\xBF\xBF", "\uFFFF"},
-        TextRow{"ASequenceCutByTheEnd", "\xC3", "\u00C3"},
-        TextRow{"ASequenceCutByAnotherLead",
-                "\xE2\x82"
-                "A",
-                "\u00E2\u201A"
-                "A"},
-        TextRow{"ALoneContinuationByte", "\xA9", "\u00A9"},
-        TextRow{"AnOverlongSlash", "\xC0\xAF", "\u00C0\u00AF"},
-        TextRow{"AnOverlongThreeByteForm", "\xE0\x80\xAF", "\u00E0\u20AC\u00AF"},
-        TextRow{"AnEncodedSurrogate", "\xED\xA0\x80", "\u00ED\u00A0\u20AC"},
-        TextRow{"BeyondU10FFFF", "\xF4\x90\x80\x80", "\u00F4\uFFFD\u20AC\u20AC"},
-        TextRow{"ALeadThatNeverStartsOne", "\xF5\x80", "\u00F5\u20AC"},
-        TextRow{"ByteThenUtf8", "\xE9\xC3\xA9", "\u00E9\u00E9"}),
+    ::testing::ValuesIn(LibraryTextRows(
+        {{"ControlsAndDelete", "\x01\t\x7F", "\x01\t\x7F"},
+         {"NoBreakSpaceAndYDiaeresis", "\xA0\xFF", "\u00A0\u00FF"},
+         {"AllOf0x80To0x9FWithTheFiveUndefinedMarked", HighControlRange(),
+          "\u20AC\uFFFD\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
+          "\uFFFD\u017D\uFFFD\uFFFD\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
+          "\u0161\u203A\u0153\uFFFD\u017E\u0178"},
+         {"Utf8PassesThrough",
+          "P\xC3\xA9"
+          "dale",
+          "P\u00E9"
+          "dale"},
+         {"AFourByteSequence", "\xF0\x9F\x98\x80", "\U0001F600"},
+         {"ThreeBytesAtTheTopOfThePlane", "\xEF\xBF\xBF", "\uFFFF"},
+         {"ASequenceCutByTheEnd", "\xC3", "\u00C3"},
+         {"ASequenceCutByAnotherLead",
+          "\xE2\x82"
+          "A",
+          "\u00E2\u201A"
+          "A"},
+         {"ALoneContinuationByte", "\xA9", "\u00A9"},
+         {"AnOverlongSlash", "\xC0\xAF", "\u00C0\u00AF"},
+         {"AnOverlongThreeByteForm", "\xE0\x80\xAF", "\u00E0\u20AC\u00AF"},
+         {"AnEncodedSurrogate", "\xED\xA0\x80", "\u00ED\u00A0\u20AC"},
+         {"BeyondU10FFFF", "\xF4\x90\x80\x80", "\u00F4\uFFFD\u20AC\u20AC"},
+         {"ALeadThatNeverStartsOne", "\xF5\x80", "\u00F5\u20AC"},
+         {"ByteThenUtf8", "\xE9\xC3\xA9", "\u00E9\u00E9"}})),
     RowName());
 
 TEST(LibraryTextShown, EveryByteShowsAsOneCharacter) {

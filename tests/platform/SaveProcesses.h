@@ -9,20 +9,21 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include "StartedProcess.h"
 #include "WinHandles.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "UniqueFd.h"
 #endif
 
 // The saving child (SavingChild.cpp), built beside the test program.
 inline std::filesystem::path SavingChildPath() {
 #if defined(_WIN32)
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return std::filesystem::path(path).parent_path() / CORVALA_SAVING_CHILD;
+  return PathBesideThisProgram(std::filesystem::path(CORVALA_SAVING_CHILD).wstring());
 #else
   return CORVALA_SAVING_CHILD;
 #endif
@@ -33,26 +34,15 @@ inline std::filesystem::path SavingChildPath() {
 // A process that ran to its end; its handle is kept so that its number is not reused.
 class GoneProcess {
  public:
-  GoneProcess() {
-    std::wstring command = L"\"" + SavingChildPath().wstring() + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &started) == FALSE)
-      return;
-    const UniqueHandle thread(started.hThread);
-    process_.Reset(started.hProcess);
-    WaitForSingleObject(process_.Get(), 60000);
-    id_ = started.dwProcessId;
+  GoneProcess() : child_(StartProcess(L"\"" + SavingChildPath().wstring() + L"\"")) {
+    if (child_.process) WaitForSingleObject(child_.process.Get(), 60000);
   }
 
   // 0 when it could not be started.
-  unsigned long Id() const { return id_; }
+  unsigned long Id() const { return child_.id; }
 
  private:
-  UniqueHandle process_;
-  unsigned long id_ = 0;
+  StartedProcess child_;
 };
 
 inline unsigned long ThisProcessId() {
@@ -96,19 +86,13 @@ inline unsigned long ThisProcessId() {
 class HeldFile {
  public:
   explicit HeldFile(const std::filesystem::path& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~HeldFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)),
+        held_(fd_ && flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {}
   bool Held() const { return held_; }
 
  private:
-  int fd_;
-  bool held_ = false;
+  UniqueFd fd_;
+  bool held_;
 };
 
 #endif

@@ -15,14 +15,12 @@
 
 #include "WideText.h"
 #include "WinHandles.h"
+#include "support/StartedProcess.h"
 
 namespace win32_test {
 
 inline std::wstring BesideThisProgram(const char* file) {
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + WideFromUtf8(file);
+  return PathBesideThisProgram(WideFromUtf8(file));
 }
 
 inline std::string ThisProgramsDirectory() {
@@ -71,17 +69,12 @@ class ProgramRun {
     std::wstring command = L"\"" + BesideThisProgram(program_) + L"\"";
     for (const std::wstring& arg : args) command += L" " + arg;
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
     startup.hStdOutput = out_.write.Get();
     startup.hStdError = err_.write.Get();
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &started) == FALSE)
-      return false;
-    process_ = UniqueHandle(started.hProcess);
-    CloseHandle(started.hThread);
+    process_ = StartProcess(command, startup, true).process;
+    if (!process_) return false;
     out_.write.Reset();
     err_.write.Reset();
     return true;

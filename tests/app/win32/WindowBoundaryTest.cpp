@@ -15,6 +15,7 @@
 #include "CappedMemory.h"
 #include "FakeDevice.h"
 #include "LogMemo.h"
+#include "StartedProcess.h"
 #include "SupportCaps.h"
 #include "Win32TestWindow.h"
 #include "WinHandles.h"
@@ -31,10 +32,7 @@ std::wstring Hex(UINT_PTR value) {
 
 // The message sender's path: beside this test program.
 std::wstring SenderPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  path.resize(path.find_last_of(L"\\/") + 1);
-  return path + Wide(CORVALA_MESSAGE_SENDER);
+  return PathBesideThisProgram(Wide(CORVALA_MESSAGE_SENDER));
 }
 
 // Has another process send window one message, while this thread takes its messages (a
@@ -42,19 +40,14 @@ std::wstring SenderPath() {
 // nothing when it did not run to its end.
 std::optional<DWORD> SendFromAnotherProcess(TForm1& form, HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
-  std::wstring command = L"\"" + SenderPath() + L"\" " + Hex(reinterpret_cast<UINT_PTR>(window)) +
-                         L" " + Hex(message) + L" " + Hex(wParam) + L" " +
-                         Hex(static_cast<UINT_PTR>(lParam));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &started) == FALSE) {
+  const UniqueHandle process =
+      StartProcess(L"\"" + SenderPath() + L"\" " + Hex(reinterpret_cast<UINT_PTR>(window)) + L" " +
+                   Hex(message) + L" " + Hex(wParam) + L" " + Hex(static_cast<UINT_PTR>(lParam)))
+          .process;
+  if (!process) {
     ADD_FAILURE() << "the sender did not start: error " << GetLastError();
     return std::nullopt;
   }
-  const UniqueHandle process(started.hProcess);
-  const UniqueHandle thread(started.hThread);
   const bool ended = PumpUntil(
       &form, [&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }, 120000);
   if (!ended) {

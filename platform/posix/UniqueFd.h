@@ -1,6 +1,7 @@
 // A file descriptor owned by one object: closed when the owner goes, handed over on move.
 #pragma once
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <utility>
@@ -9,6 +10,7 @@ class UniqueFd {
  public:
   UniqueFd() = default;
   explicit UniqueFd(int fd) : fd_(fd) {}
+  // Closes quietly: where the close's failure matters (a file written), Close() says it.
   ~UniqueFd() { Reset(); }
   UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   UniqueFd& operator=(UniqueFd&& other) noexcept {
@@ -27,6 +29,12 @@ class UniqueFd {
   void Reset(int fd = -1) {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
+  }
+  // Closes what is held: 0, or the errno of a close that failed. The descriptor is gone either
+  // way (Linux frees it even when close fails), so it is never closed twice.
+  int Close() {
+    if (fd_ < 0) return 0;
+    return close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
   }
 
  private:
