@@ -404,6 +404,12 @@ RECT PanelWindow::ChannelRect(std::size_t board, PanelCardKind kind, std::size_t
   return InView(place);
 }
 
+RECT PanelWindow::GlyphRect(std::size_t board, std::size_t index) const {
+  const PanelRect place = stack_.GlyphOf(board, index);
+  if (place.width == 0) return {};
+  return InView(place);
+}
+
 std::pair<int, int> PanelWindow::FocusedSwitch() const {
   const int focused = switchRules_.Focused();
   if (focused < 0) return {-1, -1};

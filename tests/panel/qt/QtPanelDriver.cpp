@@ -118,6 +118,26 @@ class QtPanelDriver : public PanelWindowDriver {
     }
     return {};
   }
+  PanelRect GlyphRect(std::size_t board, std::size_t index) override {
+    (void)ChannelRect(board, PanelCardKind::Digits, index, 0);  // laid out
+    const SegmentDisplay* digits = Card(board)->Digits();
+    const int i = static_cast<int>(index);
+    return digits != nullptr && i < digits->CellCount() ? FromQt(digits->GlyphRect(i))
+                                                        : PanelRect{};
+  }
+  PanelPixels Grab(std::size_t board, PanelCardKind kind, const PanelRect& area) override {
+    QWidget* part = PartOf(board, kind);
+    QImage image(part->size(), QImage::Format_RGB32);
+    part->render(&image);
+    const QRect cut = QRect(area.left, area.top, area.width, area.height) & image.rect();
+    PanelPixels pixels{FromQt(cut), {}};
+    for (int y = cut.top(); y <= cut.bottom(); ++y)
+      for (int x = cut.left(); x <= cut.right(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        pixels.colours.push_back({pixel.red(), pixel.green(), pixel.blue()});
+      }
+    return pixels;
+  }
   PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
                       int segment) override {
     QWidget* part = PartOf(board, kind);

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PanelWindowDriver.h"
 #include "WideText.h"
@@ -57,8 +59,8 @@ void KeyUp(PanelWindow& frame, HWND target, UINT vk) {
   frame.RunOnce(0);
 }
 
-COLORREF CardPixel(HWND cards, POINT at) {
-  RECT client{};
+// The card area as it paints itself now, 0x00BBGGRR a pixel, row by row from the top.
+std::vector<std::uint32_t> CardImage(HWND cards, RECT& client) {
   GetClientRect(cards, &client);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -72,11 +74,27 @@ COLORREF CardPixel(HWND cards, POINT at) {
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
   SendMessageW(cards, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  const COLORREF pixel = GetPixel(dc, at.x, at.y);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> image(first, first + static_cast<std::size_t>(client.right) *
+                                                      static_cast<std::size_t>(client.bottom));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  return pixel;
+  return image;
+}
+
+PanelColor FromDib(std::uint32_t pixel) {
+  return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
+}
+
+COLORREF CardPixel(HWND cards, POINT at) {
+  RECT client{};
+  const std::vector<std::uint32_t> image = CardImage(cards, client);
+  if (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom) return CLR_INVALID;
+  const PanelColor c = FromDib(image[static_cast<std::size_t>(at.y) * client.right + at.x]);
+  return RGB(c.red, c.green, c.blue);
 }
 
 std::wstring TextOf(HWND control) {
@@ -173,6 +191,21 @@ class Win32PanelWindowDriver : public PanelWindowDriver {
   PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                         int segment) override {
     return FromRect(window_->ChannelRect(board, kind, index, segment));
+  }
+  PanelRect GlyphRect(std::size_t board, std::size_t index) override {
+    return FromRect(window_->GlyphRect(board, index));
+  }
+  PanelPixels Grab(std::size_t, PanelCardKind, const PanelRect& area) override {
+    RECT client{};
+    const std::vector<std::uint32_t> image = CardImage(window_->CardArea(), client);
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min(area.Right(), static_cast<int>(client.right));
+    const int bottom = std::min(area.Bottom(), static_cast<int>(client.bottom));
+    PanelPixels pixels{{left, top, std::max(0, right - left), std::max(0, bottom - top)}, {}};
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        pixels.colours.push_back(FromDib(image[static_cast<std::size_t>(y) * client.right + x]));
+    return pixels;
   }
   PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
                       int segment) override {
