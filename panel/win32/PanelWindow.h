@@ -33,6 +33,7 @@ class PanelWindow final : private PanelView {
   PanelWindow& operator=(const PanelWindow&) = delete;
 
   HWND Handle() const { return hwnd_; }
+  // Shows the window, first moved onto a monitor when it is (partly) off every one.
   void Show(int command = SW_SHOWNORMAL);
   // Once the window is destroyed, the thread's message loop ends (the program's window).
   void QuitOnDestroy() { quitOnDestroy_ = true; }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -52,6 +53,21 @@ class QtPanelDriver : public PanelWindowDriver {
 
   void Open(const std::string& endpoint) override {
     window_ = std::make_unique<PanelWindow>(endpoint);
+    Show();
+  }
+  void OpenAt(const std::string& endpoint, int left, int top) override {
+    window_ = std::make_unique<PanelWindow>(endpoint);
+    window_->move(left, top);
+    Show();
+  }
+  PanelRect Frame() override { return FromQt(window_->frameGeometry()); }
+  std::vector<PanelRect> Screens() override {
+    std::vector<PanelRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+      screens.push_back(FromQt(screen->availableGeometry()));
+    return screens;
+  }
+  void Show() {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -97,6 +97,16 @@ COLORREF CardPixel(HWND cards, POINT at) {
   return RGB(c.red, c.green, c.blue);
 }
 
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info) != FALSE)
+    reinterpret_cast<std::vector<PanelRect>*>(screens)->push_back(
+        {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+         info.rcWork.bottom - info.rcWork.top});
+  return TRUE;
+}
+
 std::wstring TextOf(HWND control) {
   const auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
   std::wstring text(length + 1, L'\0');
@@ -156,6 +166,25 @@ class Win32PanelWindowDriver : public PanelWindowDriver {
     window_ = std::make_unique<PanelWindow>(endpoint);
     window_->Show();
     SetForegroundWindow(window_->Handle());
+  }
+  void OpenAt(const std::string& endpoint, int left, int top) override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    window_ = std::make_unique<PanelWindow>(endpoint);
+    SetWindowPos(window_->Handle(), nullptr, left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window_->Show();
+    SetForegroundWindow(window_->Handle());
+  }
+  PanelRect Frame() override {
+    RECT frame{};
+    GetWindowRect(window_->Handle(), &frame);
+    return FromRect(frame);
+  }
+  std::vector<PanelRect> Screens() override {
+    std::vector<PanelRect> screens;
+    EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&screens));
+    return screens;
   }
   void Close() override {
     if (!window_) return;

@@ -40,6 +40,12 @@ class PanelWindowDriver {
   // Creates the window on endpoint (empty: the newest running console) and shows it, as the
   // program does.
   virtual void Open(const std::string& endpoint) = 0;
+  // The same, its frame first put at (left, top) of the desktop as a -geometry or a remembered
+  // place puts it.
+  virtual void OpenAt(const std::string& endpoint, int left, int top) = 0;
+  // The window's frame on the desktop, and the screens' work areas.
+  virtual PanelRect Frame() = 0;
+  virtual std::vector<PanelRect> Screens() = 0;
   // Destroys the window; nothing when none is open.
   virtual void Close() = 0;
   virtual const PanelSession& Session() = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CorvalaSimConstants.h"
 #include "EndpointFixture.h"
@@ -271,6 +272,45 @@ TEST_F(PanelWindowOnEndpoint, DigitsLightInsideTheirGlyphsAndReadAtTheLowestBrig
   ASSERT_TRUE(panel_->RunUntil([&] { return segment(0) != dim && segment(1) == dim; }));
   EXPECT_GE(PanelContrast(segment(1), segment(0)), kPanelSegmentContrast);
   EXPECT_GE(PanelContrast(segment(7), segment(0)), kPanelSegmentContrast);
+}
+
+// A window put off the screen (by -geometry, a remembered place, a screen since unplugged)
+// comes back wholly onto one; one put on the screen stays where it was put.
+TEST_F(PanelWindowOnEndpoint, AWindowPutOffTheScreenIsMovedOntoIt) {
+  const std::vector<PanelRect> screens = panel_->Screens();
+  ASSERT_FALSE(screens.empty());
+  const PanelRect primary = screens.front();
+  auto onAScreen = [&](const PanelRect& frame) {
+    return std::any_of(screens.begin(), screens.end(), [&](const PanelRect& screen) {
+      return frame.left >= screen.left && frame.top >= screen.top &&
+             frame.Right() <= screen.Right() && frame.Bottom() <= screen.Bottom();
+    });
+  };
+  const struct {
+    const char* name;
+    int left, top;
+  } kPlaces[] = {
+      {"past the right edge", primary.Right() - 100, primary.top},
+      {"above and left", primary.left - 400, primary.top - 300},
+      {"on no screen", primary.Right() + 5000, primary.Bottom() + 5000},
+  };
+  for (const auto& place : kPlaces) {
+    panel_->OpenAt("", place.left, place.top);
+    EXPECT_TRUE(panel_->RunUntil([&] { return onAScreen(panel_->Frame()); })) << place.name;
+    const PanelRect frame = panel_->Frame();
+    EXPECT_GT(frame.width, 0) << place.name;
+    EXPECT_GT(frame.height, 0) << place.name;
+    panel_->Close();
+  }
+  // Where it fits, it stays.
+  panel_->OpenAt("", primary.left + 10, primary.top + 10);
+  panel_->RunFor(50);
+  const PanelRect kept = panel_->Frame();
+  EXPECT_TRUE(onAScreen(kept));
+  if (kept.Right() < primary.Right() && kept.Bottom() < primary.Bottom()) {
+    EXPECT_EQ(kept.left, primary.left + 10);
+    EXPECT_EQ(kept.top, primary.top + 10);
+  }
 }
 
 TEST_F(PanelWindowOnEndpoint, TheBoardListScrollsTheChosenCardToTheTop) {
