@@ -1,6 +1,7 @@
 #include "PanelCard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "UnitBoardcaps.h"
 
@@ -60,6 +61,10 @@ std::string PanelCardDetails(const PanelCardLayout& layout) {
          std::to_string(layout.handle);
 }
 
+std::string BoardCountText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " board" : " boards");
+}
+
 std::string PanelBoardListEntry(const PanelBoardInfo& info) {
   return info.identifier + "  (type " + FixedFieldText(info.caps.szBoardType) + ")";
 }
@@ -100,10 +105,25 @@ std::optional<PanelColor> PanelConditionColor(PanelBoardCondition condition) {
 }
 
 PanelColor PanelSegmentColor(std::int32_t brightness) {
+  // The lowest level, at 80 %, keeps 3.4:1 against kPanelSegmentOff; a level below shows, and
+  // none hides.
   const double level = std::clamp(brightness, 0, 15) / 15.0;
-  const double intensity = 0.35 + 0.65 * level;
+  const double intensity = 0.8 + 0.2 * level;
   auto channel = [intensity](int full) { return static_cast<int>(full * intensity + 0.5); };
   return {channel(255), channel(64), channel(26)};
+}
+
+double PanelContrast(PanelColor a, PanelColor b) {
+  auto linear = [](int channel) {
+    const double c = std::clamp(channel, 0, 255) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  auto luminance = [&](PanelColor colour) {
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) +
+           0.0722 * linear(colour.blue);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::uint8_t SegmentsFor(char character) {

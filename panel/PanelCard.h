@@ -38,6 +38,8 @@ std::string ConditionText(PanelBoardCondition condition);
 
 // The header's details after the identifier: "type 0x21  date 2024-05  handle 7".
 std::string PanelCardDetails(const PanelCardLayout& layout);
+// "1 board", "4 boards".
+std::string BoardCountText(std::size_t count);
 // A board's line in the board list, which jumps to its card: "00A1B2  (type 0x21)".
 std::string PanelBoardListEntry(const PanelBoardInfo& info);
 
@@ -72,6 +74,11 @@ std::optional<PanelColor> PanelConditionColor(PanelBoardCondition condition);
 
 // Which of the segments a..g (bits 0..6) a character lights; 0 for blank and unknown ones.
 std::uint8_t SegmentsFor(char character);
-// The colour of a lit segment at a brightness level 0..15: never quite off, so a display at
-// its lowest level still reads.
+// The colour of a lit segment at a brightness level 0..15: dimmer at lower levels but never
+// below kPanelSegmentContrast against an unlit one, so a display at its lowest level reads.
 PanelColor PanelSegmentColor(std::int32_t brightness);
+// How far apart two colours look: the ratio of their relative luminances (sRGB), each plus
+// 0.05; 1 for the same, 21 for black and white.
+double PanelContrast(PanelColor a, PanelColor b);
+// What a lit segment keeps against an unlit one at every brightness (a graphic's 3:1 rule).
+inline constexpr double kPanelSegmentContrast = 3.0;

@@ -1,5 +1,6 @@
 #include "PanelCommands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -7,6 +8,7 @@
 
 #include "CorvalaSimConstants.h"
 #include "CorvalaVersion.h"
+#include "PanelCard.h"
 #include "PanelClient.h"
 #include "PanelTransport.h"
 #include "UnitBoardcaps.h"
@@ -83,7 +85,9 @@ std::string PanelUsage() {
          "                         (with Qt's other options, -platform NAME,\n"
          "                         -style NAME, ...; the Windows panel ignores them)\n"
          "Commands:\n"
-         "  --endpoints            list the consoles running now, newest first\n"
+         "  --endpoints            print the endpoint paths of the consoles running\n"
+         "                         now, newest first; with --console PID, that\n"
+         "                         console's alone\n"
          "  --list                 print the attached rack and its state\n"
          "  --press BOARD SW       press switch SW (the console gets direction 1)\n"
          "  --release BOARD SW     release switch SW (the console gets direction 0)\n"
@@ -212,7 +216,7 @@ std::optional<std::uint32_t> FindBoard(const PanelRack& rack, const std::string&
 
 std::string FormatRack(const PanelRack& rack) {
   std::ostringstream out;
-  out << "console " << rack.processId << ", " << rack.boards.size() << " boards\n";
+  out << "console " << rack.processId << ", " << BoardCountText(rack.boards.size()) << "\n";
   for (std::size_t i = 0; i < rack.boards.size(); ++i) {
     const PanelBoardInfo& b = rack.boards[i];
     const PanelBoardState& s = rack.states[i];
@@ -257,8 +261,18 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
   if (options.listEndpoints) {
     std::vector<std::string> endpoints;
     std::string where, error;
-    if (!RunningPanelEndpoints(endpoints, where, error)) return 0;  // none running
-    for (const std::string& endpoint : endpoints) out << endpoint << "\n";
+    if (!RunningPanelEndpoints(endpoints, where, error)) endpoints.clear();  // none running
+    if (options.console.empty()) {
+      for (const std::string& endpoint : endpoints) out << endpoint << "\n";
+      return 0;
+    }
+    // The path of the console the status line names by its pid.
+    const std::string own = *ChoosePanelEndpoint(options, error);
+    if (std::find(endpoints.begin(), endpoints.end(), own) == endpoints.end()) {
+      err << "corvala-panel: console " << options.console << " is not running\n";
+      return 1;
+    }
+    out << own << "\n";
     return 0;
   }
   std::string error;

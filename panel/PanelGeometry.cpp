@@ -18,35 +18,45 @@ constexpr int kAnalogRow = 30;
 constexpr int kValueWidth = 48;
 constexpr int kToggleWidth = 110;
 
-// A segment of a glyph in design pixels from its cell's top left (left, top, right, bottom).
+// A digit's glyph, in design pixels from its cell's top left (left, top, right, bottom): the
+// dark face, and each segment inside it with a margin, the point included, so that nothing lit
+// spills into the number below or the next cell.
 struct DesignRect {
   int left, top, right, bottom;
 };
 
-DesignRect SegmentInCell(int segment) {
-  const int x = 4, y = 2, l = 14, t = 4;
-  auto r = [](int left, int top, int width, int height) {
-    return DesignRect{left, top, left + width, top + height};
-  };
-  switch (segment) {
-    case 0:
-      return r(x + t / 2, y, l, t);  // a
-    case 1:
-      return r(x + l + t / 2, y + t / 2, t, l);  // b
-    case 2:
-      return r(x + l + t / 2, y + l + t + t / 2, t, l);  // c
-    case 3:
-      return r(x + t / 2, y + 2 * l + 2 * t, l, t);  // d
-    case 4:
-      return r(x - t / 2, y + l + t + t / 2, t, l);  // e
-    case 5:
-      return r(x - t / 2, y + t / 2, t, l);  // f
-    case 6:
-      return r(x + t / 2, y + l + t, l, t);  // g
-    default:
-      return r(x + l + t + 2, y + 2 * l + 2 * t, t, t);  // the decimal point
-  }
+constexpr int kGlyphWidth = 26;  // the cell's width
+constexpr int kStroke = 4;       // a segment's thickness
+constexpr int kAcross = 10;      // a, g and d, between the upright ones
+constexpr int kUpright = 12;     // b, c, e and f
+constexpr int kGlyphLeft = 2;
+constexpr int kGlyphTop = 3;
+
+constexpr DesignRect Box(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
 }
+
+// a..g, then the point, at the lower right beside c's foot.
+constexpr DesignRect kSegments[8] = {
+    Box(kGlyphLeft + kStroke, kGlyphTop, kAcross, kStroke),
+    Box(kGlyphLeft + kStroke + kAcross, kGlyphTop + kStroke, kStroke, kUpright),
+    Box(kGlyphLeft + kStroke + kAcross, kGlyphTop + 2 * kStroke + kUpright, kStroke, kUpright),
+    Box(kGlyphLeft + kStroke, kGlyphTop + 2 * kStroke + 2 * kUpright, kAcross, kStroke),
+    Box(kGlyphLeft, kGlyphTop + 2 * kStroke + kUpright, kStroke, kUpright),
+    Box(kGlyphLeft, kGlyphTop + kStroke, kStroke, kUpright),
+    Box(kGlyphLeft + kStroke, kGlyphTop + kStroke + kUpright, kAcross, kStroke),
+    Box(kGlyphLeft + 2 * kStroke + kAcross + 1, kGlyphTop + 2 * kStroke + 2 * kUpright, kStroke,
+        kStroke),
+};
+
+constexpr bool InsideTheGlyph(const DesignRect& s) {
+  return s.left >= 1 && s.top >= 1 && s.right <= kGlyphWidth - 1 && s.bottom <= kGlyphHeight - 1;
+}
+static_assert([] {
+  for (const DesignRect& s : kSegments)
+    if (!InsideTheGlyph(s)) return false;
+  return true;
+}());
 
 }  // namespace
 
@@ -62,7 +72,7 @@ PanelCellSize PanelCellSizeOf(PanelCardKind kind, PanelScale scale) {
     case PanelCardKind::Datalines:
       return {scale(26), scale(30)};
     case PanelCardKind::Digits:
-      return {scale(26), scale(52)};  // the glyph and the number below it
+      return {scale(kGlyphWidth), scale(52)};  // the glyph and the number below it
     case PanelCardKind::Switches:
       return {scale(34), scale(24)};
   }
@@ -116,12 +126,12 @@ PanelRect PanelLampRect(const PanelRect& cell, PanelScale scale) {
 }
 
 PanelRect PanelGlyphRect(const PanelRect& cell, PanelScale scale) {
-  return {cell.left, cell.top, cell.width, scale(kGlyphHeight)};
+  return {cell.left, cell.top, scale(kGlyphWidth), scale(kGlyphHeight)};
 }
 
 PanelRect PanelSegmentRect(const PanelRect& cell, int segment, PanelScale scale) {
   // Each edge scaled on its own, so that neighbouring segments meet at every DPI.
-  const DesignRect s = SegmentInCell(segment);
+  const DesignRect s = kSegments[std::clamp(segment, 0, 7)];
   return {cell.left + scale(s.left), cell.top + scale(s.top), scale(s.right) - scale(s.left),
           scale(s.bottom) - scale(s.top)};
 }
@@ -230,6 +240,11 @@ PanelRect PanelCardStack::ChannelRect(std::size_t board, PanelCardKind kind, std
       return cell;
   }
   return {};
+}
+
+PanelRect PanelCardStack::GlyphOf(std::size_t board, std::size_t index) const {
+  const PanelRect cell = CellOf(board, PanelCardKind::Digits, index);
+  return cell.width == 0 ? PanelRect{} : PanelGlyphRect(cell, scale_);
 }
 
 PanelSwitchRef PanelCardStack::SwitchAt(int x, int y) const {

@@ -76,7 +76,8 @@ class PanelCellGrid {
 
 // The lamp inside its cell.
 PanelRect PanelLampRect(const PanelRect& cell, PanelScale scale = {});
-// A digit's glyph inside its cell: the dark face its segments light on.
+// A digit's glyph inside its cell: the dark face its segments light on, every one of them
+// (the point too) inside it by a pixel at least, at every DPI.
 PanelRect PanelGlyphRect(const PanelRect& cell, PanelScale scale = {});
 // Segment s of a digit inside its cell: 0..6 = a..g, 7 = the decimal point.
 PanelRect PanelSegmentRect(const PanelRect& cell, int segment, PanelScale scale = {});
@@ -135,6 +136,8 @@ class PanelCardStack {
   // Where a channel is drawn: the lamp (LEDs, data lines), the segment of a digit, the button.
   PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                         int segment = 0) const;
+  // A digit's glyph; empty when the board has no such digit.
+  PanelRect GlyphOf(std::size_t board, std::size_t index) const;
   // The switch under a point, or board -1.
   PanelSwitchRef SwitchAt(int x, int y) const;
 

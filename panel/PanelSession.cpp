@@ -31,7 +31,6 @@ bool PanelSession::TryAttach() {
     why_ = error;
     return false;
   }
-  attachingTo_ = *path;
   why_.clear();
   shownChanges_ = 0;
   shownRack_ = false;
@@ -42,7 +41,6 @@ bool PanelSession::TryAttach() {
 PanelSessionChange PanelSession::Detach(const std::string& why) {
   client_.Disconnect();
   why_ = why;
-  attachingTo_.clear();
   shownRack_ = false;
   shownBoards_.clear();
   return PanelSessionChange::Detached;
@@ -90,10 +88,11 @@ std::string PanelSession::StatusText() const {
       return "Not attached: no console is running. Waiting for one to start" +
              (why_.empty() ? std::string() : " (" + why_ + ")");
     case State::Attaching:
-      return "Attaching to " + attachingTo_ + " ...";
+      return "Attaching to the console ...";
     case State::Attached:
-      return "Attached to console " + std::to_string(client_.Rack().processId) + " (" +
-             client_.Path() + "): " + std::to_string(client_.Rack().boards.size()) + " boards";
+      // The endpoint's path is long and says nothing the pid does not; --endpoints prints it.
+      return "Attached to the console (pid " + std::to_string(client_.Rack().processId) +
+             "): " + BoardCountText(client_.Rack().boards.size());
   }
   return {};
 }

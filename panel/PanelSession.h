@@ -43,7 +43,8 @@ class PanelSession {
 
   enum class State { NotAttached, Attaching, Attached };
   State Status() const;
-  // The status line: "Not attached: ...", "Attaching to ...", or "Attached to console ...".
+  // The status line: "Not attached: ...", "Attaching to the console ...", or "Attached to the
+  // console (pid 4242): 4 boards".
   std::string StatusText() const;
 
  private:
@@ -52,7 +53,6 @@ class PanelSession {
 
   std::string endpoint_;
   PanelClient client_;
-  std::string attachingTo_;
   std::string why_;  // what ended the last attachment or attempt
   std::uint64_t shownChanges_ = 0;
   bool shownRack_ = false;  // a rack was reported since attaching

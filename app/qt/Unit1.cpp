@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,6 +57,34 @@ QLabel* MakeLabel(QWidget* parent, const ControlDesign& design) {
   return label;
 }
 
+// Draws a box's frame lines again over the style's, in its colour, as filled rectangles: those
+// cover whole device pixels at any scale, where the style's lines fall on half pixels at 1.5
+// and the box's viewport and scroll bar, rounded out to whole pixels, cover the right and
+// bottom ones.
+class FrameLines final : public QObject {
+ public:
+  explicit FrameLines(QFrame* box) : QObject(box) { box->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    watched->event(event);  // the box's own frame first
+    auto* box = static_cast<QFrame*>(watched);
+    QPainter painter(box);
+    // The style's outline, as it draws a scroll area's frame.
+    const QColor outline = box->palette().color(QPalette::Window).darker(140).lighter(108);
+    const QRect r = box->rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), outline);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), outline);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), outline);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), outline);
+    return true;
+  }
+};
+
+void KeepFrameLines(QFrame* box) {
+  new FrameLines(box);
+}
+
 // The standard widget of one row of the designer's table, placed and captioned.
 QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
   const QString text = QString::fromLatin1(design.text);
@@ -64,6 +93,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
     case ControlKind::List: {
       auto* list = new QListWidget(parent);
       list->setSelectionMode(QAbstractItemView::SingleSelection);
+      KeepFrameLines(list);
       widget = list;
       break;
     }
@@ -72,6 +102,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
         // The log: our own text box, which draws only the lines in view.
         auto* log = new LogMemo(parent);
         log->setPlainText(text);
+        KeepFrameLines(log);
         widget = log;
         break;
       }
@@ -80,6 +111,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDesign& design) {
       memo->setTabChangesFocus(true);
       if (design.scrollBars == ScrollBars::Vertical)
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      KeepFrameLines(memo);
       widget = memo;
       break;
     }

@@ -14,12 +14,33 @@
 #include "MemoEditing.h"
 #include "MemoText.h"
 #include "MemoView.h"
+#include "WinHandles.h"
 #include "WindowClass.h"
 #include "WindowProcGuard.h"
 
 namespace {
 
 using Position = MemoText::Position;
+
+// The memo's edge, drawn flat in the shadow colour with the memo's own colour inside, as the
+// themed list and edit beside it draw theirs: a sunken client edge's right and bottom lines
+// are white and vanish against the form, at every DPI.
+void PaintFlatEdge(HWND hwnd, HDC dc, COLORREF inside) {
+  WINDOWINFO info{};
+  info.cbSize = sizeof(info);
+  if (dc == nullptr || GetWindowInfo(hwnd, &info) == FALSE) return;
+  const int x = static_cast<int>(info.cxWindowBorders);
+  const int y = static_cast<int>(info.cyWindowBorders);
+  const RECT outer{0, 0, info.rcWindow.right - info.rcWindow.left,
+                   info.rcWindow.bottom - info.rcWindow.top};
+  if (x <= 0 || y <= 0) return;
+  const int saved = SaveDC(dc);
+  ExcludeClipRect(dc, x, y, outer.right - x, outer.bottom - y);
+  const UniqueBrush fill(CreateSolidBrush(inside));
+  FillRect(dc, &outer, fill.Get());
+  FrameRect(dc, &outer, GetSysColorBrush(COLOR_BTNSHADOW));
+  RestoreDC(dc, saved);
+}
 
 // One memo's state, made at WM_NCCREATE and freed at WM_NCDESTROY.
 class Memo {
@@ -40,6 +61,14 @@ class Memo {
   LRESULT CopyLine(std::size_t line, LPARAM buffer) const;
   LRESULT SetReadOnly(bool readOnly);
   void SetMargins(WPARAM which, LPARAM margins);
+  // The colour the text sits on, as MemoView paints it.
+  COLORREF Background() const {
+    return GetSysColor(IsWindowEnabled(hwnd_) != FALSE &&
+                               (GetWindowLongPtrW(hwnd_, GWL_STYLE) & ES_READONLY) == 0
+                           ? COLOR_WINDOW
+                           : COLOR_BTNFACE);
+  }
+  void RedrawEdge() const { RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE); }
 
   HWND hwnd_;
   MemoText text_;
@@ -68,6 +97,19 @@ std::optional<LRESULT> Memo::WindowMessage(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_ERASEBKGND:
       return 1;  // every pixel is painted by WM_PAINT
+    case WM_NCPAINT: {
+      const LRESULT done = DefWindowProcW(hwnd_, message, wParam, lParam);  // scroll bars
+      HDC dc = GetWindowDC(hwnd_);
+      PaintFlatEdge(hwnd_, dc, Background());
+      if (dc != nullptr) ReleaseDC(hwnd_, dc);
+      return done;
+    }
+    case WM_PRINT: {
+      const LRESULT done = DefWindowProcW(hwnd_, message, wParam, lParam);
+      if ((lParam & PRF_NONCLIENT) != 0)
+        PaintFlatEdge(hwnd_, reinterpret_cast<HDC>(wParam), Background());
+      return done;
+    }
     case WM_SIZE:
       view_.KeepCaretVisible();
       view_.Invalidate();
@@ -90,6 +132,7 @@ std::optional<LRESULT> Memo::WindowMessage(UINT message, WPARAM wParam, LPARAM l
       return 0;
     case WM_ENABLE:
       view_.Invalidate();
+      RedrawEdge();
       return 0;
     case WM_GETDLGCODE: {
       // Characters and arrows; Enter too, for a new line. Tab stays the dialog's. No
@@ -256,6 +299,7 @@ LRESULT Memo::SetReadOnly(bool readOnly) {
   style = readOnly ? (style | ES_READONLY) : (style & ~static_cast<LONG_PTR>(ES_READONLY));
   SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
   view_.Invalidate();
+  RedrawEdge();
   return TRUE;
 }
 

@@ -113,6 +113,10 @@ QRect SegmentDisplay::SegmentRect(int index, int segment) const {
   return QtRect(PanelSegmentRect(Cell(index), segment));
 }
 
+QRect SegmentDisplay::GlyphRect(int index) const {
+  return QtRect(PanelGlyphRect(Cell(index)));
+}
+
 void SegmentDisplay::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QColor on = SegmentColor();

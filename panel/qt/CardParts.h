@@ -81,6 +81,8 @@ class SegmentDisplay : public CellGrid {
   QColor SegmentColor() const;
   // Segment s (0..6 = a..g, 7 = decimal point) of digit index, for tests.
   QRect SegmentRect(int index, int segment) const;
+  // A digit's dark face, which holds every segment.
+  QRect GlyphRect(int index) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

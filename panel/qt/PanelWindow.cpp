@@ -1,9 +1,12 @@
 #include "PanelWindow.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,6 +15,7 @@
 #include "CardView.h"
 #include "LibraryText.h"
 #include "PanelCard.h"
+#include "ScreenPlace.h"
 
 PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
     : QMainWindow(parent), session_(std::move(endpoint)) {
@@ -52,6 +56,31 @@ PanelWindow::PanelWindow(std::string endpoint, QWidget* parent)
 }
 
 PanelWindow::~PanelWindow() = default;
+
+void PanelWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // On the next turn, once the window system has placed it.
+  if (!event->spontaneous()) QTimer::singleShot(0, this, &PanelWindow::KeepOnScreen);
+}
+
+void PanelWindow::KeepOnScreen() {
+  std::vector<ScreenRect> screens;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    const ScreenRect rect{area.x(), area.y(), area.width(), area.height()};
+    if (screen == primary)
+      screens.insert(screens.begin(), rect);
+    else
+      screens.push_back(rect);
+  }
+  const QRect frame = frameGeometry();
+  const ScreenRect now{frame.x(), frame.y(), frame.width(), frame.height()};
+  const ScreenRect placed = PlaceOnScreen(now, screens);
+  if (placed == now) return;
+  resize(width() - (now.width - placed.width), height() - (now.height - placed.height));
+  move(placed.left, placed.top);
+}
 
 QString PanelWindow::StatusText() const {
   return status_->text();

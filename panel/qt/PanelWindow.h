@@ -42,7 +42,13 @@ class PanelWindow final : public QMainWindow, private PanelView {
 
   static constexpr int kRetryMs = PanelSession::kRetryMs;
 
+ protected:
+  // Once shown (where -geometry or the window system put it), moved onto a screen when it is
+  // (partly) off every one.
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void KeepOnScreen();
   void Readable();
   void Show(PanelSessionChange change);
   // What a change of the session shows (PanelView).

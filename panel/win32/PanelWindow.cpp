@@ -4,9 +4,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "CorvalaSimConstants.h"
 #include "Dpi.h"
+#include "ScreenPlace.h"
 #include "ScreenReaderNames.h"
 #include "WideText.h"
 #include "WindowClass.h"
@@ -17,6 +19,35 @@ namespace {
 constexpr wchar_t kWindowClass[] = L"CorvalaPanelWindow";
 constexpr wchar_t kCardsClass[] = L"CorvalaPanelCards";
 constexpr UINT_PTR kRetryTimer = 1;
+
+// Every monitor's work area, the primary's first.
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info) == FALSE) return TRUE;
+  const RECT& work = info.rcWork;
+  const ScreenRect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+  auto& list = *reinterpret_cast<std::vector<ScreenRect>*>(screens);
+  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0)
+    list.insert(list.begin(), area);
+  else
+    list.push_back(area);
+  return TRUE;
+}
+
+// Moves a window that is (partly) off every monitor onto the one that holds most of it, or the
+// primary one, cut to its work area when larger.
+void KeepOnScreen(HWND window) {
+  std::vector<ScreenRect> screens;
+  EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&screens));
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const ScreenRect now{frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top};
+  const ScreenRect placed = PlaceOnScreen(now, screens);
+  if (placed == now) return;
+  SetWindowPos(window, nullptr, placed.left, placed.top, placed.width, placed.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // The frame's design sizes, in 96-DPI pixels (the cards' are PanelGeometry's).
 constexpr int kMargin = 8;
@@ -109,6 +140,7 @@ PanelWindow::~PanelWindow() {
 }
 
 void PanelWindow::Show(int command) {
+  KeepOnScreen(hwnd_);
   ShowWindow(hwnd_, command);
   UpdateWindow(hwnd_);
 }
@@ -400,6 +432,12 @@ void PanelWindow::ShowCard(std::size_t board) {
 RECT PanelWindow::ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                               int segment) const {
   const PanelRect place = stack_.ChannelRect(board, kind, index, segment);
+  if (place.width == 0) return {};
+  return InView(place);
+}
+
+RECT PanelWindow::GlyphRect(std::size_t board, std::size_t index) const {
+  const PanelRect place = stack_.GlyphOf(board, index);
   if (place.width == 0) return {};
   return InView(place);
 }

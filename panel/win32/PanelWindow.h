@@ -33,6 +33,7 @@ class PanelWindow final : private PanelView {
   PanelWindow& operator=(const PanelWindow&) = delete;
 
   HWND Handle() const { return hwnd_; }
+  // Shows the window, first moved onto a monitor when it is (partly) off every one.
   void Show(int command = SW_SHOWNORMAL);
   // Once the window is destroyed, the thread's message loop ends (the program's window).
   void QuitOnDestroy() { quitOnDestroy_ = true; }
@@ -62,6 +63,8 @@ class PanelWindow final : private PanelView {
   // (scrolled); empty when the board has no such channel. kind Switches: the button; Leds and
   // Datalines: the lamp; Digits: segment (0..6 = a..g, 7 = the point) of the digit.
   RECT ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index, int segment = 0) const;
+  // A digit's dark face, which holds every segment; empty when there is no such digit.
+  RECT GlyphRect(std::size_t board, std::size_t index) const;
   // The switch the keyboard is on (board, index in the card); board -1 for none.
   std::pair<int, int> FocusedSwitch() const;
   // The card area's scroll position, in pixels from the top of the first card.

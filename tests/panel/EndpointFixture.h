@@ -68,6 +68,16 @@ class EndpointTest : public ::testing::Test {
 
   // Opens the library, binds every board of the default rack and enables them as the
   // console does, with a callback that counts events.
+  // A rack of one board, 00CAFE with eight LEDs, opened.
+  void OpenOneBoardRack() {
+    BOARDCAPS caps{};
+    caps.nLEDCount = 8;
+    caps.nLEDFirst = 1;
+    caps.nLEDLast = 8;
+    CorvalaSimBoard board{"00CAFE", 0x51, caps, 0};
+    ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
+    ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  }
   void OpenLikeTheConsole() {
     ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
     for (std::size_t i = 0; i < CorvalaSim_BoardCount(); ++i) {

@@ -138,6 +138,37 @@ TEST(PanelCardColours, DarkLampsAreAFifthOfLitOnesAndSegmentsDimWithoutGoingOut)
   EXPECT_LT(PanelSegmentColor(8).red, 255);
 }
 
+TEST(PanelCardColours, ContrastIsTheLuminanceRatio) {
+  EXPECT_DOUBLE_EQ(PanelContrast({0, 0, 0}, {255, 255, 255}), 21.0);
+  EXPECT_DOUBLE_EQ(PanelContrast({255, 255, 255}, {0, 0, 0}), 21.0);
+  EXPECT_DOUBLE_EQ(PanelContrast(kPanelSegmentOff, kPanelSegmentOff), 1.0);
+  // Green weighs most, blue least.
+  EXPECT_GT(PanelContrast({0, 0, 0}, {0, 128, 0}), PanelContrast({0, 0, 0}, {128, 0, 0}));
+  EXPECT_GT(PanelContrast({0, 0, 0}, {128, 0, 0}), PanelContrast({0, 0, 0}, {0, 0, 128}));
+}
+
+// Every level dims the one above it, and none comes near the unlit colour.
+TEST(PanelCardColours, LitSegmentsStandOutFromUnlitOnesAtEveryBrightness) {
+  for (std::int32_t level = 0; level <= 15; ++level) {
+    const PanelColor lit = PanelSegmentColor(level);
+    EXPECT_GE(PanelContrast(lit, kPanelSegmentOff), kPanelSegmentContrast) << level;
+    EXPECT_GE(PanelContrast(lit, kPanelGlyphFace), kPanelSegmentContrast) << level;
+    if (level > 0) {
+      EXPECT_GT(PanelContrast(lit, kPanelSegmentOff),
+                PanelContrast(PanelSegmentColor(level - 1), kPanelSegmentOff))
+          << level;
+    }
+  }
+  // Unlit segments still show on the face, so a blank digit reads as a digit.
+  EXPECT_NE(kPanelSegmentOff, kPanelGlyphFace);
+}
+
+TEST(PanelCardTexts, CountBoardsInTheRightNumber) {
+  EXPECT_EQ(BoardCountText(0), "0 boards");
+  EXPECT_EQ(BoardCountText(1), "1 board");
+  EXPECT_EQ(BoardCountText(4), "4 boards");
+}
+
 struct Glyph {
   char character;
   std::uint8_t segments;

@@ -77,6 +77,30 @@ TEST_F(PanelCommandLine, ListsWhatTheConsoleEnabledOnEachBoard) {
       << listed.output;
 }
 
+TEST_F(PanelCommandLine, CountsALoneBoardInTheSingular) {
+  OpenOneBoardRack();
+  const Outcome listed = Run({"--list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_EQ(listed.output.rfind("console " + std::to_string(getpid()) + ", 1 board\n", 0), 0u)
+      << listed.output;
+}
+
+// The path the status line leaves out, on request: every running console's, or one's by pid.
+TEST_F(PanelCommandLine, EndpointsPrintsTheRunningConsolesPaths) {
+  OpenLikeTheConsole();
+  const std::string pid = std::to_string(getpid());
+  const Outcome all = Run({"--endpoints"});
+  EXPECT_EQ(all.status, 0) << all.output;
+  EXPECT_NE(all.output.find(OwnEndpoint() + "\n"), std::string::npos) << all.output;
+  const Outcome own = Run({"--console", pid, "--endpoints"});
+  EXPECT_EQ(own.status, 0) << own.output;
+  EXPECT_EQ(own.output, OwnEndpoint() + "\n");
+  const std::string other = std::to_string(getpid() + 4);
+  const Outcome gone = Run({"--console", other, "--endpoints"});
+  EXPECT_EQ(gone.status, 1);
+  EXPECT_EQ(gone.output, "corvala-panel: console " + other + " is not running\n");
+}
+
 TEST_F(PanelCommandLine, VersionNeedsNoConsole) {
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -105,18 +105,50 @@ INSTANTIATE_TEST_SUITE_P(
     Panel, PanelCellParts,
     ::testing::Values(PartCase{"LampCentredBelowTheTop", 96, -1, {105, 51, 16, 16}},
                       PartCase{"LampAtTwiceTheDpi", 192, -1, {110, 52, 32, 32}},
-                      PartCase{"SegmentA", 96, 0, {106, 52, 14, 4}},
-                      PartCase{"SegmentB", 96, 1, {120, 54, 4, 14}},
-                      PartCase{"SegmentC", 96, 2, {120, 72, 4, 14}},
-                      PartCase{"SegmentD", 96, 3, {106, 88, 14, 4}},
-                      PartCase{"SegmentE", 96, 4, {102, 72, 4, 14}},
-                      PartCase{"SegmentF", 96, 5, {102, 54, 4, 14}},
-                      PartCase{"SegmentG", 96, 6, {106, 70, 14, 4}},
-                      PartCase{"DecimalPoint", 96, 7, {124, 88, 4, 4}},
+                      PartCase{"SegmentA", 96, 0, {106, 53, 10, 4}},
+                      PartCase{"SegmentB", 96, 1, {116, 57, 4, 12}},
+                      PartCase{"SegmentC", 96, 2, {116, 73, 4, 12}},
+                      PartCase{"SegmentD", 96, 3, {106, 85, 10, 4}},
+                      PartCase{"SegmentE", 96, 4, {102, 73, 4, 12}},
+                      PartCase{"SegmentF", 96, 5, {102, 57, 4, 12}},
+                      PartCase{"SegmentG", 96, 6, {106, 69, 10, 4}},
+                      PartCase{"DecimalPoint", 96, 7, {121, 85, 4, 4}},
                       // Each edge rounded on its own: a's right edge is b's left one.
-                      PartCase{"SegmentAAtOneAndAHalf", 144, 0, {109, 53, 21, 6}},
-                      PartCase{"SegmentBAtOneAndAHalf", 144, 1, {130, 56, 6, 21}}),
+                      PartCase{"SegmentAAtOneAndAHalf", 144, 0, {109, 55, 15, 6}},
+                      PartCase{"SegmentBAtOneAndAHalf", 144, 1, {124, 61, 6, 18}}),
     RowName());
+
+class PanelDigitGlyphs : public ::testing::TestWithParam<int> {};
+
+// Nothing lit leaves the glyph's face, at any DPI: not the foot of d, not the point.
+TEST_P(PanelDigitGlyphs, HoldEverySegmentInsideTheGlyphAndTheGlyphInsideTheCell) {
+  const PanelScale scale(GetParam());
+  const PanelCellSize size = PanelCellSizeOf(PanelCardKind::Digits, scale);
+  const PanelRect cell{100, 50, size.width, size.height};
+  const PanelRect glyph = PanelGlyphRect(cell, scale);
+  EXPECT_EQ(glyph.left, cell.left);
+  EXPECT_EQ(glyph.top, cell.top);
+  EXPECT_LE(glyph.Right(), cell.Right());
+  EXPECT_LT(glyph.Bottom(), cell.Bottom());  // the number below has room
+  for (int s = 0; s < 8; ++s) {
+    const PanelRect segment = PanelSegmentRect(cell, s, scale);
+    EXPECT_GT(segment.width, 0) << s;
+    EXPECT_GT(segment.height, 0) << s;
+    EXPECT_GT(segment.left, glyph.left) << s;
+    EXPECT_GT(segment.top, glyph.top) << s;
+    EXPECT_LT(segment.Right(), glyph.Right()) << s;
+    EXPECT_LT(segment.Bottom(), glyph.Bottom()) << s;
+  }
+  // The point stands clear of c and level with d.
+  const PanelRect point = PanelSegmentRect(cell, 7, scale);
+  EXPECT_GT(point.left, PanelSegmentRect(cell, 2, scale).Right());
+  EXPECT_EQ(point.Bottom(), PanelSegmentRect(cell, 3, scale).Bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panel, PanelDigitGlyphs, ::testing::Values(96, 120, 144, 168, 192, 288),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                           return "Dpi" + std::to_string(row.param);
+                         });
 
 TEST(PanelScales, RoundHalvesAwayFromZeroAsWindowsDoes) {
   EXPECT_EQ(PanelScale()(26), 26);

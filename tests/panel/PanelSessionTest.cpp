@@ -34,11 +34,11 @@ TEST_F(PanelSessionTest, AttachesWhenAConsoleOpensAndFollowsItsRack) {
 
   OpenLikeTheConsole();
   ASSERT_TRUE(session.TryAttach()) << session.StatusText();
-  EXPECT_EQ(session.StatusText(), "Attaching to " + OwnEndpoint() + " ...");
+  EXPECT_EQ(session.StatusText(), "Attaching to the console ...");
   ASSERT_EQ(PumpUntil(session, PanelSessionChange::Boards), PanelSessionChange::Boards);
   EXPECT_TRUE(session.Attached());
-  EXPECT_EQ(session.StatusText(), "Attached to console " + std::to_string(CurrentPanelProcess()) +
-                                      " (" + OwnEndpoint() + "): 4 boards");
+  EXPECT_EQ(session.StatusText(), "Attached to the console (pid " +
+                                      std::to_string(CurrentPanelProcess()) + "): 4 boards");
   EXPECT_EQ(session.Rack().boards.size(), CorvalaSim_BoardCount());
 
   // The console's outputs are new states of the same boards.
@@ -78,19 +78,13 @@ TEST_F(PanelSessionTest, DetachesWhenTheConsoleClosesAndAttachesToItsNextRack) {
   EXPECT_EQ(session.Press(0, 3, CORVALA_SWITCH_PRESSED), PanelSessionChange::Detached);
 
   // The next open has another rack: the cards are made anew.
-  BOARDCAPS caps{};
-  caps.nLEDCount = 8;
-  caps.nLEDFirst = 1;
-  caps.nLEDLast = 8;
-  CorvalaSimBoard board{"00CAFE", 0x51, caps, 0};
-  ASSERT_EQ(CorvalaSim_DefineRack(&board, 1), 0);
-  ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+  OpenOneBoardRack();
   ASSERT_TRUE(session.TryAttach()) << session.StatusText();
   ASSERT_EQ(PumpUntil(session, PanelSessionChange::Boards), PanelSessionChange::Boards);
   ASSERT_EQ(session.Rack().boards.size(), 1u);
   EXPECT_EQ(session.Rack().boards[0].identifier, "00CAFE");
-  EXPECT_EQ(session.StatusText(), "Attached to console " + std::to_string(CurrentPanelProcess()) +
-                                      " (" + OwnEndpoint() + "): 1 boards");
+  EXPECT_EQ(session.StatusText(),
+            "Attached to the console (pid " + std::to_string(CurrentPanelProcess()) + "): 1 board");
 }
 
 TEST_F(PanelSessionTest, AGivenEndpointThatIsNotServedLeavesItDetachedAndSaysWhy) {

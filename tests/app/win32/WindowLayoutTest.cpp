@@ -3,6 +3,8 @@
 // the icon, and the layout scaled for another DPI.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,68 @@ TEST_F(Win32WindowLayout, DpiChangeScalesGeometryAndFontsAndComesBackExact) {
   EXPECT_EQ(client.bottom, 600);
   EXPECT_EQ(FontOf(form_->Control("Edit6")).lfHeight, -11);
   EXPECT_EQ(FontOf(form_->Control("ListBox1")).lfHeight, -13);
+}
+
+// The memo's outermost pixels, printed as the window draws its edge (WM_PRINT), 0x00RRGGBB.
+std::vector<std::uint32_t> PrintedEdge(HWND memo, int& width, int& height) {
+  RECT window{};
+  GetWindowRect(memo, &window);
+  width = window.right - window.left;
+  height = window.bottom - window.top;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  // On the form's colour, so that an edge left unpainted reads as missing.
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  SendMessageW(memo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+int Grey(std::uint32_t pixel) {
+  return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
+}
+
+// The event log's edge shows on every side, against the form and against the log's own white,
+// at every DPI the window is laid out for: a sunken edge's right and bottom lines are white.
+TEST_F(Win32WindowLayout, TheLogsEdgeShowsOnEverySideAtEveryDpi) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), inside = GetSysColor(COLOR_WINDOW);
+  auto greyOf = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+  RECT window{};
+  GetWindowRect(form_->Handle(), &window);
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    SendMessageW(form_->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&window));
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> edge = PrintedEdge(form_->Control("Memo1"), width, height);
+    ASSERT_GT(width, 2);
+    ASSERT_GT(height, 2);
+    auto at = [&](int x, int y) { return Grey(edge[static_cast<std::size_t>(y) * width + x]); };
+    auto shows = [&](int grey) {
+      return std::abs(grey - greyOf(face)) >= 0x20 && std::abs(grey - greyOf(inside)) >= 0x20;
+    };
+    for (int eighth = 1; eighth < 8; ++eighth) {
+      const int x = width * eighth / 8, y = height * eighth / 8;
+      EXPECT_TRUE(shows(at(0, y))) << dpi << " left " << eighth;
+      EXPECT_TRUE(shows(at(width - 1, y))) << dpi << " right " << eighth;
+      EXPECT_TRUE(shows(at(x, 0))) << dpi << " top " << eighth;
+      EXPECT_TRUE(shows(at(x, height - 1))) << dpi << " bottom " << eighth;
+    }
+  }
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(PanelEndToEnd, OnInTheConsoleLightsTheLampInThePanel) {
   QTest::mouseClick(form_->Control<QPushButton>("Button2"), Qt::LeftButton);  // "ON"
   EXPECT_TRUE(Until([&] { return LampLit(card->Leds(), 12); }));
   EXPECT_FALSE(LampLit(card->Leds(), 11));
-  EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Attached to console")));
+  EXPECT_TRUE(panel.StatusText().startsWith(QStringLiteral("Attached to the console (pid ")));
 }
 
 // Every top-level window, the console's form, a check-out and the panel, is a window to a

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -52,6 +53,21 @@ class QtPanelDriver : public PanelWindowDriver {
 
   void Open(const std::string& endpoint) override {
     window_ = std::make_unique<PanelWindow>(endpoint);
+    Show();
+  }
+  void OpenAt(const std::string& endpoint, int left, int top) override {
+    window_ = std::make_unique<PanelWindow>(endpoint);
+    window_->move(left, top);
+    Show();
+  }
+  PanelRect Frame() override { return FromQt(window_->frameGeometry()); }
+  std::vector<PanelRect> Screens() override {
+    std::vector<PanelRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+      screens.push_back(FromQt(screen->availableGeometry()));
+    return screens;
+  }
+  void Show() {
     window_->show();
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -117,6 +133,26 @@ class QtPanelDriver : public PanelWindowDriver {
                    : PanelRect{};
     }
     return {};
+  }
+  PanelRect GlyphRect(std::size_t board, std::size_t index) override {
+    (void)ChannelRect(board, PanelCardKind::Digits, index, 0);  // laid out
+    const SegmentDisplay* digits = Card(board)->Digits();
+    const int i = static_cast<int>(index);
+    return digits != nullptr && i < digits->CellCount() ? FromQt(digits->GlyphRect(i))
+                                                        : PanelRect{};
+  }
+  PanelPixels Grab(std::size_t board, PanelCardKind kind, const PanelRect& area) override {
+    QWidget* part = PartOf(board, kind);
+    QImage image(part->size(), QImage::Format_RGB32);
+    part->render(&image);
+    const QRect cut = QRect(area.left, area.top, area.width, area.height) & image.rect();
+    PanelPixels pixels{FromQt(cut), {}};
+    for (int y = cut.top(); y <= cut.bottom(); ++y)
+      for (int x = cut.left(); x <= cut.right(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        pixels.colours.push_back({pixel.red(), pixel.green(), pixel.blue()});
+      }
+    return pixels;
   }
   PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
                       int segment) override {

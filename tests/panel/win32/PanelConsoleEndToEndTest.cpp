@@ -99,7 +99,7 @@ TEST_F(Win32PanelAndConsole, OnInTheConsoleLightsTheLampOnThePanel) {
   EXPECT_NE(panel_test::CardPixel(panel.CardArea(), panel_test::Centre(panel.ChannelRect(
                                                         0, PanelCardKind::Leds, lamp + 1))),
             lit);
-  EXPECT_EQ(panel_test::TextOf(panel.StatusLine()).rfind(L"Attached to console ", 0), 0u);
+  EXPECT_EQ(panel_test::TextOf(panel.StatusLine()).rfind(L"Attached to the console (pid ", 0), 0u);
 }
 
 TEST_F(Win32PanelAndConsole, ABoardNameBeyondAsciiShowsAsOneTextInEveryWindowAndTheReport) {

@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "PanelWindowDriver.h"
 #include "WideText.h"
@@ -57,8 +59,8 @@ void KeyUp(PanelWindow& frame, HWND target, UINT vk) {
   frame.RunOnce(0);
 }
 
-COLORREF CardPixel(HWND cards, POINT at) {
-  RECT client{};
+// The card area as it paints itself now, 0x00BBGGRR a pixel, row by row from the top.
+std::vector<std::uint32_t> CardImage(HWND cards, RECT& client) {
   GetClientRect(cards, &client);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -72,11 +74,37 @@ COLORREF CardPixel(HWND cards, POINT at) {
   HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
   SendMessageW(cards, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  const COLORREF pixel = GetPixel(dc, at.x, at.y);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> image(first, first + static_cast<std::size_t>(client.right) *
+                                                      static_cast<std::size_t>(client.bottom));
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  return pixel;
+  return image;
+}
+
+PanelColor FromDib(std::uint32_t pixel) {
+  return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
+}
+
+COLORREF CardPixel(HWND cards, POINT at) {
+  RECT client{};
+  const std::vector<std::uint32_t> image = CardImage(cards, client);
+  if (at.x < 0 || at.y < 0 || at.x >= client.right || at.y >= client.bottom) return CLR_INVALID;
+  const PanelColor c = FromDib(image[static_cast<std::size_t>(at.y) * client.right + at.x]);
+  return RGB(c.red, c.green, c.blue);
+}
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM screens) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(monitor, &info) != FALSE)
+    reinterpret_cast<std::vector<PanelRect>*>(screens)->push_back(
+        {info.rcWork.left, info.rcWork.top, info.rcWork.right - info.rcWork.left,
+         info.rcWork.bottom - info.rcWork.top});
+  return TRUE;
 }
 
 std::wstring TextOf(HWND control) {
@@ -139,6 +167,25 @@ class Win32PanelWindowDriver : public PanelWindowDriver {
     window_->Show();
     SetForegroundWindow(window_->Handle());
   }
+  void OpenAt(const std::string& endpoint, int left, int top) override {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    window_ = std::make_unique<PanelWindow>(endpoint);
+    SetWindowPos(window_->Handle(), nullptr, left, top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window_->Show();
+    SetForegroundWindow(window_->Handle());
+  }
+  PanelRect Frame() override {
+    RECT frame{};
+    GetWindowRect(window_->Handle(), &frame);
+    return FromRect(frame);
+  }
+  std::vector<PanelRect> Screens() override {
+    std::vector<PanelRect> screens;
+    EnumDisplayMonitors(nullptr, nullptr, &AddWorkArea, reinterpret_cast<LPARAM>(&screens));
+    return screens;
+  }
   void Close() override {
     if (!window_) return;
     window_.reset();
@@ -173,6 +220,21 @@ class Win32PanelWindowDriver : public PanelWindowDriver {
   PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                         int segment) override {
     return FromRect(window_->ChannelRect(board, kind, index, segment));
+  }
+  PanelRect GlyphRect(std::size_t board, std::size_t index) override {
+    return FromRect(window_->GlyphRect(board, index));
+  }
+  PanelPixels Grab(std::size_t, PanelCardKind, const PanelRect& area) override {
+    RECT client{};
+    const std::vector<std::uint32_t> image = CardImage(window_->CardArea(), client);
+    const int left = std::max(area.left, 0), top = std::max(area.top, 0);
+    const int right = std::min(area.Right(), static_cast<int>(client.right));
+    const int bottom = std::min(area.Bottom(), static_cast<int>(client.bottom));
+    PanelPixels pixels{{left, top, std::max(0, right - left), std::max(0, bottom - top)}, {}};
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        pixels.colours.push_back(FromDib(image[static_cast<std::size_t>(y) * client.right + x]));
+    return pixels;
   }
   PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
                       int segment) override {

@@ -23,6 +23,16 @@ enum class PanelKey { kLeft, kRight, kDown, kSpace, kEnd, kHome };
 // slider.
 enum class PanelControl { kBoardList, kSwitches, kUnplugged, kAnalog };
 
+// What a window painted over an area, row by row, in the places' pixels; the area is cut to
+// the part of the window that holds the places.
+struct PanelPixels {
+  PanelRect area;
+  std::vector<PanelColor> colours;
+  PanelColor At(int x, int y) const {
+    return colours[static_cast<std::size_t>((y - area.top) * area.width + (x - area.left))];
+  }
+};
+
 class PanelWindowDriver {
  public:
   virtual ~PanelWindowDriver() = default;
@@ -30,6 +40,12 @@ class PanelWindowDriver {
   // Creates the window on endpoint (empty: the newest running console) and shows it, as the
   // program does.
   virtual void Open(const std::string& endpoint) = 0;
+  // The same, its frame first put at (left, top) of the desktop as a -geometry or a remembered
+  // place puts it.
+  virtual void OpenAt(const std::string& endpoint, int left, int top) = 0;
+  // The window's frame on the desktop, and the screens' work areas.
+  virtual PanelRect Frame() = 0;
+  virtual std::vector<PanelRect> Screens() = 0;
   // Destroys the window; nothing when none is open.
   virtual void Close() = 0;
   virtual const PanelSession& Session() = 0;
@@ -53,6 +69,10 @@ class PanelWindowDriver {
   // window's own pixels: places compare with each other only. Empty when there is none.
   virtual PanelRect ChannelRect(std::size_t board, PanelCardKind kind, std::size_t index,
                                 int segment = 0) = 0;
+  // A digit's glyph, the face its segments are drawn on, in the same pixels.
+  virtual PanelRect GlyphRect(std::size_t board, std::size_t index) = 0;
+  // What the window paints now over area, in the pixels of a kind's places.
+  virtual PanelPixels Grab(std::size_t board, PanelCardKind kind, const PanelRect& area) = 0;
   // The colour the window paints at the centre of that place now.
   virtual PanelColor ColourAt(std::size_t board, PanelCardKind kind, std::size_t index,
                               int segment = 0) = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CorvalaSimConstants.h"
 #include "EndpointFixture.h"
@@ -68,7 +69,8 @@ TEST_F(PanelWindowOnEndpoint, IsNotAttachedUntilAConsoleStartsThenAttachesAndDet
   ASSERT_TRUE(panel_->RunUntil([&] { return panel_->CardCount() == CorvalaSim_BoardCount(); }))
       << panel_->StatusText();
   EXPECT_EQ(panel_->StatusText(), panel_->Session().StatusText());
-  EXPECT_TRUE(StartsWith(panel_->StatusText(), "Attached to console "));
+  EXPECT_EQ(panel_->StatusText(), "Attached to the console (pid " +
+                                      std::to_string(CurrentPanelProcess()) + "): 4 boards");
   // The board list: one line per board, in the rack's order.
   const std::vector<std::string> lines = panel_->BoardListLines();
   ASSERT_EQ(lines.size(), CorvalaSim_BoardCount());
@@ -218,6 +220,97 @@ TEST_F(PanelWindowOnEndpoint, WhatTheConsoleSetsLightsTheLampAndTheDigit) {
   ASSERT_EQ(Corvala_Brightness_Set_std(handle, 0), API_RESULT_OK);
   const PanelColor dim = PanelSegmentColor(0);
   EXPECT_TRUE(panel_->RunUntil([&] { return segment(1) == dim; }));
+}
+
+// Every digit showing "8." at the lowest brightness: each lights inside its glyph and nowhere
+// around it, and a lit segment stands out from an unlit one as the colours promise.
+TEST_F(PanelWindowOnEndpoint, DigitsLightInsideTheirGlyphsAndReadAtTheLowestBrightness) {
+  OpenAttached();
+  const CorvalaHandle handle = HandleOf(0);
+  const std::size_t count = Rack().states[0].digits.size();
+  ASSERT_GT(count, 1u);
+  std::string eights;
+  for (std::size_t i = 0; i < count; ++i) eights += "8.";
+  ASSERT_EQ(Corvala_Brightness_Set_std(handle, 0), API_RESULT_OK);
+  ASSERT_EQ(Corvala_7Segment_Display_std(handle, eights.c_str(), Caps(0).n7SegmentFirst),
+            API_RESULT_OK);
+  const PanelColor dim = PanelSegmentColor(0);
+  ASSERT_TRUE(panel_->RunUntil([&] {
+    return panel_->ColourAt(0, PanelCardKind::Digits, count - 1, 7) == dim &&
+           panel_->ColourAt(0, PanelCardKind::Digits, count - 1, 3) == dim;
+  }));
+  auto litLike = [&](PanelColor c) {
+    const int dr = c.red - dim.red, dg = c.green - dim.green, db = c.blue - dim.blue;
+    return dr * dr + dg * dg + db * db < 40 * 40;
+  };
+  // Around a glyph as far as the gap to the next cell, which its own glyph starts after.
+  const int gap = panel_->ChannelRect(0, PanelCardKind::Digits, 1).left -
+                  panel_->ChannelRect(0, PanelCardKind::Digits, 0).left -
+                  panel_->GlyphRect(0, 0).width;
+  ASSERT_GT(gap, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const PanelRect glyph = panel_->GlyphRect(0, i);
+    ASSERT_GT(glyph.width, 0) << i;
+    const PanelPixels around = panel_->Grab(
+        0, PanelCardKind::Digits,
+        {glyph.left - gap, glyph.top - gap, glyph.width + 2 * gap, glyph.height + 2 * gap});
+    int inside = 0, outside = 0;
+    for (int y = around.area.top; y < around.area.Bottom(); ++y)
+      for (int x = around.area.left; x < around.area.Right(); ++x) {
+        if (!litLike(around.At(x, y))) continue;
+        (glyph.Contains(x, y) ? inside : outside)++;
+        if (!glyph.Contains(x, y) && outside == 1)
+          ADD_FAILURE() << "digit " << i << " lit at (" << x << ", " << y << ") outside its glyph";
+      }
+    EXPECT_GT(inside, 0) << i;
+    EXPECT_EQ(outside, 0) << i;
+  }
+
+  // "1." lights b, c and the point: against the unlit a, as painted.
+  ASSERT_EQ(Corvala_7Segment_Display_std(handle, "1.", Caps(0).n7SegmentFirst), API_RESULT_OK);
+  auto segment = [&](int s) { return panel_->ColourAt(0, PanelCardKind::Digits, 0, s); };
+  ASSERT_TRUE(panel_->RunUntil([&] { return segment(0) != dim && segment(1) == dim; }));
+  EXPECT_GE(PanelContrast(segment(1), segment(0)), kPanelSegmentContrast);
+  EXPECT_GE(PanelContrast(segment(7), segment(0)), kPanelSegmentContrast);
+}
+
+// A window put off the screen (by -geometry, a remembered place, a screen since unplugged)
+// comes back wholly onto one; one put on the screen stays where it was put.
+TEST_F(PanelWindowOnEndpoint, AWindowPutOffTheScreenIsMovedOntoIt) {
+  const std::vector<PanelRect> screens = panel_->Screens();
+  ASSERT_FALSE(screens.empty());
+  const PanelRect primary = screens.front();
+  auto onAScreen = [&](const PanelRect& frame) {
+    return std::any_of(screens.begin(), screens.end(), [&](const PanelRect& screen) {
+      return frame.left >= screen.left && frame.top >= screen.top &&
+             frame.Right() <= screen.Right() && frame.Bottom() <= screen.Bottom();
+    });
+  };
+  const struct {
+    const char* name;
+    int left, top;
+  } kPlaces[] = {
+      {"past the right edge", primary.Right() - 100, primary.top},
+      {"above and left", primary.left - 400, primary.top - 300},
+      {"on no screen", primary.Right() + 5000, primary.Bottom() + 5000},
+  };
+  for (const auto& place : kPlaces) {
+    panel_->OpenAt("", place.left, place.top);
+    EXPECT_TRUE(panel_->RunUntil([&] { return onAScreen(panel_->Frame()); })) << place.name;
+    const PanelRect frame = panel_->Frame();
+    EXPECT_GT(frame.width, 0) << place.name;
+    EXPECT_GT(frame.height, 0) << place.name;
+    panel_->Close();
+  }
+  // Where it fits, it stays.
+  panel_->OpenAt("", primary.left + 10, primary.top + 10);
+  panel_->RunFor(50);
+  const PanelRect kept = panel_->Frame();
+  EXPECT_TRUE(onAScreen(kept));
+  if (kept.Right() < primary.Right() && kept.Bottom() < primary.Bottom()) {
+    EXPECT_EQ(kept.left, primary.left + 10);
+    EXPECT_EQ(kept.top, primary.top + 10);
+  }
 }
 
 TEST_F(PanelWindowOnEndpoint, TheBoardListScrollsTheChosenCardToTheTop) {
