@@ -72,6 +72,25 @@ PanelBoardState Convert(const BoardSnapshot& b) {
   return s;
 }
 
+PanelControlInfo Convert(const ControlConfig& c) {
+  PanelControlInfo info;
+  info.name = c.name;
+  info.kind = c.kind;
+  info.switches = c.switches;
+  info.transitionsPerDetent = c.kind == CORVALA_SIM_CONTROL_ENCODER ? c.transitionsPerDetent : 0;
+  return info;
+}
+
+// Where the board's controls stand now; false when the rack changed under it.
+bool ReadPositions(std::size_t board, std::vector<std::int32_t>& positions) {
+  CorvalaSimControl control{};
+  for (std::size_t c = 0; c < positions.size(); ++c) {
+    if (CorvalaSim_GetControl(board, c, &control) != 0) return false;
+    positions[c] = control.position;
+  }
+  return true;
+}
+
 class Endpoint final : public SimListener {
  public:
   ~Endpoint() override {
@@ -191,8 +210,15 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
       newRack = false;
       return {};
     }
-    rack_.boards[i] = {scratch_.config.identifier, scratch_.config.handle, scratch_.config.caps};
+    PanelBoardInfo& info = rack_.boards[i];
+    info.identifier = scratch_.config.identifier;
+    info.handle = scratch_.config.handle;
+    info.caps = scratch_.config.caps;
+    info.controls.clear();
+    for (const ControlConfig& c : scratch_.config.controls) info.controls.push_back(Convert(c));
     PanelBoardState state = Convert(scratch_);
+    state.controls = rack_.states[i].controls;
+    state.controls.resize(info.controls.size(), 0);
     if (newRack || !(state == rack_.states[i])) {
       rack_.states[i] = std::move(state);
       changed[i] = true;
@@ -207,6 +233,19 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
         changed[i] = true;
       }
     }
+  }
+  // A turn moves a control without stamping its board the way outputs do; the positions are
+  // few and read on every round.
+  for (std::size_t i = 0; i < rack_.states.size(); ++i) {
+    std::vector<std::int32_t>& positions = rack_.states[i].controls;
+    if (positions.empty()) continue;
+    const std::vector<std::int32_t> before = positions;
+    if (!ReadPositions(i, positions)) {
+      haveRack_ = false;
+      newRack = false;
+      return {};
+    }
+    if (positions != before) changed[i] = true;
   }
   stamp_ = changes.stamp;
   haveRack_ = true;
@@ -344,6 +383,15 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   } else if (const auto* plug = std::get_if<PanelSetUnplugged>(&request)) {
     reply.request = plug->request;
     reply.code = CorvalaSim_SetUnplugged(plug->board, plug->unplugged ? 1 : 0);
+  } else if (const auto* turn = std::get_if<PanelTurnEncoder>(&request)) {
+    reply.request = turn->request;
+    reply.code =
+        CorvalaSim_TurnEncoder(turn->board, turn->control, turn->detents, turn->detentsPerSecond);
+    if (reply.code == API_RESULT_OK) ++eventsQueued_;
+  } else if (const auto* set = std::get_if<PanelSetPosition>(&request)) {
+    reply.request = set->request;
+    reply.code = CorvalaSim_SetPosition(set->board, set->control, set->position);
+    if (reply.code == API_RESULT_OK) ++eventsQueued_;
   } else {
     return false;
   }
@@ -362,6 +410,13 @@ bool Endpoint::Serve(Panel& panel) {
       const auto payload = panel.reader.Next();
       if (!payload) return false;  // the framing broke
       const auto request = DecodeRequest(*payload);
+      if (!request && !panel.greeted) {
+        if (const auto version = PanelHelloVersion(*payload);
+            version && *version != kPanelProtocolVersion) {
+          Warn("turned away a panel of protocol version " + std::to_string(*version) +
+               " (this library speaks version " + std::to_string(kPanelProtocolVersion) + ")");
+        }
+      }
       if (!request || !Handle(panel, *request)) return false;
       ++served;
       continue;
