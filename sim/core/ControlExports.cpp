@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ControlEvents.h"
 #include "CorvalaSim.h"
 #include "DefaultRack.h"
 #include "SimCore.h"
@@ -21,7 +22,7 @@ int Change(Body body) {
   const uint64_t before = sim.version.load(std::memory_order_relaxed);
   const int result = body(sim, lock);
   const uint64_t after = sim.version.load(std::memory_order_relaxed);
-  lock.unlock();
+  DeliverQueued(sim, lock);
   if (after != before) {
     if (SimListener* listener = sim.listener.load()) listener->StateChanged(after);
   }
@@ -63,6 +64,23 @@ int BoardOfHandle(const Simulator& sim, CorvalaHandle handle, std::size_t& index
     }
   }
   return CORVALA_SIM_ERR_NOT_BOUND;
+}
+
+// The control at index of the board at index, checked as a source of switch events.
+int FindControl(Simulator& sim, std::size_t board, std::size_t control, Board*& found) {
+  if (const CorvalaResult r = CheckEventSource(sim, board); r != API_RESULT_OK) return r;
+  found = &sim.rack[board];
+  if (control >= found->config.controls.size()) return CORVALA_SIM_ERR_BAD_VALUE;
+  return API_RESULT_OK;
+}
+
+// A hand moved the control: its switches read where it now stands, and panels see it.
+void Moved(Simulator& sim, Board& board, const ControlConfig& control, int32_t phaseOrPosition) {
+  const std::vector<uint8_t> contacts = ControlContacts(control, phaseOrPosition);
+  for (std::size_t k = 0; k < contacts.size(); ++k) {
+    board.state.switches[board.switches.Index(control.switches[k])] = contacts[k];
+  }
+  MarkBoardChanged(sim, board);
 }
 
 }  // namespace
@@ -303,12 +321,48 @@ int CorvalaSim_GetControl(size_t board, size_t control, CorvalaSimControl* out) 
   });
 }
 
-// Placeholders until the controls' event generation lands.
-int CorvalaSim_TurnEncoder(size_t, size_t, int32_t, uint32_t) {
-  return CORVALA_SIM_ERR_BAD_VALUE;
+int CorvalaSim_TurnEncoder(size_t board, size_t control, int32_t detents,
+                           uint32_t detentsPerSecond) {
+  return Change([&](Simulator& sim, SimLock&) {
+    Board* found = nullptr;
+    if (const int r = FindControl(sim, board, control, found); r != API_RESULT_OK) return r;
+    const ControlConfig& encoder = found->config.controls[control];
+    if (encoder.kind != CORVALA_SIM_CONTROL_ENCODER || detents < -CORVALA_SIM_MAX_TURN_DETENTS ||
+        detents > CORVALA_SIM_MAX_TURN_DETENTS || detentsPerSecond < 1 ||
+        detentsPerSecond > kMaxDetentsPerSecond) {
+      return CORVALA_SIM_ERR_BAD_VALUE;
+    }
+    if (detents == 0) return API_RESULT_OK;
+    int32_t& position = found->state.controls[control];
+    const int32_t startPhase = found->controlStarts[control].phase;
+    const int32_t phase = EncoderPhaseAt(encoder, startPhase, position);
+    // Wraps rather than overflows: only the phase, modulo 4, must stay right.
+    position =
+        static_cast<int32_t>(static_cast<uint32_t>(position) + static_cast<uint32_t>(detents));
+    Moved(sim, *found, encoder, EncoderPhaseAt(encoder, startPhase, position));
+    QueueMove(sim, board, EncoderTurn(encoder, phase, detents, detentsPerSecond));
+    return API_RESULT_OK;
+  });
 }
-int CorvalaSim_SetPosition(size_t, size_t, int32_t) {
-  return CORVALA_SIM_ERR_BAD_VALUE;
+
+int CorvalaSim_SetPosition(size_t board, size_t control, int32_t position) {
+  return Change([&](Simulator& sim, SimLock&) {
+    Board* found = nullptr;
+    if (const int r = FindControl(sim, board, control, found); r != API_RESULT_OK) return r;
+    const ControlConfig& moved = found->config.controls[control];
+    const int32_t positions =
+        moved.kind == CORVALA_SIM_CONTROL_TOGGLE ? 3 : static_cast<int32_t>(moved.switches.size());
+    if (moved.kind == CORVALA_SIM_CONTROL_ENCODER || position < 0 || position >= positions) {
+      return CORVALA_SIM_ERR_BAD_VALUE;
+    }
+    int32_t& now = found->state.controls[control];
+    if (now == position) return API_RESULT_OK;
+    const int32_t from = now;
+    now = position;
+    Moved(sim, *found, moved, position);
+    QueueMove(sim, board, PositionMove(moved, from, position));
+    return API_RESULT_OK;
+  });
 }
 
 uint64_t CorvalaSim_StateVersion(void) {

@@ -121,13 +121,15 @@ CorvalaResult StopEvents(Simulator& sim, SimLock& lock, CorvalaHandle handle, bo
   return API_RESULT_OK;
 }
 
-// A board whose switch events start reports its closed switches as pressed, as the console
-// would otherwise never learn that a toggle was already on.
+// A board whose switch events start reports its closed switches as pressed (or as their
+// control reports a closed contact), as the console would otherwise never learn that a
+// toggle was already on.
 void ReportClosedSwitches(Simulator& sim, std::size_t index) {
   const Board& board = sim.rack[index];
   for (std::size_t k = 0; k < board.state.switches.size(); ++k) {
     if (board.state.switches[k] == 0) continue;
-    QueueSwitch(sim, index, board.switches.first + static_cast<int32_t>(k), CORVALA_SWITCH_PRESSED);
+    const int32_t number = board.switches.first + static_cast<int32_t>(k);
+    QueueSwitch(sim, index, number, ClosedDirection(board, number));
   }
 }
 

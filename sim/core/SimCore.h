@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@
 #include <windows.h>
 #endif
 
+#include "ControlEvents.h"
 #include "CorvalaSim.h"
 #include "SimRack.h"
 
@@ -60,7 +62,10 @@ using SimCondition = std::condition_variable;
 
 using SimLock = std::unique_lock<SimMutex>;
 
-// A run of switch events of one board: one event, or a burst expanded on delivery.
+using SimClock = std::chrono::steady_clock;
+
+// A run of switch events of one board: one event, a burst expanded on delivery, or a
+// control's move, each of its events delivered when due.
 struct QueuedEvents {
   std::size_t board = 0;
   int32_t switchNumber = 0;  // a single event's switch
@@ -68,6 +73,11 @@ struct QueuedEvents {
   bool burst = false;
   uint64_t count = 1;  // events left
   uint64_t next = 0;   // index of the burst's next event
+  // A move: head, the next of its events, is due at start + head.atNanos; the move ends at end.
+  std::unique_ptr<ControlEvents> move;
+  TimedSwitchEvent head;
+  SimClock::time_point start;
+  SimClock::time_point end;
 };
 
 struct InjectedFailure {
@@ -111,6 +121,8 @@ struct Simulator {
   // Events were queued since the delivery thread was last woken: the waker wakes it once the
   // lock is released (DeliverQueued), so the wake-up never holds the lock.
   bool deliveryOwed = false;
+  // When the last queued move ends: the next one starts then at the earliest.
+  SimClock::time_point movesEnd;
 };
 
 // The library's state, alive for the whole process (never destroyed, so a delivery thread

@@ -28,6 +28,7 @@ void CopyBoard(const Simulator& sim, const Board& board, BoardSnapshot& copy) {
   copy.decimalPoints.assign(board.state.decimalPoints.begin(), board.state.decimalPoints.end());
   copy.datalinesOn.assign(board.state.datalines.begin(), board.state.datalines.end());
   copy.switchesClosed.assign(board.state.switches.begin(), board.state.switches.end());
+  copy.controls.assign(board.state.controls.begin(), board.state.controls.end());
   copy.brightness = board.state.brightness;
   copy.analogValue = board.HasAnalog() ? AnalogNow(sim, board) : 0;
 }

@@ -26,6 +26,7 @@ struct BoardSnapshot {
   std::vector<uint8_t> decimalPoints;
   std::vector<uint8_t> datalinesOn;
   std::vector<uint8_t> switchesClosed;  // BoardState::switches
+  std::vector<int32_t> controls;        // BoardState::controls: each control's position
   int32_t brightness = 0;
   int32_t analogValue = 0;  // what a read gives now
 };

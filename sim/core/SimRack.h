@@ -20,7 +20,7 @@ struct EncoderFaults {
   uint32_t mergeBelowMicros = 0;  // transitions closer than this are merged (a slow sampler)
 };
 
-// What a selector (or a three-position toggle) does wrong; all off by default.
+// What a selector does wrong; all off by default (a three-position toggle has none).
 struct SelectorFaults {
   int32_t shortedA = -1, shortedB = -1;  // two positions that close together
   int32_t deadPosition = -1;             // its switch never reports
@@ -53,6 +53,14 @@ struct BoardConfig {
   int32_t analogJitter = 0;             // each read is off by up to this much either way
   bool analogSweep = false;  // sweeps up and down from analogValue instead of holding there
   std::vector<ControlConfig> controls;  // each switch in at most one
+};
+
+// Where a control stands at open: a selector's or toggle's position, from the closed switches
+// (a selector with none closed at its first position, a toggle in the middle); an encoder at
+// position 0 in the quadrature phase its closed switches give.
+struct ControlStart {
+  int32_t position = 0;
+  int32_t phase = 0;  // encoders: 0..3 (ControlEvents.h)
 };
 
 // The most extra bounce pairs a chattering switch delivers per change.
@@ -92,8 +100,12 @@ struct Board {
   ChannelRange digits;
   ChannelRange datalines;
   BoardState state;
-  std::vector<SwitchFault> switchFaults;  // one per switch, First..Last
-  std::vector<uint8_t> deadLeds;          // one per LED, 1 when dead
+  std::vector<SwitchFault> switchFaults;    // one per switch, First..Last
+  std::vector<uint8_t> deadLeds;            // one per LED, 1 when dead
+  std::vector<ControlStart> controlStarts;  // one per control
+  // One per switch when a control reports a closed contact as released (closedDirection 0):
+  // 1 for its switches. Empty when none does.
+  std::vector<uint8_t> closedReleased;
   // When its state last changed, in Simulator::stamps; the panel endpoint copies only the
   // boards that changed since it last looked.
   uint64_t changed = 0;
@@ -104,8 +116,12 @@ struct Board {
 // A board with its outputs dark and blank, its switches as the rack defines them.
 Board MakeBoard(const BoardConfig& config);
 
-// Puts the board's switches back where the rack defines them: the closed ones closed.
+// Puts the board's switches and controls back where the rack defines them: the closed ones
+// closed, each control at its start with its switches as the board reads them there.
 void ResetSwitches(Board& board);
+
+// The direction a closed switch of the board reports.
+int32_t ClosedDirection(const Board& board, int32_t switchNumber);
 
 // Channels of the kinds a board keeps state for (all but servos), as CORVALA_SIM_MAX_RACK_CHANNELS
 // counts them.
@@ -114,6 +130,9 @@ inline uint64_t ChannelsWithState(const BOARDCAPS& caps) {
          Channels(caps, ChannelKind::SevenSegment).Size() +
          Channels(caps, ChannelKind::Dataline).Size();
 }
+
+// The largest bounce pairs of an encoder's contact per transition.
+inline constexpr int32_t kMaxEncoderBounces = kMaxChatterBounces;
 
 // 0 when the rack can be built; else the CORVALA_SIM_ERR_* code that says why not.
 int32_t CheckRack(const std::vector<BoardConfig>& rack);

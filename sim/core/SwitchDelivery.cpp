@@ -1,5 +1,7 @@
 #include "SwitchDelivery.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -30,6 +32,12 @@ void KeepLibraryLoaded() {
 void TakeEvent(Simulator& sim, std::size_t& board, int32_t& switchNumber, int32_t& direction) {
   QueuedEvents& front = sim.queue.front();
   board = front.board;
+  if (front.move) {
+    switchNumber = front.head.switchNumber;
+    direction = front.head.direction;
+    if (!front.move->Next(front.head)) sim.queue.pop_front();
+    return;
+  }
   if (front.burst) {
     const ChannelRange& range = sim.rack[board].switches;
     const uint64_t k = front.next++;
@@ -55,12 +63,26 @@ void DeliveryLoop(Simulator& sim, uint64_t run) {
   for (;;) {
     sim.work.wait(lock, [&] { return sim.deliveryRun != run || !sim.queue.empty(); });
     if (sim.deliveryRun != run) break;
-    const Board& target = sim.rack[sim.queue.front().board];
+    const QueuedEvents& front = sim.queue.front();
+    const Board& target = sim.rack[front.board];
     if (!Deliverable(target)) {
       // A whole run of events for a board nobody listens to goes at once.
       sim.queue.pop_front();
       if (sim.queue.empty()) sim.settled.notify_all();
       continue;
+    }
+    if (front.move) {
+      // A move's event waits for its time with the lock released; one already due (a late
+      // wake-up) goes at once, so the move keeps its pace on average.
+      const SimClock::time_point due = front.start + std::chrono::nanoseconds(front.head.atNanos);
+      if (SimClock::now() < due) {
+        const ControlEvents* waiting = front.move.get();
+        sim.work.wait_until(lock, due, [&] {
+          return sim.deliveryRun != run || sim.queue.empty() ||
+                 sim.queue.front().move.get() != waiting;
+        });
+        continue;
+      }
     }
     std::size_t board = 0;
     int32_t switchNumber = 0;
@@ -97,15 +119,15 @@ void JoinStopped(Simulator& sim, SimLock& lock) {
   if (!sim.deliveryThread.joinable()) sim.deliveryThreadId = std::thread::id();
 }
 
-CorvalaResult CheckSource(const Simulator& sim, std::size_t board) {
+}  // namespace
+
+CorvalaResult CheckEventSource(const Simulator& sim, std::size_t board) {
   if (!sim.open) return CORVALA_SIM_ERR_NOT_OPEN;
   if (board >= sim.rack.size()) return CORVALA_SIM_ERR_UNKNOWN_BOARD;
   if (sim.rack[board].state.unplugged) return CORVALA_SIM_ERR_UNPLUGGED;
   if (sim.rack[board].switches.Empty()) return CORVALA_SIM_ERR_NO_FEATURE;
   return API_RESULT_OK;
 }
-
-}  // namespace
 
 bool StartDelivery(Simulator& sim, SimLock& lock) {
   if (sim.deliveryThread.joinable()) {
@@ -122,6 +144,7 @@ bool StartDelivery(Simulator& sim, SimLock& lock) {
 
 void StopDelivery(Simulator& sim, SimLock& lock) {
   sim.queue.clear();
+  sim.movesEnd = {};
   ++sim.deliveryRun;
   sim.work.notify_all();
   sim.settled.notify_all();
@@ -130,23 +153,50 @@ void StopDelivery(Simulator& sim, SimLock& lock) {
 
 CorvalaResult QueueSwitch(Simulator& sim, std::size_t board, int32_t switchNumber,
                           int32_t direction) {
-  if (const CorvalaResult r = CheckSource(sim, board); r != API_RESULT_OK) return r;
+  if (const CorvalaResult r = CheckEventSource(sim, board); r != API_RESULT_OK) return r;
   if (!sim.rack[board].switches.Contains(switchNumber)) return CORVALA_SIM_ERR_OUT_OF_RANGE;
   if (direction != CORVALA_SWITCH_PRESSED && direction != CORVALA_SWITCH_RELEASED) {
     return CORVALA_SIM_ERR_BAD_VALUE;
   }
   if (!Deliverable(sim.rack[board])) return API_RESULT_OK;
-  sim.queue.push_back(QueuedEvents{board, switchNumber, direction, false, 1, 0});
+  QueuedEvents& event = sim.queue.emplace_back();
+  event.board = board;
+  event.switchNumber = switchNumber;
+  event.direction = direction;
   sim.deliveryOwed = true;
   return API_RESULT_OK;
 }
 
 CorvalaResult QueueBurst(Simulator& sim, std::size_t board, uint64_t count) {
-  if (const CorvalaResult r = CheckSource(sim, board); r != API_RESULT_OK) return r;
+  if (const CorvalaResult r = CheckEventSource(sim, board); r != API_RESULT_OK) return r;
   if (count == 0 || !Deliverable(sim.rack[board])) return API_RESULT_OK;
-  sim.queue.push_back(QueuedEvents{board, 0, 0, true, count, 0});
+  QueuedEvents& burst = sim.queue.emplace_back();
+  burst.board = board;
+  burst.burst = true;
+  burst.count = count;
   sim.deliveryOwed = true;
   return API_RESULT_OK;
+}
+
+void QueueMove(Simulator& sim, std::size_t board, std::unique_ptr<ControlEvents> move) {
+  if (!Deliverable(sim.rack[board])) return;
+  QueuedEvents events;
+  events.board = board;
+  events.start = std::max(SimClock::now(), sim.movesEnd);
+  events.end = events.start + std::chrono::nanoseconds(move->DurationNanos());
+  sim.movesEnd = events.end;
+  // A move all of whose events are lost still takes its time.
+  if (!move->Next(events.head)) return;
+  events.move = std::move(move);
+  sim.queue.push_back(std::move(events));
+  sim.deliveryOwed = true;
+}
+
+void RescheduleMoves(Simulator& sim) {
+  sim.movesEnd = {};
+  for (const QueuedEvents& events : sim.queue) {
+    if (events.move) sim.movesEnd = std::max(sim.movesEnd, events.end);
+  }
 }
 
 void DeliverQueued(Simulator& sim, SimLock& lock) {

@@ -27,10 +27,16 @@ void WaitForDeliveryEnd(Simulator& sim, SimLock& lock, Affected affected) {
   sim.settled.wait(lock, [&] { return !sim.inFlight || !affected(*sim.inFlight); });
 }
 
-// Drops the queued events of every board for which affected(index) holds.
+// When the moves still queued end, after some were dropped.
+void RescheduleMoves(Simulator& sim);
+
+// Drops the queued events of every board for which affected(index) holds. A delivery thread
+// waiting for a dropped move's next event is woken to go on with what is left.
 template <class Affected>
 void DropQueuedEvents(Simulator& sim, Affected affected) {
   std::erase_if(sim.queue, [&](const QueuedEvents& events) { return affected(events.board); });
+  RescheduleMoves(sim);
+  sim.work.notify_all();
   if (sim.queue.empty()) sim.settled.notify_all();
 }
 
@@ -41,6 +47,15 @@ void DropQueuedEvents(Simulator& sim, Affected affected) {
 CorvalaResult QueueSwitch(Simulator& sim, std::size_t board, int32_t switchNumber,
                           int32_t direction);
 CorvalaResult QueueBurst(Simulator& sim, std::size_t board, uint64_t count);
+// Queues a control's move of the board at index, which the caller checked with
+// CheckEventSource: it starts now, or when the moves queued before it end if later, and its
+// events are delivered as they fall due, without holding the lock meanwhile. Nothing is
+// queued for a board with no callback enabled.
+void QueueMove(Simulator& sim, std::size_t board, std::unique_ptr<ControlEvents> move);
+
+// Whether the board at index can be the source of switch events now: library open, board
+// known and plugged, with switches. Returns 0 or a CORVALA_SIM_ERR_* code.
+CorvalaResult CheckEventSource(const Simulator& sim, std::size_t board);
 
 // Releases the lock, then wakes the delivery thread if events were queued under it.
 void DeliverQueued(Simulator& sim, SimLock& lock);

@@ -7,6 +7,7 @@
 #include "CorvalaSimConstants.h"
 #include "JsonTree.h"
 #include "JsonValues.h"
+#include "RackControls.h"
 #include "RackFileText.h"
 #include "UnitBoardcaps.h"
 
@@ -145,10 +146,10 @@ void ReadSwitchLists(const Members& members, const std::string& what, const BOAR
 }
 
 corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& what) {
-  const auto members =
-      ReadMembers(node, what,
-                  {"identifier", "handle", "type", "date", "leds", "switches", "digits",
-                   "datalines", "servos", "analog", "features", "updateLevel"});
+  const auto members = ReadMembers(
+      node, what,
+      {"identifier", "handle", "type", "date", "leds", "switches", "digits", "datalines", "servos",
+       "analog", "features", "updateLevel", "encoders", "selectors", "toggles"});
   BoardConfig config;
   BOARDCAPS& caps = config.caps;
 
@@ -182,6 +183,7 @@ corvala::sim::BoardConfig ReadBoard(const JsonNode& node, const std::string& wha
       }
     }
   }
+  corvala::sim::ReadControls(members, what, config);
   if (const JsonNode* features = FindMember(members, "features")) {
     caps.dwFeatures =
         static_cast<std::uint32_t>(ReadInteger(*features, what + ".features", 0, 0xFFFFFFFF));
