@@ -201,7 +201,16 @@ PanelPoint PanelKnobPointer(const PanelRect& face, std::int32_t position) {
 }
 
 PanelPoint PanelDialPoint(const PanelRect& face, std::int32_t position, std::int32_t positions) {
-  return OnCircle(face, DialAngle(position, positions), 0.78);
+  return OnCircle(face, DialAngle(position, positions), 0.66);
+}
+
+PanelPoint PanelDialLabelPoint(const PanelRect& face, std::int32_t position,
+                               std::int32_t positions) {
+  return OnCircle(face, DialAngle(position, positions), 0.9);
+}
+
+PanelControlColors PanelControlColor() {
+  return {{70, 72, 78}, {40, 40, 44}, {235, 235, 230}, {230, 160, 30}, {28, 28, 30}, {60, 60, 60}};
 }
 
 std::int32_t PanelDialPositionAt(const PanelRect& face, std::int32_t positions, int x, int y) {

@@ -89,6 +89,18 @@ struct PanelPoint {
 
 // A control's face: a square for a knob or dial, a narrow upright slot for a toggle.
 PanelCellSize PanelControlFaceSize(std::int32_t kind, PanelScale scale = {});
+// A selector's position number, outside its dot.
+PanelPoint PanelDialLabelPoint(const PanelRect& face, std::int32_t position,
+                               std::int32_t positions);
+// The faces' colours: a knob's or dial's body, its edge, its pointer or lever, a lit position
+// dot or toggle knob, a toggle's slot, a position's number.
+struct PanelControlColors {
+  PanelColor body, edge, mark, lit, slot, label;
+};
+PanelControlColors PanelControlColor();
+// The card's title over its controls.
+inline constexpr const char* kPanelControlsTitle = "Controls";
+
 // A knob's pointer at a position: where it ends on the knob's rim (24 detents a revolution,
 // 0 pointing up, clockwise positive).
 PanelPoint PanelKnobPointer(const PanelRect& face, std::int32_t position);

@@ -64,6 +64,7 @@ PanelBoardState Convert(const BoardSnapshot& b) {
     s.digits[d].decimalPoint = d < b.decimalPoints.size() && b.decimalPoints[d] != 0;
   }
   s.datalines = b.datalinesOn;
+  s.controls = b.controls;
   s.brightness = b.brightness;
   s.analog = b.analogValue;
   s.enabled = b.enabled;
@@ -79,16 +80,6 @@ PanelControlInfo Convert(const ControlConfig& c) {
   info.switches = c.switches;
   info.transitionsPerDetent = c.kind == CORVALA_SIM_CONTROL_ENCODER ? c.transitionsPerDetent : 0;
   return info;
-}
-
-// Where the board's controls stand now; false when the rack changed under it.
-bool ReadPositions(std::size_t board, std::vector<std::int32_t>& positions) {
-  CorvalaSimControl control{};
-  for (std::size_t c = 0; c < positions.size(); ++c) {
-    if (CorvalaSim_GetControl(board, c, &control) != 0) return false;
-    positions[c] = control.position;
-  }
-  return true;
 }
 
 class Endpoint final : public SimListener {
@@ -217,8 +208,6 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
     info.controls.clear();
     for (const ControlConfig& c : scratch_.config.controls) info.controls.push_back(Convert(c));
     PanelBoardState state = Convert(scratch_);
-    state.controls = rack_.states[i].controls;
-    state.controls.resize(info.controls.size(), 0);
     if (newRack || !(state == rack_.states[i])) {
       rack_.states[i] = std::move(state);
       changed[i] = true;
@@ -233,19 +222,6 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
         changed[i] = true;
       }
     }
-  }
-  // A turn moves a control without stamping its board the way outputs do; the positions are
-  // few and read on every round.
-  for (std::size_t i = 0; i < rack_.states.size(); ++i) {
-    std::vector<std::int32_t>& positions = rack_.states[i].controls;
-    if (positions.empty()) continue;
-    const std::vector<std::int32_t> before = positions;
-    if (!ReadPositions(i, positions)) {
-      haveRack_ = false;
-      newRack = false;
-      return {};
-    }
-    if (positions != before) changed[i] = true;
   }
   stamp_ = changes.stamp;
   haveRack_ = true;
