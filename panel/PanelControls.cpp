@@ -1,6 +1,7 @@
 #include "PanelControls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -166,6 +167,15 @@ std::optional<PanelControlAsk> PanelControlClickAsk(const PanelControlInfo& cont
                                                     std::int32_t position, std::int32_t clicked) {
   if (clicked < 0 || clicked >= PanelControlPositions(control)) return std::nullopt;
   return MoveTo(control, position, clicked);
+}
+
+std::uint32_t PanelSpinRateOf(const std::string& text) {
+  std::int64_t rate = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, rate);
+  if (text.empty() || ec != std::errc() || ptr != end) return kPanelSpinDefaultRate;
+  return static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(rate, kPanelSpinMinRate, kPanelSpinMaxRate));
 }
 
 PanelControlAsk PanelSpinAsk(std::uint32_t rate, bool clockwise) {

@@ -66,6 +66,9 @@ std::optional<PanelControlAsk> PanelControlWheelAsk(const PanelControlInfo& cont
 // A click on a position of a selector or toggle (PanelDialPositionAt, PanelTogglePositionAt).
 std::optional<PanelControlAsk> PanelControlClickAsk(const PanelControlInfo& control,
                                                     std::int32_t position, std::int32_t clicked);
+// The spin rate a rate box's text gives: its number kept inside the spin's bounds, the default
+// for a text that is no number.
+std::uint32_t PanelSpinRateOf(const std::string& text);
 // A spin button: a second's turn at rate (clamped to the spin's bounds), either way.
 PanelControlAsk PanelSpinAsk(std::uint32_t rate, bool clockwise);
 
