@@ -28,7 +28,8 @@
  *   there. Only a rack file's board with "analog": {"sweep": true} sweeps slowly up and down
  *   (about 8 s from 0 to the top) from its value, until it is set. A rack file's jitter
  *   scatters every read around either.
- * - Switch events of all boards are delivered one at a time, in the order they were queued.
+ * - Switch events of all boards are delivered one at a time, in the order they were queued;
+ *   the events of an encoder's turn or a make-before-break each wait for their time.
  */
 #ifndef CORVALA_SIM_H
 #define CORVALA_SIM_H
@@ -146,7 +147,8 @@ CORVALA_SIM_EXPORT int CorvalaSim_PressSwitch(size_t board, int32_t switchNumber
                                               int32_t direction);
 /*
  * A counter that grows with every change of what the rack shows or accepts: outputs, enables,
- * bind and unbind, unplugging, a set analog value, open and close, a new rack. Cheap to poll.
+ * bind and unbind, unplugging, a set analog value, a control turned or moved, open and close,
+ * a new rack. Cheap to poll.
  */
 CORVALA_SIM_EXPORT uint64_t CorvalaSim_StateVersion(void);
 
@@ -189,22 +191,32 @@ typedef struct CorvalaSimControl {
   int32_t position;
 } CorvalaSimControl;
 
-/* Number of controls of the board at rack index (0 for a bad index) and a copy of control i. */
+/* Number of controls of the board at rack index (0 for a bad index) and a copy of control i
+ * (CORVALA_SIM_ERR_BAD_VALUE for a bad i). Controls come from rack files only; every open puts
+ * them back where the rack's closed switches put them. */
 CORVALA_SIM_EXPORT size_t CorvalaSim_ControlCount(size_t board);
 CORVALA_SIM_EXPORT int CorvalaSim_GetControl(size_t board, size_t control, CorvalaSimControl* out);
 /*
  * Turns an encoder of the board at rack index by detents (negative: counter-clockwise) at
  * detentsPerSecond (1 to 1000): its transitions are queued at that pace, with its faults
- * applied. Same checks as CorvalaSim_PressSwitch; CORVALA_SIM_ERR_BAD_VALUE for a control
- * that is no encoder, detents beyond CORVALA_SIM_MAX_TURN_DETENTS or a rate out of range.
+ * applied (docs/rack-files.md). Returns at once: the turn starts now, or when the turns and
+ * moves queued before it end, and the delivery thread delivers each transition when it falls
+ * due, without holding the library's lock meanwhile; events queued after the turn come after
+ * it (CorvalaSim_WaitIdle waits for the whole turn). The position and the encoder's switches
+ * change at once, and the state version with them. Same checks as CorvalaSim_PressSwitch;
+ * CORVALA_SIM_ERR_BAD_VALUE for a control that is no encoder, detents beyond
+ * CORVALA_SIM_MAX_TURN_DETENTS or a rate out of range. 0 detents queue nothing. On a board
+ * whose switch events are off the encoder still turns, but nothing is queued.
  */
 CORVALA_SIM_EXPORT int CorvalaSim_TurnEncoder(size_t board, size_t control, int32_t detents,
                                               uint32_t detentsPerSecond);
 /*
  * Moves a selector or a toggle of the board at rack index to position (see CorvalaSimControl):
  * the switch of the old position opens and that of the new one closes, with the control's
- * faults applied. Same checks as CorvalaSim_PressSwitch; CORVALA_SIM_ERR_BAD_VALUE for an
- * encoder or a position out of range. Moving to where it is queues nothing.
+ * faults applied, queued like a turn (after the moves queued before it; only a
+ * make-before-break's overlap takes time). Same checks as CorvalaSim_PressSwitch;
+ * CORVALA_SIM_ERR_BAD_VALUE for an encoder or a position out of range. Moving to where it is
+ * queues nothing and changes nothing.
  */
 CORVALA_SIM_EXPORT int CorvalaSim_SetPosition(size_t board, size_t control, int32_t position);
 

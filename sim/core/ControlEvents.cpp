@@ -48,6 +48,7 @@ class EncoderEvents final : public ControlEvents {
     settle_ = std::min<int64_t>(int64_t{faults.bounceMicros} * 1000, interval);
     sample_ = int64_t{faults.mergeBelowMicros} * 1000;
     sampleEnd_ = sample_;
+    bounce_ = 2 * faults.bounceCount;  // no transition bouncing yet
     duration_ = TransitionTime(total_ - 1) + (faults.bounceCount > 0 ? settle_ : 0);
     if (sample_ > 0) duration_ = (duration_ + sample_ - 1) / sample_ * sample_;
   }

@@ -83,7 +83,8 @@ struct BoardState {
   std::vector<uint8_t> decimalPoints;  // one per digit
   std::vector<uint8_t> datalines;      // one per data line
   // One per switch, 1 closed: where the rack file put it at open and the panel last moved it
-  // (events the control interface emits do not move it).
+  // (events the control interface emits do not move it). A control's switches read as the
+  // board reads them where the control last stood, faults applied (ControlContacts).
   std::vector<uint8_t> switches;
   int32_t brightness = 0;
   bool analogFixed = false;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -17,6 +15,7 @@
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
 #include "SimFixture.h"
+#include "TempRackFile.h"
 #include "support/Environment.h"
 #include "support/RowName.h"
 
@@ -27,24 +26,11 @@ using namespace std::chrono_literals;
 constexpr const char* kIdentifier = "0AB001";
 
 // A rack file of one board with the given "analog" member, gone after the test.
-class AnalogRackFile {
+class AnalogRackFile : public TempRackFile {
  public:
-  explicit AnalogRackFile(const std::string& analog) {
-    static std::atomic<int> made{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("corvala-analog-rack-" + std::to_string(made.fetch_add(1)) + "-" +
-             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".json");
-    std::ofstream(path_) << "{\"boards\": [{\"identifier\": \"" << kIdentifier
-                         << "\", \"handle\": 5, \"analog\": " << analog << "}]}\n";
-  }
-  ~AnalogRackFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
+  explicit AnalogRackFile(const std::string& analog)
+      : TempRackFile("analog", std::string("{\"boards\": [{\"identifier\": \"") + kIdentifier +
+                                   "\", \"handle\": 5, \"analog\": " + analog + "}]}\n") {}
 };
 
 class AnalogRack : public SimTest {

@@ -332,6 +332,172 @@ TEST(RackFile, TheLimitIsTheLargestFileRead) {
   std::filesystem::remove(path);
 }
 
+// A board of switches 0..15 with the given controls, for the rows below.
+std::string ControlBoard(const std::string& controls, const std::string& closed = "") {
+  return "{\"boards\": [{\"identifier\": \"A\", \"switches\": {\"count\": 16, \"closed\": [" +
+         closed + "]},\n" + controls + "}]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, BadRackFiles,
+    testing::Values(
+        BadRack{"EncodersNotAList", ControlBoard(R"("encoders": {})"),
+                "2:13: boards[0].encoders must be an array, not an object"},
+        BadRack{"EncoderWithoutB", ControlBoard(R"("encoders": [{"a": 1}])"),
+                "2:14: boards[0].encoders[0] needs \"b\""},
+        BadRack{"EncoderUnknownMember", ControlBoard(R"("encoders": [{"a": 1, "b": 2, "c": 3}])"),
+                "2:36: boards[0].encoders[0] has no member \"c\""},
+        BadRack{"EncoderSwitchOffTheBoard", ControlBoard(R"("encoders": [{"a": 1, "b": 16}])"),
+                "2:28: boards[0].encoders[0].b: switch 16 is not one of the board's switches"},
+        BadRack{"EncoderOnOneSwitch",
+                ControlBoard(R"("encoders": [{"name": "HDG", "a": 1, "b": 1}])"),
+                "2:43: boards[0].encoders[0].b: switch 1 is already in encoder \"HDG\""},
+        BadRack{
+            "SwitchInTwoControls",
+            ControlBoard(R"("encoders": [{"a": 1, "b": 2}], "selectors": [{"switches": [3, 2]}])"),
+            "2:64: boards[0].selectors[0].switches: switch 2 is already in encoder "
+            "\"encoder 1\""},
+        BadRack{"ThreeTransitionsPerDetent",
+                ControlBoard(R"("encoders": [{"a": 1, "b": 2, "transitionsPerDetent": 3}])"),
+                "2:55: boards[0].encoders[0].transitionsPerDetent must be 1, 2 or 4"},
+        BadRack{"ClosedDirectionTwo",
+                ControlBoard(R"("encoders": [{"a": 1, "b": 2, "closedDirection": 2}])"),
+                "2:50: boards[0].encoders[0].closedDirection must be from 0 to 1"},
+        BadRack{"NameTooLong",
+                ControlBoard(R"("toggles": [{"name": ")" + std::string(32, 'N') +
+                             R"(", "switches": [1, 2]}])"),
+                "2:22: boards[0].toggles[0].name must have 1 to 31 characters"},
+        BadRack{"NameEmpty", ControlBoard(R"("toggles": [{"name": "", "switches": [1, 2]}])"),
+                "2:22: boards[0].toggles[0].name must have 1 to 31 characters"},
+        BadRack{"NameWithATab",
+                ControlBoard(R"("toggles": [{"name": "A\tB", "switches": [1, 2]}])"),
+                "2:22: boards[0].toggles[0].name may hold only printable ASCII characters"},
+        BadRack{
+            "NameTwice",
+            ControlBoard(
+                R"("encoders": [{"name": "X", "a": 1, "b": 2}], "toggles": [{"name": "X", "switches": [3, 4]}])"),
+            "2:67: boards[0].toggles[0]: name \"X\" is already used on this board"},
+        BadRack{
+            "NameLikeADefault",
+            ControlBoard(
+                R"("selectors": [{"switches": [1, 2]}, {"name": "selector 1", "switches": [3, 4]}])"),
+            "2:46: boards[0].selectors[1]: name \"selector 1\" is already used on this board"},
+        BadRack{"SelectorOfOne", ControlBoard(R"("selectors": [{"switches": [1]}])"),
+                "2:28: boards[0].selectors[0].switches must hold 2 to 64 switches, not 1"},
+        BadRack{"ToggleOfThree", ControlBoard(R"("toggles": [{"switches": [1, 2, 3]}])"),
+                "2:26: boards[0].toggles[0].switches must hold 2 switches, not 3"},
+        BadRack{"SelectorWithTwoClosed",
+                ControlBoard(R"("selectors": [{"switches": [1, 2, 3]}])", "3, 1"),
+                "2:28: boards[0].selectors[0].switches: switches 1 and 3 are both closed; a "
+                "selector closes one at a time"},
+        BadRack{"ToggleWithBothClosed",
+                ControlBoard(R"("toggles": [{"switches": [5, 6]}])", "5, 6"),
+                "2:26: boards[0].toggles[0].switches: switches 5 and 6 are both closed; a "
+                "toggle closes one at a time"},
+        BadRack{"ToggleFaults", ControlBoard(R"("toggles": [{"switches": [5, 6], "faults": {}}])"),
+                "2:44: boards[0].toggles[0] has no member \"faults\""},
+        BadRack{
+            "BounceWithoutMicros",
+            ControlBoard(R"("encoders": [{"a": 1, "b": 2, "faults": {"bounce": {"count": 2}}}])"),
+            "2:52: boards[0].encoders[0].faults.bounce needs \"micros\""},
+        BadRack{
+            "TooManyBounces",
+            ControlBoard(
+                R"("encoders": [{"a": 1, "b": 2, "faults": {"bounce": {"count": 17, "micros": 5}}}])"),
+            "2:62: boards[0].encoders[0].faults.bounce.count must be from 1 to 16"},
+        BadRack{
+            "BounceTooLong",
+            ControlBoard(
+                R"("encoders": [{"a": 1, "b": 2, "faults": {"bounce": {"count": 1, "micros": 1000001}}}])"),
+            "2:75: boards[0].encoders[0].faults.bounce.micros must be from 1 to 1000000"},
+        BadRack{"DeadContactC",
+                ControlBoard(R"("encoders": [{"a": 1, "b": 2, "faults": {"dead": "c"}}])"),
+                "2:50: boards[0].encoders[0].faults.dead must be \"a\" or \"b\""},
+        BadRack{"SwappedAsText",
+                ControlBoard(R"("encoders": [{"a": 1, "b": 2, "faults": {"swapped": "yes"}}])"),
+                "2:53: boards[0].encoders[0].faults.swapped must be a boolean, not a string"},
+        BadRack{
+            "MergeOfZero",
+            ControlBoard(R"("encoders": [{"a": 1, "b": 2, "faults": {"mergeBelowMicros": 0}}])"),
+            "2:62: boards[0].encoders[0].faults.mergeBelowMicros must be from 1 to 1000000"},
+        BadRack{"SelectorFaultOfAnEncoder",
+                ControlBoard(R"("encoders": [{"a": 1, "b": 2, "faults": {"shorted": [0, 1]}}])"),
+                "2:53: boards[0].encoders[0].faults has no member \"shorted\""},
+        BadRack{
+            "ShortedOfOne",
+            ControlBoard(R"("selectors": [{"switches": [1, 2, 3], "faults": {"shorted": [1]}}])"),
+            "2:61: boards[0].selectors[0].faults.shorted must hold 2 positions, not 1"},
+        BadRack{"ShortedPastTheLast",
+                ControlBoard(
+                    R"("selectors": [{"switches": [1, 2, 3], "faults": {"shorted": [1, 3]}}])"),
+                "2:65: boards[0].selectors[0].faults.shorted: position 3 is not one of the "
+                "selector's positions (0 to 2)"},
+        BadRack{"ShortedWithItself",
+                ControlBoard(
+                    R"("selectors": [{"switches": [1, 2, 3], "faults": {"shorted": [2, 2]}}])"),
+                "2:65: boards[0].selectors[0].faults.shorted: position 2 is listed twice"},
+        BadRack{"DeadPositionNegative",
+                ControlBoard(R"("selectors": [{"switches": [1, 2, 3], "faults": {"dead": -1}}])"),
+                "2:58: boards[0].selectors[0].faults.dead: position -1 is not one of the "
+                "selector's positions (0 to 2)"},
+        BadRack{
+            "MakeBeforeBreakTooLong",
+            ControlBoard(
+                R"("selectors": [{"switches": [1, 2], "faults": {"makeBeforeBreakMicros": 2000000}}])"),
+            "2:72: boards[0].selectors[0].faults.makeBeforeBreakMicros must be from 1 to "
+            "1000000"},
+        BadRack{"ControlsOnABoardWithoutSwitches",
+                "{\"boards\": [{\"identifier\": \"A\", \"toggles\": [{\"switches\": [0, 1]}]}]}",
+                "1:59: boards[0].toggles[0].switches: switch 0 is not one of the board's "
+                "switches"}),
+    RowName());
+
+TEST(RackFile, ReadsControlsWithTheirDefaultsAndFaults) {
+  const auto result = ParseRackFile(R"({"boards": [{"identifier": "A",
+    "switches": {"count": 32, "first": 1, "closed": [12, 21]},
+    "encoders": [{"name": "HDG", "a": 1, "b": 2},
+                 {"a": 3, "b": 4, "transitionsPerDetent": 1, "closedDirection": 0,
+                  "faults": {"bounce": {"count": 3, "micros": 250}, "dead": "b",
+                             "swapped": true, "mergeBelowMicros": 400}}],
+    "selectors": [{"name": "MODE", "switches": [10, 11, 12, 13, 14],
+                   "faults": {"shorted": [3, 1], "dead": 4, "makeBeforeBreakMicros": 5000}}],
+    "toggles": [{"switches": [20, 21]}]}]})",
+                                    "controls.json");
+  ASSERT_TRUE(result.ok) << result.error;
+  const std::vector<corvala::sim::ControlConfig>& controls = result.boards[0].controls;
+  ASSERT_EQ(controls.size(), 4u);
+  const corvala::sim::ControlConfig& hdg = controls[0];
+  EXPECT_EQ(hdg.name, "HDG");
+  EXPECT_EQ(hdg.kind, CORVALA_SIM_CONTROL_ENCODER);
+  EXPECT_EQ(hdg.switches, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(hdg.transitionsPerDetent, 4);
+  EXPECT_EQ(hdg.closedDirection, 1);
+  EXPECT_EQ(hdg.encoderFaults.bounceCount, 0);
+  EXPECT_EQ(hdg.encoderFaults.deadContact, -1);
+  EXPECT_FALSE(hdg.encoderFaults.swapped);
+  EXPECT_EQ(hdg.encoderFaults.mergeBelowMicros, 0u);
+  const corvala::sim::ControlConfig& faulty = controls[1];
+  EXPECT_EQ(faulty.name, "encoder 2");
+  EXPECT_EQ(faulty.transitionsPerDetent, 1);
+  EXPECT_EQ(faulty.closedDirection, 0);
+  EXPECT_EQ(faulty.encoderFaults.bounceCount, 3);
+  EXPECT_EQ(faulty.encoderFaults.bounceMicros, 250u);
+  EXPECT_EQ(faulty.encoderFaults.deadContact, 1);
+  EXPECT_TRUE(faulty.encoderFaults.swapped);
+  EXPECT_EQ(faulty.encoderFaults.mergeBelowMicros, 400u);
+  const corvala::sim::ControlConfig& mode = controls[2];
+  EXPECT_EQ(mode.kind, CORVALA_SIM_CONTROL_SELECTOR);
+  EXPECT_EQ(mode.switches, (std::vector<std::int32_t>{10, 11, 12, 13, 14}));
+  EXPECT_EQ(mode.selectorFaults.shortedA, 1);
+  EXPECT_EQ(mode.selectorFaults.shortedB, 3);
+  EXPECT_EQ(mode.selectorFaults.deadPosition, 4);
+  EXPECT_EQ(mode.selectorFaults.makeBeforeBreakMicros, 5000u);
+  const corvala::sim::ControlConfig& toggle = controls[3];
+  EXPECT_EQ(toggle.name, "toggle 1");
+  EXPECT_EQ(toggle.kind, CORVALA_SIM_CONTROL_TOGGLE);
+  EXPECT_EQ(toggle.selectorFaults.deadPosition, -1);
+}
+
 TEST(RackFile, ReadsChannelFaults) {
   const auto result = ParseRackFile(R"({"boards": [
     {"identifier": "A", "leds": {"count": 8, "first": 1, "dead": [8, 2]},
@@ -354,7 +520,8 @@ TEST(RackFile, ReadsChannelFaults) {
 }
 
 TEST(RackFile, TheShippedExamplesAreValid) {
-  for (const char* name : {"home-cockpit.json", "large-rack.json", "faulty-panel.json"}) {
+  for (const char* name :
+       {"home-cockpit.json", "large-rack.json", "faulty-panel.json", "control-panel.json"}) {
     const auto result = ReadRackFile(std::string(CORVALA_EXAMPLES_DIR) + "/" + name);
     EXPECT_TRUE(result.ok) << result.error;
     EXPECT_GE(result.boards.size(), 2u) << name;
