@@ -48,6 +48,8 @@ void UpdateFramesRoundTrip(std::span<const std::uint8_t> bytes) {
     s.switches.resize(next() % 40);
     s.digits.resize(next() % 20);
     s.datalines.resize(next() % 20);
+    s.controls.resize(next() % 5);
+    for (auto& v : s.controls) v = static_cast<std::int32_t>(next()) - 128;
     for (auto& v : s.leds) v = next() & 1;
     for (auto& v : s.switches) v = next() & 1;
     for (auto& d : s.digits) d = {static_cast<char>(next()), (next() & 1) != 0};

@@ -36,6 +36,7 @@ PanelCardLayout LayOutPanelCard(const PanelBoardInfo& info) {
   add(PanelCardKind::Switches, "Switches", caps.nSwitchFirst, caps.nSwitchLast,
       blank.switches.size(), " (held down = pressed)");
   layout.analog = (caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0;
+  layout.controls = info.controls;
   return layout;
 }
 

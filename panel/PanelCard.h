@@ -26,7 +26,8 @@ struct PanelCardLayout {
   std::string date;
   std::uint32_t handle = 0;
   std::vector<PanelCardSection> sections;
-  bool analog = false;  // an analog input, shown as a slider
+  bool analog = false;                     // an analog input, shown as a slider
+  std::vector<PanelControlInfo> controls;  // under the analog input (PanelControls.h)
 };
 
 PanelCardLayout LayOutPanelCard(const PanelBoardInfo& info);

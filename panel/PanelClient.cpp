@@ -44,7 +44,16 @@ bool PanelClient::Pump() {
   for (;;) {
     std::size_t got = 0;
     const PanelIo io = connection_.Read(buffer, got);
-    if (io == PanelIo::Closed) return Fail("the console closed the endpoint");
+    if (io == PanelIo::Closed) {
+      // A console turns away a Hello of another protocol version by closing, before any rack.
+      if (!haveSnapshot_) {
+        return Fail(
+            "the console closed the endpoint before sending its rack: it may speak "
+            "another protocol version than this panel's (version " +
+            std::to_string(kPanelProtocolVersion) + ")");
+      }
+      return Fail("the console closed the endpoint");
+    }
     if (io == PanelIo::WouldBlock) return Flush();
     if (io == PanelIo::Failed) return Fail("endpoint: the connection failed");
     reader_.Feed(std::span(buffer, got));

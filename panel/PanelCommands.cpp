@@ -10,6 +10,7 @@
 #include "CorvalaVersion.h"
 #include "PanelCard.h"
 #include "PanelClient.h"
+#include "PanelControls.h"
 #include "PanelTransport.h"
 #include "UnitBoardcaps.h"
 
@@ -70,6 +71,55 @@ std::string ResultText(std::int32_t code) {
   }
 }
 
+std::string ControlList(const PanelBoardInfo& board) {
+  if (board.controls.empty()) return "it has no controls";
+  std::string list = "its controls:";
+  for (std::size_t i = 0; i < board.controls.size(); ++i) {
+    list += (i == 0 ? " " : ", ") + std::to_string(i) + " " + board.controls[i].name + " (" +
+            PanelControlKindName(board.controls[i].kind) + ")";
+  }
+  return list;
+}
+
+// Puts the control a turn or select names into the request, or says why it cannot be.
+bool ResolveControl(const PanelBoardInfo& board, const PanelOptions& options, PanelRequest& request,
+                    std::ostream& err) {
+  auto* turn = std::get_if<PanelTurnEncoder>(&request);
+  auto* set = std::get_if<PanelSetPosition>(&request);
+  if (turn == nullptr && set == nullptr) return true;
+  const auto index = FindControl(board, options.control);
+  if (!index) {
+    err << "corvala-panel: board " << options.board << " has no control '" << options.control
+        << "' (" << ControlList(board) << ")\n";
+    return false;
+  }
+  const PanelControlInfo& control = board.controls[*index];
+  const bool encoder = control.kind == CORVALA_SIM_CONTROL_ENCODER;
+  if (turn != nullptr && !encoder) {
+    err << "corvala-panel: control " << control.name << " of board " << options.board << " is a "
+        << PanelControlKindName(control.kind) << ", not an encoder: move it with --select\n";
+    return false;
+  }
+  if (set != nullptr && encoder) {
+    err << "corvala-panel: control " << control.name << " of board " << options.board
+        << " is an encoder, which has no positions: turn it with --turn\n";
+    return false;
+  }
+  if (turn != nullptr) {
+    turn->control = *index;
+    return true;
+  }
+  const std::int32_t positions = PanelControlPositions(control);
+  if (set->position < 0 || set->position >= positions) {
+    err << "corvala-panel: position " << set->position << " is outside the "
+        << PanelControlKindName(control.kind) << " " << control.name << "'s 0.." << positions - 1
+        << "\n";
+    return false;
+  }
+  set->control = *index;
+  return true;
+}
+
 }  // namespace
 
 std::string PanelUsage() {
@@ -96,9 +146,22 @@ std::string PanelUsage() {
          ")\n"
          "  --unplug BOARD         pull the board's cable\n"
          "  --plug BOARD           plug the board back\n"
+         "  --turn BOARD ENCODER DETENTS [--rate PER_S]\n"
+         "                         turn an encoder by DETENTS (negative: counter-\n"
+         "                         clockwise; at most " +
+         std::to_string(CORVALA_SIM_MAX_TURN_DETENTS) +
+         ") at PER_S detents a second\n"
+         "                         (1.." +
+         std::to_string(kMaxDetentsPerSecond) + ", " + std::to_string(kPanelHandTurnRate) +
+         " unless given)\n"
+         "  --select BOARD CONTROL POSITION\n"
+         "                         move a selector (positions from 0) or a\n"
+         "                         three-position toggle (0 first, 1 middle, 2 second)\n"
          "  -h, --help             print this text and exit\n"
          "  --version              print the version and exit\n"
-         "BOARD is an identifier, or a rack index when no identifier matches.\n";
+         "BOARD is an identifier, or a rack index when no identifier matches; a\n"
+         "control (ENCODER, CONTROL) is a name, or an index into its board's controls\n"
+         "as --list numbers them.\n";
 }
 
 std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& args,
@@ -151,6 +214,36 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
       }
       i += 2;
       ++commands;
+    } else if (a == "--turn" || a == "--select") {
+      if (!need(3)) return std::nullopt;
+      options.board = args[i + 1];
+      options.control = args[i + 2];
+      const auto number = ParseInt(args[i + 3]);
+      if (!number) {
+        error = a + ": '" + args[i + 3] + "' is not a number";
+        return std::nullopt;
+      }
+      if (a == "--turn") {
+        if (*number < -CORVALA_SIM_MAX_TURN_DETENTS || *number > CORVALA_SIM_MAX_TURN_DETENTS) {
+          error = "--turn: " + args[i + 3] + " detents is more than " +
+                  std::to_string(CORVALA_SIM_MAX_TURN_DETENTS) + " either way";
+          return std::nullopt;
+        }
+        options.request = PanelTurnEncoder{0, 0, 0, *number, kPanelHandTurnRate};
+      } else {
+        options.request = PanelSetPosition{0, 0, 0, *number};
+      }
+      i += 3;
+      ++commands;
+    } else if (a == "--rate") {
+      if (!need(1)) return std::nullopt;
+      const auto rate = ParseInt(args[++i]);
+      if (!rate || *rate < 1 || static_cast<std::uint32_t>(*rate) > kMaxDetentsPerSecond) {
+        error = "--rate: '" + args[i] + "' is not a rate of 1.." +
+                std::to_string(kMaxDetentsPerSecond) + " detents per second";
+        return std::nullopt;
+      }
+      options.rate = static_cast<std::uint32_t>(*rate);
     } else if (a == "--unplug" || a == "--plug") {
       if (!need(1)) return std::nullopt;
       options.board = args[++i];
@@ -175,6 +268,14 @@ std::optional<PanelOptions> ParsePanelOptions(const std::vector<std::string>& ar
   if (commands > 1) {
     error = "give one command at a time";
     return std::nullopt;
+  }
+  if (options.rate) {
+    auto* turn = options.request ? std::get_if<PanelTurnEncoder>(&*options.request) : nullptr;
+    if (turn == nullptr) {
+      error = "--rate goes with --turn";
+      return std::nullopt;
+    }
+    turn->detentsPerSecond = *options.rate;
   }
   return options;
 }
@@ -245,6 +346,13 @@ std::string FormatRack(const PanelRack& rack) {
           << OnList(s.datalines, c.nDatalineFirst) << "\n";
     }
     if ((c.dwFeatures & CORVALA_FEATURE_ANALOG) != 0) out << "  analog " << s.analog << "\n";
+    for (std::size_t k = 0; k < b.controls.size(); ++k) {
+      const PanelControlInfo& control = b.controls[k];
+      const std::int32_t position = k < s.controls.size() ? s.controls[k] : 0;
+      out << "  control " << k << " " << PanelControlKindName(control.kind) << " " << control.name
+          << " " << PanelControlDetails(control) << "; at " << PanelControlValue(control, position)
+          << "\n";
+    }
   }
   return out.str();
 }
@@ -306,6 +414,7 @@ int RunPanelCommand(const PanelOptions& options, std::ostream& out, std::ostream
         if constexpr (!std::is_same_v<std::decay_t<decltype(m)>, PanelHello>) m.board = *board;
       },
       request);
+  if (!ResolveControl(client.Rack().boards[*board], options, request, err)) return 1;
   // Refused here with a reason, rather than by the library dropping the connection.
   if (const auto* analog = std::get_if<PanelSetAnalog>(&request);
       analog != nullptr && (analog->value < 0 || analog->value > CORVALA_SIM_ANALOG_MAX)) {

@@ -15,8 +15,11 @@ struct PanelOptions {
   std::string console;   // a console's process id, naming its endpoint
   bool listEndpoints = false;
   bool list = false;
-  std::optional<PanelRequest> request;  // a press, release, analog, unplug or plug
-  std::string board;                    // as given, resolved once the rack is known
+  // A press, release, analog, unplug, plug, turn or select.
+  std::optional<PanelRequest> request;
+  std::string board;                  // as given, resolved once the rack is known
+  std::string control;                // likewise, for a turn or a select
+  std::optional<std::uint32_t> rate;  // --rate, for a turn
   bool help = false;
   bool version = false;
 };

@@ -1,5 +1,7 @@
 #include "PanelGeometry.h"
 
+#include "PanelControls.h"
+
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,13 @@ constexpr int kGridGap = 6;
 constexpr int kAnalogRow = 30;
 constexpr int kValueWidth = 48;
 constexpr int kToggleWidth = 110;
+// A control's row: name, value and the spin control's parts side by side.
+constexpr int kControlNameWidth = 190;
+constexpr int kControlValueWidth = 130;
+constexpr int kSpinButtonWidth = 76;
+constexpr int kSpinRateWidth = 70;
+constexpr int kControlLineHeight = 24;
+constexpr int kControlGap = 6;
 
 // A digit's glyph, in design pixels from its cell's top left (left, top, right, bottom): the
 // dark face, and each segment inside it with a margin, the point included, so that nothing lit
@@ -190,6 +199,32 @@ void PanelCardStack::LayOut(const std::vector<PanelCardLayout>& cards, int width
       card.analogValue = {gap + frameWidth - pad - scale(kValueWidth), row, scale(kValueWidth),
                           scale(kAnalogRow - 4)};
       y = row + scale(kAnalogRow);
+    }
+    if (!layout.controls.empty()) {
+      card.controlsTitle = {left, y, frameWidth - 2 * pad, scale(kTitleHeight)};
+      y += scale(kTitleHeight);
+    }
+    for (const PanelControlInfo& control : layout.controls) {
+      const PanelCellSize face = PanelControlFaceSize(control.kind, scale);
+      const int height = std::max(face.height, 2 * scale(kControlLineHeight));
+      const int middle = y + (height - scale(kControlLineHeight)) / 2;
+      Card::ControlRow row;
+      row.name = {left, y + (height - 2 * scale(kControlLineHeight)) / 2, scale(kControlNameWidth),
+                  2 * scale(kControlLineHeight)};
+      row.face = {row.name.Right() + (face.width > face.height ? 0 : (height - face.width) / 2),
+                  y + (height - face.height) / 2, face.width, face.height};
+      const int afterFace = row.name.Right() + std::max(face.width, height) + scale(kControlGap);
+      row.value = {afterFace, middle, scale(kControlValueWidth), scale(kControlLineHeight)};
+      if (control.kind == CORVALA_SIM_CONTROL_ENCODER) {
+        const int line = scale(kControlLineHeight);
+        row.spinLeft = {row.value.Right() + scale(kControlGap), middle, scale(kSpinButtonWidth),
+                        line};
+        row.rate = {row.spinLeft.Right() + scale(kControlGap), middle, scale(kSpinRateWidth), line};
+        row.spinRight = {row.rate.Right() + scale(kControlGap), middle, scale(kSpinButtonWidth),
+                         line};
+      }
+      card.controls.push_back(row);
+      y += height + scale(kControlGap);
     }
     card.frame = {gap, top, frameWidth, y + pad - top};
     top = card.frame.Bottom() + gap;

@@ -95,8 +95,8 @@ struct PanelSwitchRef {
 // Every card one under another in one scrolled area (the Win32 window's): a gap around each
 // card and padding inside; in a card its header (identifier, details, condition, with the
 // "unplugged" toggle to the right), then each section's title and grid, then the analog row
-// (title, slider, value). Places are in the area's document, whose top is the area scrolled to
-// its top; a view subtracts its scroll position.
+// (title, slider, value), then the controls' title and a row per control. Places are in the area's
+// document, whose top is the area scrolled to its top; a view subtracts its scroll position.
 class PanelCardStack {
  public:
   struct Section {
@@ -114,6 +114,13 @@ class PanelCardStack {
     std::vector<Section> sections;
     bool analog = false;
     PanelRect analogTitle, slider, analogValue;
+    // A control's row: its name and details, its face, where it stands and, for an encoder,
+    // the spin control (left button, rate box, right button; empty for other kinds).
+    struct ControlRow {
+      PanelRect name, face, value, spinLeft, rate, spinRight;
+    };
+    PanelRect controlsTitle;  // empty without controls
+    std::vector<ControlRow> controls;
   };
 
   // Lays the cards out for an area width pixels wide.

@@ -77,6 +77,16 @@ PanelSessionChange PanelSession::SetUnplugged(std::uint32_t board, bool unplugge
   return Send(PanelSetUnplugged{0, board, unplugged});
 }
 
+PanelSessionChange PanelSession::Turn(std::uint32_t board, std::uint32_t control,
+                                      std::int32_t detents, std::uint32_t detentsPerSecond) {
+  return Send(PanelTurnEncoder{0, board, control, detents, detentsPerSecond});
+}
+
+PanelSessionChange PanelSession::SetPosition(std::uint32_t board, std::uint32_t control,
+                                             std::int32_t position) {
+  return Send(PanelSetPosition{0, board, control, position});
+}
+
 PanelSession::State PanelSession::Status() const {
   if (!client_.Connected()) return State::NotAttached;
   return client_.HasRack() ? State::Attached : State::Attaching;

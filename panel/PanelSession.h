@@ -33,6 +33,10 @@ class PanelSession {
   PanelSessionChange Press(std::uint32_t board, std::int32_t number, std::int32_t direction);
   PanelSessionChange SetAnalog(std::uint32_t board, std::int32_t value);
   PanelSessionChange SetUnplugged(std::uint32_t board, bool unplugged);
+  // A control of a board (index into its controls) turned or moved (PanelControlAsk).
+  PanelSessionChange Turn(std::uint32_t board, std::uint32_t control, std::int32_t detents,
+                          std::uint32_t detentsPerSecond);
+  PanelSessionChange SetPosition(std::uint32_t board, std::uint32_t control, std::int32_t position);
 
   bool Attached() const { return client_.Connected() && client_.HasRack(); }
   const PanelClient& Client() const { return client_; }

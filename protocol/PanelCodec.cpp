@@ -37,10 +37,14 @@ class FieldWriter {
     static_assert(std::is_trivially_copyable_v<T>);
     bytes_.Bytes(&record, sizeof record);
   }
-  void Identifier(const std::string& s) {
-    const std::size_t length = std::min<std::size_t>(s.size(), CORVALA_SIM_MAX_IDENTIFIER);
+  void Text(const std::string& s, std::size_t max) {
+    const std::size_t length = std::min(s.size(), max);
     bytes_.U8(static_cast<std::uint8_t>(length));
     bytes_.Bytes(s.data(), length);
+  }
+  void Ints(const std::vector<std::int32_t>& values, std::uint64_t) {
+    bytes_.U32(static_cast<std::uint32_t>(values.size()));
+    for (const std::int32_t v : values) bytes_.I32(v);
   }
   void Bits(const std::vector<std::uint8_t>& values) {
     bytes_.U32(static_cast<std::uint32_t>(values.size()));
@@ -85,8 +89,9 @@ class FieldCounter {
   void Raw(const T& record) {
     bytes_ += sizeof record;
   }
-  void Identifier(const std::string& s) {
-    bytes_ += 1 + std::min<std::size_t>(s.size(), CORVALA_SIM_MAX_IDENTIFIER);
+  void Text(const std::string& s, std::size_t max) { bytes_ += 1 + std::min(s.size(), max); }
+  void Ints(const std::vector<std::int32_t>& values, std::uint64_t) {
+    bytes_ += 4 + 4 * values.size();
   }
   void Bits(const std::vector<std::uint8_t>& values) { bytes_ += 4 + (values.size() + 7) / 8; }
   template <class Items>
@@ -142,11 +147,19 @@ class FieldReader {
     static_assert(std::is_trivially_copyable_v<T>);
     bytes_.Bytes(&record, sizeof record);
   }
-  void Identifier(std::string& s) {
+  void Text(std::string& s, std::size_t max) {
     s.resize(bytes_.U8());
     bytes_.Bytes(s.data(), s.size());
-    Require(!s.empty() && s.size() <= CORVALA_SIM_MAX_IDENTIFIER &&
-            s.find('\0') == std::string::npos);
+    Require(!s.empty() && s.size() <= max && s.find('\0') == std::string::npos);
+  }
+  void Ints(std::vector<std::int32_t>& values, std::uint64_t max) {
+    const std::uint32_t count = bytes_.U32();
+    if (!bytes_.Ok() || count > max || std::uint64_t{count} * 4 > bytes_.Remaining()) {
+      bytes_.Fail();
+      return;
+    }
+    values.resize(count);
+    for (std::int32_t& v : values) v = bytes_.I32();
   }
   void Bits(std::vector<std::uint8_t>& values) {
     const std::uint32_t count = bytes_.U32();
@@ -209,8 +222,9 @@ bool Complete(PanelRack& rack) {
   rack.states.clear();
   rack.states.reserve(rack.boards.size());
   for (const PanelBoardInfo& board : rack.boards) {
-    rack.states.push_back(PanelBlankState(board.caps));
-    if (!PanelStateFits(board.caps, rack.states.back())) return false;
+    if (!PanelControlsFit(board)) return false;
+    rack.states.push_back(PanelBlankState(board));
+    if (!PanelStateFits(board, rack.states.back())) return false;
   }
   return true;
 }
@@ -289,7 +303,7 @@ std::vector<std::uint8_t> EncodeRackFrames(const PanelRack& rack) {
   for (std::size_t i = 0; i < rack.boards.size(); ++i) {
     states.boards.emplace_back(
         static_cast<std::uint32_t>(i),
-        i < rack.states.size() ? rack.states[i] : PanelBlankState(rack.boards[i].caps));
+        i < rack.states.size() ? rack.states[i] : PanelBlankState(rack.boards[i]));
   }
   for (const auto& frame : EncodeUpdateFrames(states)) {
     bytes.insert(bytes.end(), frame.begin(), frame.end());
@@ -305,4 +319,17 @@ std::optional<PanelRequest> DecodeRequest(std::span<const std::uint8_t> payload)
 std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8_t> payload) {
   if (payload.empty() || payload.size() > kMaxServerPayload) return std::nullopt;
   return corvala::protocol::DecodeOneOf<PanelServerMessage>(payload);
+}
+
+std::optional<std::uint32_t> PanelHelloVersion(std::span<const std::uint8_t> payload) {
+  corvala::protocol::ByteReader bytes(payload);
+  char magic[sizeof kPanelMagic] = {};
+  const bool hello = bytes.U8() == static_cast<std::uint8_t>(PanelMessageType::Hello);
+  bytes.Bytes(magic, sizeof magic);
+  const std::uint32_t version = bytes.U32();
+  if (!hello || !bytes.Ok() || !bytes.AtEnd() ||
+      !std::equal(std::begin(magic), std::end(magic), std::begin(kPanelMagic))) {
+    return std::nullopt;
+  }
+  return version;
 }

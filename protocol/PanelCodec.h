@@ -29,3 +29,7 @@ std::vector<std::uint8_t> EncodeRackFrames(const PanelRack& rack);
 // flag bytes other than 0/1, identifiers empty or with NUL.
 std::optional<PanelRequest> DecodeRequest(std::span<const std::uint8_t> payload);
 std::optional<PanelServerMessage> DecodeServerMessage(std::span<const std::uint8_t> payload);
+
+// The version a Hello payload names when it has the protocol's magic, whatever the version;
+// nullopt for anything else. For telling a panel of another version why it was turned away.
+std::optional<std::uint32_t> PanelHelloVersion(std::span<const std::uint8_t> payload);

@@ -11,8 +11,9 @@
 //   Char(c)              a char as its byte
 //   Magic(tag)           the four bytes of tag, which must be there
 //   Raw(record)          a trivially copyable record as its in-memory bytes
-//   Identifier(s)        u8 length, then the characters: 1..CORVALA_SIM_MAX_IDENTIFIER of them,
-//                        no NUL (a longer one is cut when written)
+//   Text(s, max)         u8 length, then the characters: 1..max of them (max < 256), no NUL
+//                        (a longer one is cut when written)
+//   Ints(values, max)    u32 count (at most max), then the values as i32
 //   Bits(values)         u32 count (at most kMaxChannelsPerKind), then the values as bits from
 //                        bit 0 of the first byte; padding bits clear
 //   List(items, max)     u32 count (at most max), then every item by its own field list
@@ -64,6 +65,7 @@ void PanelFields(V& v, M& state) {
   v.Bits(state.switches);
   v.List(state.digits, kMaxChannelsPerKind);
   v.Bits(state.datalines);
+  v.Ints(state.controls, kMaxChannelsPerKind);
 }
 
 template <class V, FieldsOf<UpdateEntry> M>
@@ -73,11 +75,37 @@ void PanelFields(V& v, M& entry) {
   PanelFields(v, entry.second);
 }
 
+// The switch count and detent steps a control's kind has; its switches against the board are
+// checked with the whole snapshot (PanelRackChecks.h).
+inline bool PanelControlShapeFits(const PanelControlInfo& c) {
+  switch (c.kind) {
+    case CORVALA_SIM_CONTROL_ENCODER:
+      return c.switches.size() == 2 && (c.transitionsPerDetent == 1 ||
+                                        c.transitionsPerDetent == 2 || c.transitionsPerDetent == 4);
+    case CORVALA_SIM_CONTROL_TOGGLE:
+      return c.switches.size() == 2 && c.transitionsPerDetent == 0;
+    case CORVALA_SIM_CONTROL_SELECTOR:
+      return !c.switches.empty() && c.transitionsPerDetent == 0;
+    default:
+      return false;
+  }
+}
+
+template <class V, FieldsOf<PanelControlInfo> M>
+void PanelFields(V& v, M& control) {
+  v.Text(control.name, CORVALA_SIM_MAX_CONTROL_NAME);
+  v.I32(control.kind);
+  v.Ints(control.switches, CORVALA_SIM_MAX_CONTROL_SWITCHES);
+  v.I32(control.transitionsPerDetent);
+  v.Require(PanelControlShapeFits(control));
+}
+
 template <class V, FieldsOf<PanelBoardInfo> M>
 void PanelFields(V& v, M& board) {
-  v.Identifier(board.identifier);
+  v.Text(board.identifier, CORVALA_SIM_MAX_IDENTIFIER);
   v.U32(board.handle);
   v.Raw(board.caps);
+  v.List(board.controls, kMaxChannelsPerKind);
 }
 
 // --- the messages ------------------------------------------------------------------------
@@ -105,6 +133,25 @@ void PanelFields(V& v, M& set) {
   v.U32(set.request);
   v.U32(set.board);
   v.I32(set.value);
+}
+
+template <class V, FieldsOf<PanelTurnEncoder> M>
+void PanelFields(V& v, M& turn) {
+  v.Type(PanelMessageType::TurnEncoder);
+  v.U32(turn.request);
+  v.U32(turn.board);
+  v.U32(turn.control);
+  v.I32(turn.detents);
+  v.U32(turn.detentsPerSecond);
+}
+
+template <class V, FieldsOf<PanelSetPosition> M>
+void PanelFields(V& v, M& set) {
+  v.Type(PanelMessageType::SetPosition);
+  v.U32(set.request);
+  v.U32(set.board);
+  v.U32(set.control);
+  v.I32(set.position);
 }
 
 template <class V, FieldsOf<PanelSetUnplugged> M>

@@ -13,8 +13,11 @@
 #include "CorvalaSimConstants.h"
 #include "UnitBoardcaps.h"
 
-inline constexpr std::uint32_t kPanelProtocolVersion = 2;
+inline constexpr std::uint32_t kPanelProtocolVersion = 3;
 inline constexpr char kPanelMagic[4] = {'C', 'V', 'P', 'N'};
+
+// The fastest an encoder is turned, in detents per second (CorvalaSim_TurnEncoder's bound).
+inline constexpr std::uint32_t kMaxDetentsPerSecond = 1000;
 
 // Largest payload the library accepts (requests are a few bytes).
 inline constexpr std::size_t kMaxRequestPayload = 64;
@@ -35,6 +38,8 @@ enum class PanelMessageType : std::uint8_t {
   PressSwitch = 16,
   SetAnalog = 17,
   SetUnplugged = 18,
+  TurnEncoder = 19,
+  SetPosition = 20,
 };
 
 // One digit as shown: its character ('\0' or ' ' blank) and its decimal point.
@@ -44,12 +49,37 @@ struct PanelDigit {
   bool operator==(const PanelDigit&) const = default;
 };
 
+// A control a rack groups some of a board's switches into (CorvalaSimControl without its
+// position, which the board's state holds).
+struct PanelControlInfo {
+  std::string name;       // 1..CORVALA_SIM_MAX_CONTROL_NAME characters, unique on its board
+  std::int32_t kind = 0;  // CORVALA_SIM_CONTROL_*
+  // Encoder {A, B}; toggle {first, second}; selector one per position, in order. Each a switch
+  // of the board, none in two controls.
+  std::vector<std::int32_t> switches;
+  std::int32_t transitionsPerDetent = 0;  // encoder 1, 2 or 4; otherwise 0
+  bool operator==(const PanelControlInfo&) const = default;
+};
+
 // What a board is; fixed while the library is open.
 struct PanelBoardInfo {
   std::string identifier;
   CorvalaHandle handle = 0;
   BOARDCAPS caps{};
+  std::vector<PanelControlInfo> controls;
 };
+
+// Positions a selector or toggle has (an encoder has no bound: 0).
+inline std::int32_t PanelControlPositions(const PanelControlInfo& control) {
+  switch (control.kind) {
+    case CORVALA_SIM_CONTROL_SELECTOR:
+      return static_cast<std::int32_t>(control.switches.size());
+    case CORVALA_SIM_CONTROL_TOGGLE:
+      return 3;
+    default:
+      return 0;
+  }
+}
 
 // What a board shows and how it is set. Each vector holds one entry per channel of its kind
 // (Channels() of the board's record).
@@ -60,6 +90,9 @@ struct PanelBoardState {
   std::vector<std::uint8_t> switches;
   std::vector<PanelDigit> digits;
   std::vector<std::uint8_t> datalines;  // 1 on
+  // One per control of the board, as CorvalaSimControl::position: encoder detents turned
+  // (clockwise positive), selector position from 0, toggle 0 first / 1 middle / 2 second.
+  std::vector<std::int32_t> controls;
   std::int32_t brightness = 0;
   std::int32_t analog = 0;
   std::uint32_t enabled = 0;  // CORVALA_SIM_ENABLED_* bits
@@ -107,7 +140,24 @@ struct PanelSetUnplugged {
   bool unplugged = false;
 };
 
+// An encoder turned by detents (negative: counter-clockwise) at detentsPerSecond.
+struct PanelTurnEncoder {
+  std::uint32_t request = 0;
+  std::uint32_t board = 0;
+  std::uint32_t control = 0;  // index into the board's controls
+  std::int32_t detents = 0;
+  std::uint32_t detentsPerSecond = 0;  // 1..kMaxDetentsPerSecond
+};
+// A selector or toggle moved to position.
+struct PanelSetPosition {
+  std::uint32_t request = 0;
+  std::uint32_t board = 0;
+  std::uint32_t control = 0;
+  std::int32_t position = 0;
+};
+
 // What the panel sends.
-using PanelRequest = std::variant<PanelHello, PanelPressSwitch, PanelSetAnalog, PanelSetUnplugged>;
+using PanelRequest = std::variant<PanelHello, PanelPressSwitch, PanelSetAnalog, PanelSetUnplugged,
+                                  PanelTurnEncoder, PanelSetPosition>;
 // What the library sends.
 using PanelServerMessage = std::variant<PanelRack, PanelUpdate, PanelReply>;

@@ -1,8 +1,10 @@
 #include "PanelRackChecks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <variant>
 
 namespace {
@@ -27,6 +29,47 @@ PanelBoardState PanelBlankState(const BOARDCAPS& caps) {
   return s;
 }
 
+PanelBoardState PanelBlankState(const PanelBoardInfo& board) {
+  PanelBoardState s = PanelBlankState(board.caps);
+  s.controls.assign(board.controls.size(), 0);
+  return s;
+}
+
+bool PanelStateFits(const PanelBoardInfo& board, const PanelBoardState& s) {
+  if (!PanelStateFits(board.caps, s) || s.controls.size() != board.controls.size()) return false;
+  for (std::size_t i = 0; i < s.controls.size(); ++i) {
+    const std::int32_t positions = PanelControlPositions(board.controls[i]);
+    if (positions > 0 && (s.controls[i] < 0 || s.controls[i] >= positions)) return false;
+  }
+  return true;
+}
+
+bool PanelControlsFit(const PanelBoardInfo& board) {
+  const ChannelRange switches = Channels(board.caps, ChannelKind::Switch);
+  std::set<std::int32_t> used;
+  std::set<std::string> names;
+  for (const PanelControlInfo& c : board.controls) {
+    if (!names.insert(c.name).second) return false;
+    for (const std::int32_t number : c.switches) {
+      if (!switches.Contains(number) || !used.insert(number).second) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::uint32_t> FindControl(const PanelBoardInfo& board, const std::string& control) {
+  for (std::size_t i = 0; i < board.controls.size(); ++i) {
+    if (board.controls[i].name == control) return static_cast<std::uint32_t>(i);
+  }
+  std::uint32_t index = 0;
+  const char* end = control.data() + control.size();
+  const auto [ptr, ec] = std::from_chars(control.data(), end, index);
+  if (control.empty() || ec != std::errc() || ptr != end || index >= board.controls.size()) {
+    return std::nullopt;
+  }
+  return index;
+}
+
 bool PanelStateFits(const BOARDCAPS& caps, const PanelBoardState& s) {
   return Fits(s.leds.size(), caps, ChannelKind::Led) &&
          Fits(s.switches.size(), caps, ChannelKind::Switch) &&
@@ -48,13 +91,28 @@ bool PanelRequestFitsRack(const PanelRequest& request, const std::vector<PanelBo
              (boards[m.board].caps.dwFeatures & CORVALA_FEATURE_ANALOG) != 0;
     }
     bool operator()(const PanelSetUnplugged& m) const { return m.board < boards.size(); }
+    bool operator()(const PanelTurnEncoder& m) const {
+      const PanelControlInfo* c = Control(m.board, m.control);
+      return c != nullptr && c->kind == CORVALA_SIM_CONTROL_ENCODER &&
+             m.detents >= -CORVALA_SIM_MAX_TURN_DETENTS &&
+             m.detents <= CORVALA_SIM_MAX_TURN_DETENTS && m.detentsPerSecond >= 1 &&
+             m.detentsPerSecond <= kMaxDetentsPerSecond;
+    }
+    bool operator()(const PanelSetPosition& m) const {
+      const PanelControlInfo* c = Control(m.board, m.control);
+      return c != nullptr && m.position >= 0 && m.position < PanelControlPositions(*c);
+    }
+    const PanelControlInfo* Control(std::uint32_t board, std::uint32_t control) const {
+      if (board >= boards.size() || control >= boards[board].controls.size()) return nullptr;
+      return &boards[board].controls[control];
+    }
   };
   return std::visit(Visitor{boards}, request);
 }
 
 bool ApplyPanelUpdate(PanelRack& rack, const PanelUpdate& update) {
   for (const auto& [index, state] : update.boards) {
-    if (index >= rack.boards.size() || !PanelStateFits(rack.boards[index].caps, state)) {
+    if (index >= rack.boards.size() || !PanelStateFits(rack.boards[index], state)) {
       return false;
     }
   }

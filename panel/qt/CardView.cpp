@@ -1,13 +1,17 @@
 #include "CardView.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "CardParts.h"
+#include "ControlParts.h"
 #include "LibraryText.h"
 #include "PanelCard.h"
 
@@ -93,7 +97,61 @@ CardView::CardView(std::uint32_t index, const PanelBoardInfo& info, QWidget* par
       emit analogChanged(index_, value);
     });
   }
-  ShowState(PanelBlankState(info.caps));
+  AddControls(layout);
+  ShowState(PanelBlankState(info));
+}
+
+void CardView::AddControls(QVBoxLayout* layout) {
+  if (info_.controls.empty()) return;
+  layout->addWidget(Title(QString::fromLatin1(kPanelControlsTitle), this));
+  auto* grid = new QGridLayout;
+  layout->addLayout(grid);
+  for (std::size_t i = 0; i < info_.controls.size(); ++i) {
+    const PanelControlInfo& control = info_.controls[i];
+    const int row = static_cast<int>(i);
+    const auto index = static_cast<std::uint32_t>(i);
+    ControlRow parts;
+    auto* name = new QLabel(QStringLiteral("<b>%1</b><br><small>%2</small>")
+                                .arg(ShownText(PanelControlName(control)).toHtmlEscaped(),
+                                     ShownText(PanelControlDetails(control)).toHtmlEscaped()),
+                            this);
+    grid->addWidget(name, row, 0);
+    parts.face = new ControlFace(control, this);
+    name->setBuddy(parts.face);
+    grid->addWidget(parts.face, row, 1);
+    parts.value = new QLabel(this);
+    parts.value->setMinimumWidth(120);
+    grid->addWidget(parts.value, row, 2);
+    connect(parts.face, &ControlFace::asked, this,
+            [this, index](const PanelControlAsk& ask) { emit controlAsked(index_, index, ask); });
+    if (control.kind == CORVALA_SIM_CONTROL_ENCODER) {
+      auto* spin = new QHBoxLayout;
+      parts.rate = new QSpinBox(this);
+      parts.rate->setRange(static_cast<int>(kPanelSpinMinRate),
+                           static_cast<int>(kPanelSpinMaxRate));
+      parts.rate->setValue(static_cast<int>(kPanelSpinDefaultRate));
+      parts.rate->setSuffix(QString::fromLatin1(kPanelSpinRateSuffix));
+      parts.rate->setAccessibleName(
+          ShownText(PanelControlName(control) + ": " + kPanelSpinRateName));
+      parts.spinLeft = new QPushButton(QString::fromLatin1(kPanelSpinLeft), this);
+      parts.spinRight = new QPushButton(QString::fromLatin1(kPanelSpinRight), this);
+      for (QPushButton* button : {parts.spinLeft, parts.spinRight}) {
+        button->setAccessibleName(
+            ShownText(PanelControlName(control) + ": " + button->text().toStdString()));
+        const bool clockwise = button == parts.spinRight;
+        QSpinBox* rate = parts.rate;
+        connect(button, &QPushButton::clicked, this, [this, index, rate, clockwise] {
+          emit controlAsked(index_, index,
+                            PanelSpinAsk(static_cast<std::uint32_t>(rate->value()), clockwise));
+        });
+        spin->addWidget(button);
+      }
+      spin->insertWidget(1, parts.rate);
+      grid->addLayout(spin, row, 3);
+    }
+    controls_.push_back(parts);
+  }
+  grid->setColumnStretch(4, 1);
 }
 
 void CardView::ShowState(const PanelBoardState& state) {
@@ -112,6 +170,10 @@ void CardView::ShowState(const PanelBoardState& state) {
   if (digits_ != nullptr) digits_->SetDigits(caps.n7SegmentFirst, state.digits, state.brightness);
   if (datalines_ != nullptr) datalines_->SetLamps(caps.nDatalineFirst, state.datalines);
   if (switches_ != nullptr) switches_->SetSwitches(caps.nSwitchFirst, state.switches);
+  for (std::size_t i = 0; i < controls_.size() && i < state.controls.size(); ++i) {
+    controls_[i].face->SetPosition(state.controls[i]);
+    controls_[i].value->setText(ShownText(PanelControlValue(info_.controls[i], state.controls[i])));
+  }
   if (analog_ != nullptr && !analog_->isSliderDown()) {
     const QSignalBlocker block(analog_);
     analog_->setValue(state.analog);

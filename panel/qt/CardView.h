@@ -5,8 +5,14 @@
 #include <QFrame>
 #include <cstdint>
 
+#include <vector>
+
+#include "PanelControls.h"
 #include "PanelProtocol.h"
 
+class ControlFace;
+class QPushButton;
+class QSpinBox;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -30,11 +36,23 @@ class CardView : public QFrame {
   QSlider* Analog() const { return analog_; }
   QCheckBox* Unplugged() const { return unplugged_; }
   QLabel* Status() const { return status_; }
+  // A control's face, the line saying where it stands and, for an encoder, its spin control
+  // (rate box, left and right buttons; null for other kinds), by index into the board's
+  // controls.
+  struct ControlRow {
+    ControlFace* face = nullptr;
+    QLabel* value = nullptr;
+    QSpinBox* rate = nullptr;
+    QPushButton* spinLeft = nullptr;
+    QPushButton* spinRight = nullptr;
+  };
+  const std::vector<ControlRow>& Controls() const { return controls_; }
 
  signals:
   void switchChanged(std::uint32_t board, std::int32_t number, std::int32_t direction);
   void analogChanged(std::uint32_t board, std::int32_t value);
   void unpluggedChanged(std::uint32_t board, bool unplugged);
+  void controlAsked(std::uint32_t board, std::uint32_t control, const PanelControlAsk& ask);
 
  private:
   std::uint32_t index_;
@@ -47,4 +65,7 @@ class CardView : public QFrame {
   SwitchPad* switches_ = nullptr;
   QSlider* analog_ = nullptr;
   QLabel* analogValue_ = nullptr;
+  std::vector<ControlRow> controls_;
+
+  void AddControls(class QVBoxLayout* layout);
 };

@@ -161,6 +161,11 @@ void PanelWindow::RebuildCards() {
     connect(card, &CardView::unpluggedChanged, this, [this](std::uint32_t board, bool unplugged) {
       Show(session_.SetUnplugged(board, unplugged));
     });
+    connect(card, &CardView::controlAsked, this,
+            [this](std::uint32_t board, std::uint32_t control, const PanelControlAsk& ask) {
+              Show(ask.turn ? session_.Turn(board, control, ask.detents, ask.detentsPerSecond)
+                            : session_.SetPosition(board, control, ask.position));
+            });
     cards_.push_back(card);
   }
 }

@@ -237,8 +237,8 @@ void PanelWindow::DestroyCards() {
   switchRules_.Reset(0);
   cardNames_.reset();
   for (CardView& card : cardViews_) {
-    if (card.unplugged != nullptr) DestroyWindow(card.unplugged);
-    if (card.analog != nullptr) DestroyWindow(card.analog);
+    card.controls.clear();  // the faces destroy their windows
+    for (HWND child : ChildrenOf(card)) DestroyWindow(child);
   }
   cardViews_.clear();
   cardLayouts_.clear();
@@ -246,7 +246,64 @@ void PanelWindow::DestroyCards() {
   scrollY_ = 0;
 }
 
-PanelWindow::CardView PanelWindow::MakeCardView(const PanelCardLayout& layout) {
+std::vector<HWND> PanelWindow::ChildrenOf(const CardView& card) {
+  std::vector<HWND> children;
+  for (HWND child : {card.unplugged, card.analog})
+    if (child != nullptr) children.push_back(child);
+  for (const ControlView& control : card.controls) {
+    children.push_back(control.face->Handle());
+    for (HWND child : {control.spinLeft, control.rate, control.spinRight})
+      if (child != nullptr) children.push_back(child);
+  }
+  return children;
+}
+
+void PanelWindow::MakeControlViews(CardView& card, const PanelCardLayout& layout,
+                                   std::size_t board) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const std::wstring who = ShownText(layout.identifier);
+  for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+    const PanelControlInfo& control = layout.controls[i];
+    const std::wstring name = who + L" " + ShownText(PanelControlName(control));
+    ControlView view;
+    view.face = std::make_unique<ControlFace>(
+        cards_, control,
+        [this, board, i](const PanelControlAsk& ask) { SendControl(board, i, ask); });
+    cardNames_->Name(view.face->Handle(), name);
+    if (control.kind == CORVALA_SIM_CONTROL_ENCODER) {
+      auto button = [&](const char* text) {
+        HWND made = CreateWindowExW(0, L"BUTTON", ShownText(text).c_str(),
+                                    WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | BS_PUSHBUTTON, 0, 0,
+                                    0, 0, cards_, nullptr, instance, nullptr);
+        cardNames_->Name(made, name + L": " + ShownText(text));
+        return made;
+      };
+      view.spinLeft = button(kPanelSpinLeft);
+      view.rate =
+          CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", std::to_wstring(kPanelSpinDefaultRate).c_str(),
+                          WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | ES_NUMBER | ES_RIGHT, 0, 0, 0,
+                          0, cards_, nullptr, instance, nullptr);
+      SendMessageW(view.rate, EM_SETLIMITTEXT, 4, 0);
+      cardNames_->Name(view.rate, name + L": " + ShownText(kPanelSpinRateName));
+      view.spinRight = button(kPanelSpinRight);
+    }
+    for (HWND child : {view.face->Handle(), view.spinLeft, view.rate, view.spinRight}) {
+      if (child == nullptr) continue;
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+      SetWindowSubclass(child, &PanelWindow::CardControlProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    }
+    card.controls.push_back(std::move(view));
+  }
+}
+
+void PanelWindow::SendControl(std::size_t board, std::size_t control, const PanelControlAsk& ask) {
+  const auto b = static_cast<std::uint32_t>(board);
+  const auto c = static_cast<std::uint32_t>(control);
+  Show(ask.turn ? session_.Turn(b, c, ask.detents, ask.detentsPerSecond)
+                : session_.SetPosition(b, c, ask.position));
+}
+
+PanelWindow::CardView PanelWindow::MakeCardView(const PanelCardLayout& layout, std::size_t board) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   CardView card;
   const std::wstring who = ShownText(layout.identifier);
@@ -268,6 +325,7 @@ PanelWindow::CardView PanelWindow::MakeCardView(const PanelCardLayout& layout) {
     SetWindowSubclass(card.analog, &PanelWindow::CardControlProc, 0,
                       reinterpret_cast<DWORD_PTR>(this));
   }
+  MakeControlViews(card, layout, board);
   return card;
 }
 
@@ -279,7 +337,7 @@ void PanelWindow::RebuildCards() {
   cardViews_.reserve(rack.boards.size());
   for (const PanelBoardInfo& info : rack.boards) {
     cardLayouts_.push_back(LayOutPanelCard(info));
-    cardViews_.push_back(MakeCardView(cardLayouts_.back()));
+    cardViews_.push_back(MakeCardView(cardLayouts_.back(), cardViews_.size()));
     const std::wstring entry = ShownText(PanelBoardListEntry(info));
     SendMessageW(boardList_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   }
@@ -311,6 +369,10 @@ void PanelWindow::ShowStates() {
         SendMessageW(card.analog, TBM_GETPOS, 0, 0) != state->analog) {
       SendMessageW(card.analog, TBM_SETPOS, TRUE, state->analog);
       card.analogSent = state->analog;
+    }
+    for (std::size_t c = 0; c < card.controls.size() && c < state->controls.size(); ++c) {
+      ControlFace& face = *card.controls[c].face;
+      if (face.Position() != state->controls[c]) face.SetPosition(state->controls[c]);
     }
     InvalidateCard(i);
   }
@@ -363,8 +425,9 @@ void PanelWindow::PlaceCardControls() {
     const PanelCardStack::Card& place = stack_.CardAt(b);
     const RECT frame = InView(place.frame);
     const bool inView = frame.top < client.bottom && frame.bottom > 0;
-    const bool keep =
-        inView || focus == card.unplugged || (focus != nullptr && focus == card.analog);
+    const std::vector<HWND> children = ChildrenOf(card);
+    const bool keep = inView || (focus != nullptr && std::find(children.begin(), children.end(),
+                                                               focus) != children.end());
     if (!keep && !card.controlsShown) continue;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (keep ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     card.controlsShown = keep;
@@ -374,6 +437,16 @@ void PanelWindow::PlaceCardControls() {
     };
     move(card.unplugged, place.toggle);
     if (card.analog != nullptr) move(card.analog, place.slider);
+    for (std::size_t c = 0; c < card.controls.size() && c < place.controls.size(); ++c) {
+      const ControlView& control = card.controls[c];
+      const PanelCardStack::Card::ControlRow& row = place.controls[c];
+      move(control.face->Handle(), row.face);
+      if (control.spinLeft != nullptr) {
+        move(control.spinLeft, row.spinLeft);
+        move(control.rate, row.rate);
+        move(control.spinRight, row.spinRight);
+      }
+    }
   }
   if (moves != nullptr) EndDeferWindowPos(moves);
 }
@@ -453,6 +526,22 @@ HWND PanelWindow::UnpluggedOf(std::size_t board) const {
   return board < cardViews_.size() ? cardViews_[board].unplugged : nullptr;
 }
 
+HWND PanelWindow::ControlFaceOf(std::size_t board, std::size_t control) const {
+  if (board >= cardViews_.size() || control >= cardViews_[board].controls.size()) return nullptr;
+  return cardViews_[board].controls[control].face->Handle();
+}
+
+HWND PanelWindow::SpinRateOf(std::size_t board, std::size_t control) const {
+  if (board >= cardViews_.size() || control >= cardViews_[board].controls.size()) return nullptr;
+  return cardViews_[board].controls[control].rate;
+}
+
+HWND PanelWindow::SpinButtonOf(std::size_t board, std::size_t control, bool clockwise) const {
+  if (board >= cardViews_.size() || control >= cardViews_[board].controls.size()) return nullptr;
+  const ControlView& view = cardViews_[board].controls[control];
+  return clockwise ? view.spinRight : view.spinLeft;
+}
+
 HWND PanelWindow::AnalogOf(std::size_t board) const {
   return board < cardViews_.size() ? cardViews_[board].analog : nullptr;
 }
@@ -487,6 +576,35 @@ void PanelWindow::PaintCard(HDC dc, std::size_t board, const PanelBoardState& st
   for (const PanelCardStack::Section& section : card.sections)
     PaintSection(dc, board, section, state, dirty);
   if (card.analog) PaintAnalog(dc, board);
+  PaintControls(dc, board, state);
+}
+
+// The controls' title, each control's name and details beside its face, and where it stands.
+void PanelWindow::PaintControls(HDC dc, std::size_t board, const PanelBoardState& state) {
+  const PanelCardStack::Card& card = stack_.CardAt(board);
+  if (card.controls.empty()) return;
+  const std::vector<PanelControlInfo>& controls = cardLayouts_[board].controls;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  {
+    const SelectedObject bold(dc, boldFont_.Get());
+    DrawLine(dc, ShownText(kPanelControlsTitle), InView(card.controlsTitle), DT_VCENTER);
+  }
+  for (std::size_t c = 0; c < card.controls.size() && c < controls.size(); ++c) {
+    const PanelCardStack::Card::ControlRow& row = card.controls[c];
+    RECT name = InView(row.name);
+    RECT details = name;
+    name.bottom = details.top = (name.top + name.bottom) / 2;
+    {
+      const SelectedObject bold(dc, boldFont_.Get());
+      DrawLine(dc, ShownText(PanelControlName(controls[c])), name, DT_BOTTOM | DT_END_ELLIPSIS);
+    }
+    const SelectedObject small(dc, smallFont_.Get());
+    DrawLine(dc, ShownText(PanelControlDetails(controls[c])), details, DT_TOP | DT_END_ELLIPSIS);
+    const SelectedObject plain(dc, font_.Get());
+    const std::int32_t position = c < state.controls.size() ? state.controls[c] : 0;
+    DrawLine(dc, ShownText(PanelControlValue(controls[c], position)), InView(row.value),
+             DT_VCENTER);
+  }
 }
 
 // The identifier, the details, and the board's condition in its colour.
@@ -719,8 +837,7 @@ void PanelWindow::TabWithinCards(HWND from, bool back) {
     const CardView& card = cardViews_[b];
     if (stack_.SectionOf(b, PanelCardKind::Switches) != nullptr)
       add(b, nullptr, from == cards_ && static_cast<int>(b) == FocusedSwitch().first);
-    for (HWND control : {card.unplugged, card.analog})
-      if (control != nullptr) add(b, control, control == from);
+    for (HWND control : ChildrenOf(card)) add(b, control, control == from);
   }
   const bool leave =
       stops.empty() || (found && (back ? at == 0 : at + 1 == stops.size())) || (!found && back);
@@ -782,6 +899,17 @@ LRESULT CALLBACK PanelWindow::CardControlProc(HWND hwnd, UINT message, WPARAM wP
 void PanelWindow::OnCardCommand(HWND control, int code) {
   if (code != BN_CLICKED || showingStates_) return;
   for (std::size_t b = 0; b < cardViews_.size(); ++b) {
+    for (std::size_t c = 0; c < cardViews_[b].controls.size(); ++c) {
+      const ControlView& view = cardViews_[b].controls[c];
+      if (control == nullptr || (control != view.spinLeft && control != view.spinRight)) continue;
+      wchar_t text[16] = {};
+      GetWindowTextW(view.rate, text, static_cast<int>(std::size(text)));
+      std::string digits;
+      for (const wchar_t* at = text; *at != L'\0'; ++at)
+        digits += *at < 128 ? static_cast<char>(*at) : '?';
+      SendControl(b, c, PanelSpinAsk(PanelSpinRateOf(digits), control == view.spinRight));
+      return;
+    }
     if (cardViews_[b].unplugged != control) continue;
     const bool on = SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
     Show(session_.SetUnplugged(static_cast<std::uint32_t>(b), on));
@@ -879,7 +1007,8 @@ void PanelWindow::Rescale(UINT dpi) {
   for (HWND control : {status_, boardList_, cards_})
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
   for (const CardView& card : cardViews_)
-    SendMessageW(card.unplugged, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    for (HWND child : ChildrenOf(card))
+      SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
 }
 
 LRESULT PanelWindow::HandleWindow(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -946,9 +1075,19 @@ LRESULT PanelWindow::HandleCards(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
       ScrollBy(LOWORD(wParam));
       return 0;
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: {
+      // Over a control's face the wheel turns it, wherever the focus is (as Windows 10 sends
+      // the wheel to the window under the mouse).
+      const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      HWND under = WindowFromPoint(at);
+      for (const CardView& card : cardViews_) {
+        for (const ControlView& control : card.controls) {
+          if (control.face->Handle() == under) return SendMessageW(under, message, wParam, lParam);
+        }
+      }
       Scroll(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) * 3 * Scale(kLineStep) / WHEEL_DELTA);
       return 0;
+    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB;
     case WM_SETFOCUS:

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlFace.h"
 #include "DialogKeys.h"
 #include "PanelCard.h"
 #include "PanelGeometry.h"
@@ -57,6 +58,11 @@ class PanelWindow final : private PanelView {
   std::size_t CardCount() const { return cardViews_.size(); }
   HWND UnpluggedOf(std::size_t board) const;
   HWND AnalogOf(std::size_t board) const;  // null when the board has no analog input
+  // A control of a board's card (index into its controls): its face, and for an encoder its
+  // spin control's rate box and buttons (null for other kinds).
+  HWND ControlFaceOf(std::size_t board, std::size_t control) const;
+  HWND SpinRateOf(std::size_t board, std::size_t control) const;
+  HWND SpinButtonOf(std::size_t board, std::size_t control, bool clockwise) const;
   UINT Dpi() const { return dpi_; }
 
   // Where a channel of a board's card is drawn now, in the card area's client coordinates
@@ -78,11 +84,16 @@ class PanelWindow final : private PanelView {
 
  private:
   // One board's card: what it shows and its two standard controls.
+  struct ControlView {
+    std::unique_ptr<ControlFace> face;
+    HWND spinLeft = nullptr, rate = nullptr, spinRight = nullptr;
+  };
   struct CardView {
     HWND unplugged = nullptr;
     HWND analog = nullptr;
     std::int32_t analogSent = -1;
     bool controlsShown = false;
+    std::vector<ControlView> controls;
   };
 
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,7 +122,13 @@ class PanelWindow final : private PanelView {
   void ShowStates() override;
   void Detached() override;
   void RebuildCards() override;
-  CardView MakeCardView(const PanelCardLayout& layout);
+  CardView MakeCardView(const PanelCardLayout& layout, std::size_t board);
+  void MakeControlViews(CardView& card, const PanelCardLayout& layout, std::size_t board);
+  void PaintControls(HDC dc, std::size_t board, const PanelBoardState& state);
+  // What a control's face or spin button asks goes to the console.
+  void SendControl(std::size_t board, std::size_t control, const PanelControlAsk& ask);
+  // The card's child windows (toggle, slider, controls' faces and spin parts), in Tab order.
+  static std::vector<HWND> ChildrenOf(const CardView& card);
   void DestroyCards();
   void Paint(HDC dc, const RECT& dirty);
   void PaintCard(HDC dc, std::size_t board, const PanelBoardState& state, const RECT& dirty);

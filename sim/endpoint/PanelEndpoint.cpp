@@ -64,12 +64,22 @@ PanelBoardState Convert(const BoardSnapshot& b) {
     s.digits[d].decimalPoint = d < b.decimalPoints.size() && b.decimalPoints[d] != 0;
   }
   s.datalines = b.datalinesOn;
+  s.controls = b.controls;
   s.brightness = b.brightness;
   s.analog = b.analogValue;
   s.enabled = b.enabled;
   s.bound = b.bound;
   s.unplugged = b.unplugged;
   return s;
+}
+
+PanelControlInfo Convert(const ControlConfig& c) {
+  PanelControlInfo info;
+  info.name = c.name;
+  info.kind = c.kind;
+  info.switches = c.switches;
+  info.transitionsPerDetent = c.kind == CORVALA_SIM_CONTROL_ENCODER ? c.transitionsPerDetent : 0;
+  return info;
 }
 
 class Endpoint final : public SimListener {
@@ -191,7 +201,12 @@ std::vector<std::uint32_t> Endpoint::Refresh(bool analogDue, bool& newRack) {
       newRack = false;
       return {};
     }
-    rack_.boards[i] = {scratch_.config.identifier, scratch_.config.handle, scratch_.config.caps};
+    PanelBoardInfo& info = rack_.boards[i];
+    info.identifier = scratch_.config.identifier;
+    info.handle = scratch_.config.handle;
+    info.caps = scratch_.config.caps;
+    info.controls.clear();
+    for (const ControlConfig& c : scratch_.config.controls) info.controls.push_back(Convert(c));
     PanelBoardState state = Convert(scratch_);
     if (newRack || !(state == rack_.states[i])) {
       rack_.states[i] = std::move(state);
@@ -344,6 +359,15 @@ bool Endpoint::Handle(Panel& panel, const PanelRequest& request) {
   } else if (const auto* plug = std::get_if<PanelSetUnplugged>(&request)) {
     reply.request = plug->request;
     reply.code = CorvalaSim_SetUnplugged(plug->board, plug->unplugged ? 1 : 0);
+  } else if (const auto* turn = std::get_if<PanelTurnEncoder>(&request)) {
+    reply.request = turn->request;
+    reply.code =
+        CorvalaSim_TurnEncoder(turn->board, turn->control, turn->detents, turn->detentsPerSecond);
+    if (reply.code == API_RESULT_OK) ++eventsQueued_;
+  } else if (const auto* set = std::get_if<PanelSetPosition>(&request)) {
+    reply.request = set->request;
+    reply.code = CorvalaSim_SetPosition(set->board, set->control, set->position);
+    if (reply.code == API_RESULT_OK) ++eventsQueued_;
   } else {
     return false;
   }
@@ -362,6 +386,13 @@ bool Endpoint::Serve(Panel& panel) {
       const auto payload = panel.reader.Next();
       if (!payload) return false;  // the framing broke
       const auto request = DecodeRequest(*payload);
+      if (!request && !panel.greeted) {
+        if (const auto version = PanelHelloVersion(*payload);
+            version && *version != kPanelProtocolVersion) {
+          Warn("turned away a panel of protocol version " + std::to_string(*version) +
+               " (this library speaks version " + std::to_string(kPanelProtocolVersion) + ")");
+        }
+      }
       if (!request || !Handle(panel, *request)) return false;
       ++served;
       continue;

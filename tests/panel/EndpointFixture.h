@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "CorvalaAPI.h"
 #include "CorvalaSim.h"
@@ -50,6 +53,28 @@ inline bool ClosedByPeer(PanelConnection& connection,
 inline std::string ProgramDirectory() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
 }
+
+// Switch events delivered to a console's callback, in order: (switch, direction).
+class RecordedEvents {
+ public:
+  using Event = std::pair<std::int32_t, std::int32_t>;
+
+  static bool CORVALA_CALL Record(CorvalaHandle, int32_t number, int32_t direction) {
+    std::lock_guard lock(mutex_);
+    events_.emplace_back(number, direction);
+    return true;
+  }
+  // What was delivered since last taken, once every queued event has been.
+  static std::vector<Event> Take() {
+    CorvalaSim_WaitIdle();
+    std::lock_guard lock(mutex_);
+    return std::exchange(events_, {});
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::vector<Event> events_;
+};
 
 class EndpointTest : public ::testing::Test {
  protected:
@@ -91,6 +116,20 @@ class EndpointTest : public ::testing::Test {
       Corvala_Analog_Enable_std(handle, 1);
       Corvala_Brightness_Enable_std(handle, 1);
     }
+  }
+
+  // Opens the library on the rack with controls (tests/panel/data/controls-rack.json), its first
+  // board bound with its events recorded (RecordedEvents), what came on enabling taken.
+  void OpenControlsRack() {
+    UseRackFile(CORVALA_PANEL_TEST_DATA "/controls-rack.json");
+    ASSERT_EQ(Corvala_OpenControllers_std(), API_RESULT_OK);
+    CorvalaSimBoard board{};
+    ASSERT_EQ(CorvalaSim_GetBoard(0, &board), 0);
+    CorvalaHandle handle = 0;
+    ASSERT_EQ(Corvala_Bind_std(board.identifier, &handle), API_RESULT_OK);
+    ASSERT_EQ(Corvala_Switch_Enable_Callback_std(handle, 1, &RecordedEvents::Record),
+              API_RESULT_OK);
+    RecordedEvents::Take();
   }
 
   static bool CORVALA_CALL Count(CorvalaHandle handle, int32_t number, int32_t direction) {

@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"BoardPastRack", true, Press(4, 3, 1)},
         Hostile{"AnalogPastRange", true, EncodeRequest(PanelSetAnalog{1, 0, 1024})},
         Hostile{"AnalogOnBoardWithout", true, EncodeRequest(PanelSetAnalog{1, 1, 10})},
-        Hostile{"UnplugFlagTwo", true, Frame({18, 1, 0, 0, 0, 0, 0, 0, 0, 2})}),
+        Hostile{"UnplugFlagTwo", true, Frame({18, 1, 0, 0, 0, 0, 0, 0, 0, 2})},
+        // The default rack's boards have no controls.
+        Hostile{"TurnOfNoControl", true, EncodeRequest(PanelTurnEncoder{1, 0, 0, 1, 10})},
+        Hostile{"PositionOfNoControl", true, EncodeRequest(PanelSetPosition{1, 0, 0, 1})}),
     RowName());
 
 // --- the library closed and opened again --------------------------------------------------

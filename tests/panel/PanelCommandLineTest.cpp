@@ -205,6 +205,127 @@ INSTANTIATE_TEST_SUITE_P(
                 "corvala-panel: cannot attach: /nonexistent/x.sock: No such file or directory\n"}),
     RowName());
 
+// --- the controls -------------------------------------------------------------------------
+
+using Event = RecordedEvents::Event;
+constexpr std::int32_t kPressed = CORVALA_SWITCH_PRESSED;
+constexpr std::int32_t kReleased = CORVALA_SWITCH_RELEASED;
+
+std::int32_t PositionOf(std::size_t control) {
+  CorvalaSimControl c{};
+  EXPECT_EQ(CorvalaSim_GetControl(0, control, &c), 0);
+  return c.position;
+}
+
+TEST_F(PanelCommandLine, ListsEachBoardsControlsWhereTheyStand) {
+  OpenControlsRack();
+  ASSERT_EQ(CorvalaSim_SetPosition(0, 2, 4), 0);
+  const Outcome listed = Run({"--list"});
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("  control 0 encoder HDG switches 1, 2; 4 transitions per "
+                               "detent; at 0 detents\n"
+                               "  control 1 encoder ALT switches 3, 4; 2 transitions per "
+                               "detent; at 0 detents\n"
+                               "  control 2 selector MODE switches 5, 6, 7, 8, 9; at position 4 "
+                               "(switch 9)\n"
+                               "  control 3 toggle GEAR switches 10, 11; at middle\n"),
+            std::string::npos)
+      << listed.output;
+}
+
+TEST_F(PanelCommandLine, TurnAndSelectReachTheConsolesCallbackInOrder) {
+  OpenControlsRack();
+  // By name, counter-clockwise, at a rate given.
+  EXPECT_EQ(Run({"--turn", "00A1B2", "HDG", "-2", "--rate", "1000"}).status, 0);
+  EXPECT_EQ(RecordedEvents::Take(), (std::vector<Event>{{2, kPressed},
+                                                        {1, kPressed},
+                                                        {2, kReleased},
+                                                        {1, kReleased},
+                                                        {2, kPressed},
+                                                        {1, kPressed},
+                                                        {2, kReleased},
+                                                        {1, kReleased}}));
+  EXPECT_EQ(PositionOf(0), -2);
+  // By index, at the default rate.
+  EXPECT_EQ(Run({"--turn", "0", "1", "1"}).status, 0);
+  EXPECT_EQ(RecordedEvents::Take().size(), 2u);
+  EXPECT_EQ(PositionOf(1), 1);
+  EXPECT_EQ(Run({"--select", "00A1B2", "MODE", "2"}).status, 0);
+  EXPECT_EQ(RecordedEvents::Take(), (std::vector<Event>{{5, kReleased}, {7, kPressed}}));
+  EXPECT_EQ(Run({"--select", "00A1B2", "3", "0"}).status, 0);
+  EXPECT_EQ(RecordedEvents::Take(), (std::vector<Event>{{10, kPressed}}));
+  EXPECT_EQ(PositionOf(3), 0);
+}
+
+class PanelControlRefusals : public PanelCommandLine,
+                             public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(PanelControlRefusals, SayWhyAndMoveNothing) {
+  OpenControlsRack();
+  const Outcome outcome = Run(GetParam().args);
+  EXPECT_EQ(outcome.status, GetParam().status);
+  EXPECT_EQ(outcome.output.substr(0, outcome.output.find('\n') + 1), GetParam().output);
+  EXPECT_EQ(RecordedEvents::Take(), std::vector<Event>{});
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(PositionOf(i), i == 3 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelControlRefusals,
+    ::testing::Values(
+        Refusal{"UnknownControl",
+                {"--turn", "00A1B2", "VS", "1"},
+                1,
+                "corvala-panel: board 00A1B2 has no control 'VS' (its controls: 0 HDG "
+                "(encoder), 1 ALT (encoder), 2 MODE (selector), 3 GEAR (toggle))\n"},
+        Refusal{"ControlIndexPastLast",
+                {"--select", "00A1B2", "4", "1"},
+                1,
+                "corvala-panel: board 00A1B2 has no control '4' (its controls: 0 HDG "
+                "(encoder), 1 ALT (encoder), 2 MODE (selector), 3 GEAR (toggle))\n"},
+        Refusal{"BoardWithoutControls",
+                {"--turn", "00C3D4", "0", "1"},
+                1,
+                "corvala-panel: board 00C3D4 has no control '0' (it has no controls)\n"},
+        Refusal{"TurnASelector",
+                {"--turn", "00A1B2", "MODE", "1"},
+                1,
+                "corvala-panel: control MODE of board 00A1B2 is a selector, not an encoder: "
+                "move it with --select\n"},
+        Refusal{"SelectAnEncoder",
+                {"--select", "00A1B2", "HDG", "1"},
+                1,
+                "corvala-panel: control HDG of board 00A1B2 is an encoder, which has no "
+                "positions: turn it with --turn\n"},
+        Refusal{"SelectorPositionPastLast",
+                {"--select", "00A1B2", "MODE", "5"},
+                1,
+                "corvala-panel: position 5 is outside the selector MODE's 0..4\n"},
+        Refusal{"TogglePositionNegative",
+                {"--select", "00A1B2", "GEAR", "-1"},
+                1,
+                "corvala-panel: position -1 is outside the toggle GEAR's 0..2\n"},
+        Refusal{"TurnPastMostDetents",
+                {"--turn", "00A1B2", "HDG", "100001"},
+                2,
+                "corvala-panel: --turn: 100001 detents is more than 100000 either way\n"},
+        Refusal{"RateZero",
+                {"--turn", "00A1B2", "HDG", "1", "--rate", "0"},
+                2,
+                "corvala-panel: --rate: '0' is not a rate of 1..1000 detents per second\n"},
+        Refusal{"RateWithoutTurn",
+                {"--select", "00A1B2", "MODE", "1", "--rate", "5"},
+                2,
+                "corvala-panel: --rate goes with --turn\n"},
+        Refusal{"DetentsNotANumber",
+                {"--turn", "00A1B2", "HDG", "two"},
+                2,
+                "corvala-panel: --turn: 'two' is not a number\n"},
+        Refusal{"SelectMissingPosition",
+                {"--select", "00A1B2", "MODE"},
+                2,
+                "corvala-panel: --select needs 3 arguments\n"}),
+    RowName());
+
 TEST_F(PanelCommandLine, WithoutAConsoleSaysSo) {
   const Outcome outcome = Run({"--list"});
   EXPECT_EQ(outcome.status, 1);

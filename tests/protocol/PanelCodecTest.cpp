@@ -75,6 +75,8 @@ TEST(PanelProtocol, RackFramesRoundTripEveryField) {
   EXPECT_EQ(decoded->boards[0].identifier, "00A1B2");
   EXPECT_EQ(decoded->boards[1].handle, 7u);
   EXPECT_EQ(std::memcmp(&decoded->boards[0].caps, &rack.boards[0].caps, sizeof(BOARDCAPS)), 0);
+  EXPECT_EQ(decoded->boards[0].controls, rack.boards[0].controls);
+  EXPECT_TRUE(decoded->boards[1].controls.empty());
   EXPECT_EQ(decoded->states, rack.states);
 }
 
@@ -83,7 +85,8 @@ TEST(PanelProtocol, ASnapshotAloneIsNotYetARack) {
   EXPECT_FALSE(ReadRack({payloads[0]}).has_value());
   const auto snapshot = ServerMessageAs<PanelRack>(EncodeSnapshot(SampleRack()));
   ASSERT_EQ(snapshot.states.size(), 2u);
-  EXPECT_EQ(snapshot.states[0], PanelBlankState(snapshot.boards[0].caps));
+  EXPECT_EQ(snapshot.states[0], PanelBlankState(snapshot.boards[0]));
+  EXPECT_EQ(snapshot.states[0].controls, (std::vector<std::int32_t>{0, 0, 0}));
 }
 
 // Boards of 65536 channels of every kind: each state alone is large, so no frame may hold two.
@@ -98,7 +101,7 @@ TEST(PanelProtocol, UpdatesOfBigBoardsTakeAFrameEachAndStayBelowTheLimit) {
     // Built up in steps: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
     std::string name = "B";
     name += std::to_string(i);
-    rack.boards.push_back({name, 1, full});
+    rack.boards.push_back({name, 1, full, {}});
     rack.states.push_back(PanelBlankState(full));
   }
   rack.states[2].digits[65535] = {'8', true};
@@ -145,6 +148,8 @@ TEST(PanelProtocol, RequestsRoundTrip) {
       PanelPressSwitch{2, 1, -5, CORVALA_SWITCH_RELEASED},
       PanelSetAnalog{3, 0, -2147483647 - 1},
       PanelSetUnplugged{4, 1, true},
+      PanelTurnEncoder{5, 0, 0, -CORVALA_SIM_MAX_TURN_DETENTS, kMaxDetentsPerSecond},
+      PanelSetPosition{6, 0, 2, 2},
   };
   for (const PanelRequest& request : requests) {
     const auto frame = EncodeRequest(request);
@@ -184,6 +189,7 @@ PanelUpdate SmallUpdate() {
   s.leds = {1, 0, 1};
   s.digits = {{'8', true}, {' ', false}};
   s.datalines = {1, 0, 0, 0, 0, 0, 0, 0, 1};
+  s.controls = {-2, 1};
   PanelUpdate update;
   update.stateVersion = 0x0102030405060708ull;
   update.boards.emplace_back(5, s);
@@ -194,7 +200,19 @@ PanelRack OneBoardRack() {
   PanelRack rack;
   rack.processId = 0x11223344;
   rack.stateVersion = 2;
-  rack.boards.push_back({"AB", 7, BOARDCAPS{}});
+  rack.boards.push_back({"AB", 7, BOARDCAPS{}, {}});
+  return rack;
+}
+
+std::string CapsHex(const BOARDCAPS& caps) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&caps);
+  return Hex(std::vector<std::uint8_t>(bytes, bytes + sizeof caps));
+}
+
+PanelRack ControlRack() {
+  PanelRack rack = OneBoardRack();
+  rack.boards[0].caps = CapsBuilder().With(ChannelKind::Switch, 4, 1);
+  rack.boards[0].controls = {{"K", CORVALA_SIM_CONTROL_ENCODER, {1, 2}, 2}};
   return rack;
 }
 
@@ -212,22 +230,31 @@ TEST_P(WireLayout, IsByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     PanelProtocol, WireLayout,
     testing::Values(
-        WireBytes{"Hello", EncodeRequest(PanelHello{}), "01 4356504e 02000000"},
+        WireBytes{"Hello", EncodeRequest(PanelHello{}), "01 4356504e 03000000"},
         WireBytes{"PressSwitch", EncodeRequest(PanelPressSwitch{1, 2, -3, CORVALA_SWITCH_PRESSED}),
                   "10 01000000 02000000 fdffffff 01000000"},
         WireBytes{"SetAnalog", EncodeRequest(PanelSetAnalog{0x01020304, 9, 1023}),
                   "11 04030201 09000000 ff030000"},
         WireBytes{"SetUnplugged", EncodeRequest(PanelSetUnplugged{3, 0, true}),
                   "12 03000000 00000000 01"},
+        WireBytes{"TurnEncoder", EncodeRequest(PanelTurnEncoder{1, 2, 3, -2, 1000}),
+                  "13 01000000 02000000 03000000 feffffff e8030000"},
+        WireBytes{"SetPosition", EncodeRequest(PanelSetPosition{1, 2, 3, 4}),
+                  "14 01000000 02000000 03000000 04000000"},
         WireBytes{"Reply", EncodeReply({77, CORVALA_SIM_ERR_UNPLUGGED}), "04 4d000000 09000000"},
-        // flags, enabled, brightness, analog, LEDs, switches, digits, data lines
+        // flags, enabled, brightness, analog, LEDs, switches, digits, data lines, controls
         WireBytes{"Update", EncodeUpdate(SmallUpdate()),
                   "03 0807060504030201 01000000 05000000"
                   " 01 03000000 ffffffff ff030000 03000000 05 00000000 02000000 3801 2000"
-                  " 09000000 0101"},
+                  " 09000000 0101 02000000 feffffff 01000000"},
         WireBytes{"Snapshot", EncodeSnapshot(OneBoardRack()),
                   "02 44332211 0200000000000000 01000000 02 4142 07000000 " +
-                      std::string(2 * sizeof(BOARDCAPS), '0')}),
+                      std::string(2 * sizeof(BOARDCAPS), '0') + "00000000"},
+        // a control: name, kind, switches, transitions per detent
+        WireBytes{"SnapshotWithControl", EncodeSnapshot(ControlRack()),
+                  "02 44332211 0200000000000000 01000000 02 4142 07000000 " +
+                      CapsHex(ControlRack().boards[0].caps) +
+                      "01000000 01 4b 01000000 02000000 01000000 02000000 02000000"}),
     RowName());
 
 // --- hostile requests (what the library receives) -------------------------------------
@@ -250,50 +277,61 @@ TEST_P(HostileRequests, AreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     PanelProtocol, HostileRequests,
-    testing::Values(HostileRequest{"Empty", [] { return std::vector<std::uint8_t>{}; }},
-                    HostileRequest{"UnknownType",
-                                   [] {
-                                     return std::vector<std::uint8_t>{0x7F, 0, 0, 0, 0};
-                                   }},
-                    HostileRequest{"ServerTypeFromPanel",
-                                   [] {
-                                     return Payload(EncodeReply({1, 0}));
-                                   }},
-                    HostileRequest{"HelloBadMagic",
-                                   [] {
-                                     auto p = Payload(EncodeRequest(PanelHello{}));
-                                     p[1] = 'X';
-                                     return p;
-                                   }},
-                    HostileRequest{"HelloOtherVersion",
-                                   [] {
-                                     return Payload(
-                                         EncodeRequest(PanelHello{kPanelProtocolVersion + 1}));
-                                   }},
-                    HostileRequest{"PressTruncated",
-                                   [] {
-                                     auto p = PressPayload();
-                                     p.pop_back();
-                                     return p;
-                                   }},
-                    HostileRequest{"PressTrailingByte",
-                                   [] {
-                                     auto p = PressPayload();
-                                     p.push_back(0);
-                                     return p;
-                                   }},
-                    HostileRequest{"UnplugFlagNotBoolean",
-                                   [] {
-                                     auto p = Payload(EncodeRequest(PanelSetUnplugged{1, 0, true}));
-                                     p.back() = 2;
-                                     return p;
-                                   }},
-                    HostileRequest{"Oversized",
-                                   [] {
-                                     auto p = PressPayload();
-                                     p.resize(kMaxRequestPayload + 1);
-                                     return p;
-                                   }}),
+    testing::Values(
+        HostileRequest{"Empty", [] { return std::vector<std::uint8_t>{}; }},
+        HostileRequest{"UnknownType",
+                       [] {
+                         return std::vector<std::uint8_t>{0x7F, 0, 0, 0, 0};
+                       }},
+        HostileRequest{"ServerTypeFromPanel",
+                       [] {
+                         return Payload(EncodeReply({1, 0}));
+                       }},
+        HostileRequest{"HelloBadMagic",
+                       [] {
+                         auto p = Payload(EncodeRequest(PanelHello{}));
+                         p[1] = 'X';
+                         return p;
+                       }},
+        HostileRequest{
+            "HelloOtherVersion",
+            [] { return Payload(EncodeRequest(PanelHello{kPanelProtocolVersion + 1})); }},
+        HostileRequest{"PressTruncated",
+                       [] {
+                         auto p = PressPayload();
+                         p.pop_back();
+                         return p;
+                       }},
+        HostileRequest{"PressTrailingByte",
+                       [] {
+                         auto p = PressPayload();
+                         p.push_back(0);
+                         return p;
+                       }},
+        HostileRequest{"UnplugFlagNotBoolean",
+                       [] {
+                         auto p = Payload(EncodeRequest(PanelSetUnplugged{1, 0, true}));
+                         p.back() = 2;
+                         return p;
+                       }},
+        HostileRequest{"TurnTruncated",
+                       [] {
+                         auto p = Payload(EncodeRequest(PanelTurnEncoder{1, 0, 0, 1, 1}));
+                         p.pop_back();
+                         return p;
+                       }},
+        HostileRequest{"SetPositionTrailingByte",
+                       [] {
+                         auto p = Payload(EncodeRequest(PanelSetPosition{1, 0, 1, 1}));
+                         p.push_back(0);
+                         return p;
+                       }},
+        HostileRequest{"Oversized",
+                       [] {
+                         auto p = PressPayload();
+                         p.resize(kMaxRequestPayload + 1);
+                         return p;
+                       }}),
     RowName());
 
 // --- hostile server messages (what the panel receives) ----------------------------------
@@ -321,10 +359,22 @@ TEST_P(HostileSnapshots, AreRefused) {
 constexpr std::size_t kCountAt = 1 + 4 + 8;
 constexpr std::size_t kIdLengthAt = kCountAt + 4;
 constexpr std::size_t kCapsAt = kIdLengthAt + 1 + 6 + 4;
+// Board 0's controls (SampleControls): count, then HDG, MOD, GEA, each name (1 + 3), kind,
+// switch count, switches, transitions per detent.
+constexpr std::size_t kControlsAt = kCapsAt + sizeof(BOARDCAPS);
+constexpr std::size_t kEncoderAt = kControlsAt + 4;
+constexpr std::size_t kEncoderKindAt = kEncoderAt + 4;
+constexpr std::size_t kEncoderSwitchAt = kEncoderKindAt + 4 + 4;
+constexpr std::size_t kEncoderStepsAt = kEncoderSwitchAt + 2 * 4;
+constexpr std::size_t kSelectorAt = kEncoderStepsAt + 4;
+constexpr std::size_t kSelectorSwitchAt = kSelectorAt + 4 + 4 + 4;
 // Offsets into the update that follows it, at board 0's state.
 constexpr std::size_t kFlagsAt = 1 + 8 + 4 + 4;
 constexpr std::size_t kEnabledAt = kFlagsAt + 1;
 constexpr std::size_t kLedCountAt = kEnabledAt + 4 + 4 + 4;
+// 13 LEDs, 9 switches, 3 digits, 2 data lines, then the positions of HDG, MOD, GEA.
+constexpr std::size_t kPositionCountAt = kLedCountAt + (4 + 2) + (4 + 2) + (4 + 3 * 2) + (4 + 1);
+constexpr std::size_t kPositionsAt = kPositionCountAt + 4;
 
 INSTANTIATE_TEST_SUITE_P(
     PanelProtocol, HostileSnapshots,
@@ -359,7 +409,44 @@ INSTANTIATE_TEST_SUITE_P(
                       [](auto& p) { PutU32(p, kCapsAt + 8, 65536 + 1); }},  // 1..65537
         HostileServer{"PaddingBitSet", Part::States,
                       [](auto& p) { p[kLedCountAt + 4 + 1] |= 0x80; }},  // 13 LEDs: bits 13..15
-        HostileServer{"TypeByteZero", Part::Snapshot, [](auto& p) { p[0] = 0; }}),
+        HostileServer{"TypeByteZero", Part::Snapshot, [](auto& p) { p[0] = 0; }},
+        HostileServer{"ControlCountHuge", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kControlsAt, 0xFFFFFFFFu); }},
+        HostileServer{"ControlCountPastLimit", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kControlsAt, kMaxChannelsPerKind + 1); }},
+        HostileServer{"EmptyControlName", Part::Snapshot,
+                      [](auto& p) {
+                        p[kEncoderAt] = 0;
+                        p.erase(p.begin() + kEncoderAt + 1, p.begin() + kEncoderAt + 4);
+                      }},
+        HostileServer{"ControlNameLongerThanAllowed", Part::Snapshot,
+                      [](auto& p) {
+                        p[kEncoderAt] = CORVALA_SIM_MAX_CONTROL_NAME + 1;
+                        p.insert(p.begin() + kEncoderAt + 4, CORVALA_SIM_MAX_CONTROL_NAME - 2,
+                                 std::uint8_t{'x'});
+                      }},
+        HostileServer{"UnknownControlKind", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kEncoderKindAt, 9); }},
+        HostileServer{"EncoderWithFiveTransitions", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kEncoderStepsAt, 5); }},
+        HostileServer{"SelectorWithTransitions", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kSelectorSwitchAt + 3 * 4, 4); }},
+        HostileServer{
+            "ControlSwitchCountPastLimit", Part::Snapshot,
+            [](auto& p) { PutU32(p, kEncoderSwitchAt - 4, CORVALA_SIM_MAX_CONTROL_SWITCHES + 1); }},
+        HostileServer{"ControlSwitchNotOnTheBoard", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kEncoderSwitchAt, 9); }},
+        HostileServer{"SwitchInTwoControls", Part::Snapshot,
+                      [](auto& p) { PutU32(p, kSelectorSwitchAt, 1); }},
+        HostileServer{
+            "TwoControlsOfOneName", Part::Snapshot,
+            [](auto& p) { std::copy_n(p.begin() + kEncoderAt, 4, p.begin() + kSelectorAt); }},
+        HostileServer{"PositionsFewerThanControls", Part::States,
+                      [](auto& p) { PutU32(p, kPositionCountAt, 2); }},
+        HostileServer{"SelectorPastItsLastPosition", Part::States,
+                      [](auto& p) { PutU32(p, kPositionsAt + 4, 3); }},
+        HostileServer{"ToggleBelowFirst", Part::States,
+                      [](auto& p) { PutU32(p, kPositionsAt + 8, 0xFFFFFFFFu); }}),
     RowName());
 
 }  // namespace

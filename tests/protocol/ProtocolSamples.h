@@ -22,14 +22,23 @@ inline BOARDCAPS Caps(int leds, int switches, int digits, int datalines, bool an
       .UpdateLevel(7);
 }
 
+// The controls of the sample rack's first board (switches 0..8): an encoder on 0 and 1, a
+// three-position selector on 2..4, a toggle on 5 and 6; names of one length, so a test can
+// swap them in place.
+inline std::vector<PanelControlInfo> SampleControls() {
+  return {{"HDG", CORVALA_SIM_CONTROL_ENCODER, {0, 1}, 4},
+          {"MOD", CORVALA_SIM_CONTROL_SELECTOR, {2, 3, 4}, 0},
+          {"GEA", CORVALA_SIM_CONTROL_TOGGLE, {5, 6}, 0}};
+}
+
 // Two boards with every kind of state set somewhere.
 inline PanelRack SampleRack() {
   PanelRack rack;
   rack.processId = 4242;
   rack.stateVersion = 0x1122334455667788ull;
-  rack.boards.push_back({"00A1B2", 1, Caps(13, 9, 3, 2, true)});
-  rack.boards.push_back({"00C3D4", 7, Caps(0, 4, 0, 0)});
-  for (const PanelBoardInfo& b : rack.boards) rack.states.push_back(PanelBlankState(b.caps));
+  rack.boards.push_back({"00A1B2", 1, Caps(13, 9, 3, 2, true), SampleControls()});
+  rack.boards.push_back({"00C3D4", 7, Caps(0, 4, 0, 0), {}});
+  for (const PanelBoardInfo& b : rack.boards) rack.states.push_back(PanelBlankState(b));
   PanelBoardState& s = rack.states[0];
   s.leds[0] = 1;
   s.leds[12] = 1;
@@ -41,6 +50,7 @@ inline PanelRack SampleRack() {
   s.analog = CORVALA_SIM_ANALOG_MAX;
   s.enabled = CORVALA_SIM_ENABLED_ALL;
   s.bound = true;
+  s.controls = {-7, 2, 1};
   rack.states[1].unplugged = true;
   return rack;
 }

@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include "PanelTestApp.h"
 
 #include <cstring>
@@ -17,6 +20,7 @@
 
 #include "CardParts.h"
 #include "CardView.h"
+#include "ControlParts.h"
 
 namespace {
 
@@ -175,6 +179,42 @@ TEST_F(CardViewTest, HundredsOfLampsWrapToTheWidthAndScroll) {
   EXPECT_GE(leds->height(), last.bottom());                // every row gets its room
   EXPECT_GT(card->height(), scroll.viewport()->height());  // so the card scrolls
   EXPECT_EQ(leds->CellAt(last.center()), 599);
+}
+
+// A card's controls are named for screen readers, say where they stand, and show a new state
+// without asking for anything.
+TEST_F(CardViewTest, ControlsAreNamedAndShowTheirStateWithoutSending) {
+  PanelBoardInfo info = FullBoard();
+  info.controls = {{"HDG", CORVALA_SIM_CONTROL_ENCODER, {10, 11}, 4},
+                   {"MODE", CORVALA_SIM_CONTROL_SELECTOR, {12, 13, 14}, 0},
+                   {"GEAR", CORVALA_SIM_CONTROL_TOGGLE, {15, 16}, 0}};
+  CardView card(0, info, nullptr);
+  QSignalSpy asked(&card, &CardView::controlAsked);
+  ASSERT_EQ(card.Controls().size(), 3u);
+  const CardView::ControlRow& knob = card.Controls()[0];
+  EXPECT_EQ(knob.face->accessibleName(), QStringLiteral("Encoder HDG"));
+  EXPECT_EQ(knob.rate->accessibleName(),
+            QStringLiteral("Encoder HDG: Spin rate, detents per second"));
+  EXPECT_EQ(knob.spinRight->accessibleName(), QStringLiteral("Encoder HDG: Spin right"));
+  EXPECT_EQ(knob.rate->minimum(), 1);
+  EXPECT_EQ(knob.rate->maximum(), 1000);
+  EXPECT_EQ(card.Controls()[1].face->accessibleName(), QStringLiteral("Selector MODE"));
+  EXPECT_EQ(card.Controls()[1].rate, nullptr);  // only an encoder spins
+  EXPECT_EQ(card.Controls()[2].face->accessibleName(), QStringLiteral("Toggle GEAR"));
+
+  PanelBoardState state = PanelBlankState(info);
+  state.controls = {-4, 2, 1};
+  card.ShowState(state);
+  EXPECT_EQ(knob.value->text(), QStringLiteral("-4 detents"));
+  EXPECT_EQ(knob.face->accessibleDescription(), QStringLiteral("-4 detents"));
+  EXPECT_EQ(card.Controls()[1].value->text(), QStringLiteral("position 2 (switch 14)"));
+  EXPECT_EQ(card.Controls()[2].face->Position(), 1);
+  EXPECT_EQ(asked.count(), 0);
+  // The spin asks for a second's turn at the rate in the box.
+  knob.rate->setValue(40);
+  knob.spinLeft->click();
+  ASSERT_EQ(asked.count(), 1);
+  EXPECT_EQ(asked[0][2].value<PanelControlAsk>(), (PanelControlAsk{true, -40, 40, 0}));
 }
 
 }  // namespace

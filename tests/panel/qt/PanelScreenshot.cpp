@@ -9,12 +9,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <iostream>
 
 #include "CardParts.h"
 #include "CardView.h"
+#include "ControlParts.h"
 #include "PanelTransport.h"
 #include "PanelWindow.h"
 #include "Unit1.h"
@@ -80,6 +83,36 @@ int main(int argc, char** argv) {
   QTest::qWait(150);
   QTest::mouseRelease(pad, Qt::LeftButton, {}, switch17);
   QTest::qWait(600);
+
+  // A rack with controls (CORVALA_SIM_RACK=tests/panel/data/controls-rack.json): the first
+  // card's knob turned by the wheel, its selector and toggle clicked, and the view scrolled to
+  // show them.
+  const std::vector<CardView::ControlRow>& controls = panel.Cards()[0]->Controls();
+  for (const CardView::ControlRow& row : controls) {
+    ControlFace* face = row.face;
+    switch (face->Control().kind) {
+      case CORVALA_SIM_CONTROL_ENCODER: {
+        const QPointF at = QtRect(face->Face()).center();
+        QWheelEvent wheel(at, face->mapToGlobal(at), QPoint(), QPoint(0, 120 * 5), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(face, &wheel);
+        break;
+      }
+      case CORVALA_SIM_CONTROL_SELECTOR:
+        QTest::mouseClick(face, Qt::LeftButton, {}, face->PositionPoint(3));
+        break;
+      case CORVALA_SIM_CONTROL_TOGGLE:
+        QTest::mouseClick(face, Qt::LeftButton, {}, face->PositionPoint(0));
+        break;
+      default:
+        break;
+    }
+    QTest::qWait(300);
+  }
+  if (!controls.empty()) {
+    panel.findChild<QScrollArea*>()->ensureWidgetVisible(controls.back().face, 0, 20);
+    QTest::qWait(600);
+  }
 
   const QRect both = form.frameGeometry().united(panel.frameGeometry());
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, both.x(), both.y(),

@@ -8,15 +8,20 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "CardParts.h"
 #include "CardView.h"
+#include "ControlParts.h"
 #include "PanelTestApp.h"
 #include "PanelWindow.h"
 #include "PanelWindowDriver.h"
@@ -34,6 +39,10 @@ Qt::Key QtKey(PanelKey key) {
       return Qt::Key_Left;
     case PanelKey::kRight:
       return Qt::Key_Right;
+    case PanelKey::kUp:
+      return Qt::Key_Up;
+    case PanelKey::kPageUp:
+      return Qt::Key_PageUp;
     case PanelKey::kDown:
       return Qt::Key_Down;
     case PanelKey::kSpace:
@@ -215,6 +224,35 @@ class QtPanelDriver : public PanelWindowDriver {
     return {-1, -1};
   }
 
+  std::string ControlValue(std::size_t board, std::size_t control) override {
+    return Card(board)->Controls().at(control).value->text().toStdString();
+  }
+  void WheelOnControl(std::size_t board, std::size_t control, int delta) override {
+    ControlFace* face = Face(board, control);
+    const QPointF at = QtRect(face->Face()).center();
+    QWheelEvent wheel(at, face->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(face, &wheel);
+  }
+  void ClickControlPosition(std::size_t board, std::size_t control, int position) override {
+    ControlFace* face = Face(board, control);
+    QTest::mouseClick(face, Qt::LeftButton, {}, face->PositionPoint(position));
+  }
+  void FocusControl(std::size_t board, std::size_t control) override {
+    focused_ = Face(board, control);
+    focused_->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+  }
+  bool ControlHasFocus(std::size_t board, std::size_t control) override {
+    return Face(board, control)->hasFocus();
+  }
+  void Spin(std::size_t board, std::size_t control, int rate, bool clockwise) override {
+    const CardView::ControlRow& row = Card(board)->Controls().at(control);
+    row.rate->selectAll();
+    QTest::keyClicks(row.rate, QString::number(rate));
+    QTest::mouseClick(clockwise ? row.spinRight : row.spinLeft, Qt::LeftButton);
+  }
+
   int ScrollPosition() override { return Scroll()->verticalScrollBar()->value(); }
   int ViewHeight() override { return Scroll()->viewport()->height(); }
   int MostScroll() override { return Scroll()->verticalScrollBar()->maximum(); }
@@ -224,6 +262,9 @@ class QtPanelDriver : public PanelWindowDriver {
 
  private:
   CardView* Card(std::size_t board) const { return window_->Cards().at(board); }
+  ControlFace* Face(std::size_t board, std::size_t control) const {
+    return Card(board)->Controls().at(control).face;
+  }
   QScrollArea* Scroll() const { return window_->findChild<QScrollArea*>(); }
   QWidget* PartOf(std::size_t board, PanelCardKind kind) const {
     switch (kind) {

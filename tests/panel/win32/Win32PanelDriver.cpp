@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "PanelControls.h"
 #include "PanelWindowDriver.h"
 #include "WideText.h"
 
@@ -142,6 +143,10 @@ UINT VirtualKey(PanelKey key) {
       return VK_LEFT;
     case PanelKey::kRight:
       return VK_RIGHT;
+    case PanelKey::kUp:
+      return VK_UP;
+    case PanelKey::kPageUp:
+      return VK_PRIOR;
     case PanelKey::kDown:
       return VK_DOWN;
     case PanelKey::kSpace:
@@ -282,6 +287,60 @@ class Win32PanelWindowDriver : public PanelWindowDriver {
   }
   void KeyUp(PanelKey key) override { panel_test::KeyUp(*window_, GetFocus(), VirtualKey(key)); }
   std::pair<int, int> FocusedSwitch() override { return window_->FocusedSwitch(); }
+
+  std::string ControlValue(std::size_t board, std::size_t control) override {
+    wchar_t text[64] = {};
+    GetWindowTextW(window_->ControlFaceOf(board, control), text, 64);
+    std::string value;
+    for (const wchar_t* at = text; *at != L'\0'; ++at) value += static_cast<char>(*at);
+    return value;
+  }
+  // The wheel as the system sends it to the window with the focus (a click gave it to the
+  // face), the point in screen coordinates.
+  void WheelOnControl(std::size_t board, std::size_t control, int delta) override {
+    HWND face = window_->ControlFaceOf(board, control);
+    RECT client{};
+    GetClientRect(face, &client);
+    POINT at = panel_test::Centre(client);
+    ClientToScreen(face, &at);
+    PostMessageW(face, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                 MAKELPARAM(at.x, at.y));
+    window_->RunOnce(0);
+  }
+  void ClickControlPosition(std::size_t board, std::size_t control, int position) override {
+    HWND face = window_->ControlFaceOf(board, control);
+    RECT client{};
+    GetClientRect(face, &client);
+    const PanelRect whole{0, 0, client.right, client.bottom};
+    const PanelControlInfo& info = window_->Session().Rack().boards.at(board).controls.at(control);
+    POINT at{};
+    if (info.kind == CORVALA_SIM_CONTROL_TOGGLE) {
+      const PanelRect knob = PanelToggleKnob(whole, position);
+      at = {knob.left + knob.width / 2, knob.top + knob.height / 2};
+    } else {
+      const PanelPoint dot = PanelDialPoint(whole, position, PanelControlPositions(info));
+      at = {dot.x, dot.y};
+    }
+    Click(face, MAKELPARAM(at.x, at.y));
+  }
+  void FocusControl(std::size_t board, std::size_t control) override {
+    SetFocus(window_->ControlFaceOf(board, control));
+    window_->RunOnce(0);
+  }
+  bool ControlHasFocus(std::size_t board, std::size_t control) override {
+    return GetFocus() == window_->ControlFaceOf(board, control);
+  }
+  void Spin(std::size_t board, std::size_t control, int rate, bool clockwise) override {
+    HWND box = window_->SpinRateOf(board, control);
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    for (const wchar_t c : std::to_wstring(rate)) PostMessageW(box, WM_CHAR, c, 1);
+    window_->RunOnce(0);
+    HWND button = window_->SpinButtonOf(board, control, clockwise);
+    RECT place{};
+    GetClientRect(button, &place);
+    Click(button, PointIn(place));
+  }
 
   int ScrollPosition() override { return window_->ScrollPosition(); }
   int ViewHeight() override {

@@ -17,7 +17,7 @@
 namespace panel_window_test {
 
 // The keys a test presses.
-enum class PanelKey { kLeft, kRight, kDown, kSpace, kEnd, kHome };
+enum class PanelKey { kLeft, kRight, kUp, kDown, kSpace, kEnd, kHome, kPageUp };
 
 // The controls a test gives the keyboard to: the board list, or a card's switches, toggle or
 // slider.
@@ -101,6 +101,17 @@ class PanelWindowDriver {
   virtual void KeyUp(PanelKey key) = 0;
   // The switch the keyboard is on: (board, index in the card), board -1 for none.
   virtual std::pair<int, int> FocusedSwitch() = 0;
+
+  // A board's controls (by index into its controls). The line saying where one stands; the
+  // wheel turned by delta (120 a notch) over its face; a click on a selector's or toggle's
+  // position; the keyboard given to its face (the keys then go to it); and an encoder's spin
+  // control: its rate typed in, then a spin button clicked.
+  virtual std::string ControlValue(std::size_t board, std::size_t control) = 0;
+  virtual void WheelOnControl(std::size_t board, std::size_t control, int delta) = 0;
+  virtual void ClickControlPosition(std::size_t board, std::size_t control, int position) = 0;
+  virtual void FocusControl(std::size_t board, std::size_t control) = 0;
+  virtual bool ControlHasFocus(std::size_t board, std::size_t control) = 0;
+  virtual void Spin(std::size_t board, std::size_t control, int rate, bool clockwise) = 0;
 
   // The cards' scroll position, the height of their view and how far they scroll, in pixels;
   // and the top of a board's card in the view.

@@ -339,4 +339,104 @@ TEST_F(PanelWindowOnEndpoint, TheBoardListScrollsTheChosenCardToTheTop) {
   EXPECT_GT(panel_->CardTop(0), 0);
 }
 
+// --- a board's controls ---------------------------------------------------------------------
+
+using Event = RecordedEvents::Event;
+constexpr std::int32_t kPressed = CORVALA_SWITCH_PRESSED;
+constexpr std::int32_t kReleased = CORVALA_SWITCH_RELEASED;
+// The controls of tests/panel/data/controls-rack.json's first board.
+constexpr std::size_t kHdg = 0, kAlt = 1, kMode = 2, kGear = 3;
+
+class PanelWindowControls : public PanelWindowOnEndpoint {
+ protected:
+  void SetUp() override {
+    PanelWindowOnEndpoint::SetUp();
+    OpenControlsRack();
+    Open(OwnEndpoint());
+    ASSERT_TRUE(panel_->RunUntil([&] { return panel_->Session().Attached(); }))
+        << panel_->StatusText();
+  }
+  // The window shows a control where the library has it.
+  bool Shows(std::size_t control, const std::string& value) {
+    return panel_->RunUntil([&] { return panel_->ControlValue(0, control) == value; });
+  }
+  static std::int32_t PositionOf(std::size_t control) {
+    CorvalaSimControl c{};
+    EXPECT_EQ(CorvalaSim_GetControl(0, control, &c), 0);
+    return c.position;
+  }
+};
+
+TEST_F(PanelWindowControls, TheWheelTurnsAKnobAndTheConsoleGetsItsQuadrature) {
+  ASSERT_TRUE(Shows(kHdg, "0 detents"));
+  panel_->WheelOnControl(0, kHdg, 120);
+  ASSERT_TRUE(Shows(kHdg, "1 detent"));
+  EXPECT_EQ(RecordedEvents::Take(),
+            (std::vector<Event>{{1, kPressed}, {2, kPressed}, {1, kReleased}, {2, kReleased}}));
+  // Half notches add up; back two notches is two detents the other way.
+  panel_->WheelOnControl(0, kHdg, -120);
+  panel_->WheelOnControl(0, kHdg, -60);
+  panel_->WheelOnControl(0, kHdg, -60);
+  ASSERT_TRUE(Shows(kHdg, "-1 detent"));
+  EXPECT_EQ(PositionOf(kHdg), -1);
+  EXPECT_EQ(RecordedEvents::Take().size(), 8u);
+}
+
+TEST_F(PanelWindowControls, TheKeysTurnKnobsAndStepSelectorsAndToggles) {
+  panel_->FocusControl(0, kAlt);
+  ASSERT_TRUE(panel_->ControlHasFocus(0, kAlt));
+  panel_->KeyDown(PanelKey::kRight);
+  ASSERT_TRUE(Shows(kAlt, "1 detent"));
+  panel_->KeyDown(PanelKey::kPageUp);
+  ASSERT_TRUE(Shows(kAlt, "11 detents"));
+  EXPECT_EQ(RecordedEvents::Take().size(), 2u * 11u);  // two transitions a detent
+
+  panel_->FocusControl(0, kMode);
+  panel_->KeyDown(PanelKey::kEnd);
+  ASSERT_TRUE(Shows(kMode, "position 4 (switch 9)"));
+
+  panel_->KeyDown(PanelKey::kLeft);
+  ASSERT_TRUE(Shows(kMode, "position 3 (switch 8)"));
+  EXPECT_EQ(RecordedEvents::Take(),
+            (std::vector<Event>{{5, kReleased}, {9, kPressed}, {9, kReleased}, {8, kPressed}}));
+
+  panel_->FocusControl(0, kGear);
+  panel_->KeyDown(PanelKey::kUp);
+  ASSERT_TRUE(Shows(kGear, "first"));
+  // Nothing above the first: the key asks for nothing. A step goes from where the window shows
+  // the control, so each is waited for.
+  panel_->KeyDown(PanelKey::kUp);
+  panel_->KeyDown(PanelKey::kDown);
+  ASSERT_TRUE(Shows(kGear, "middle"));
+  panel_->KeyDown(PanelKey::kDown);
+  ASSERT_TRUE(Shows(kGear, "second"));
+  EXPECT_EQ(RecordedEvents::Take(),
+            (std::vector<Event>{{10, kPressed}, {10, kReleased}, {11, kPressed}}));
+}
+
+TEST_F(PanelWindowControls, AClickOnAPositionMovesTheSelectorOrToggleThere) {
+  panel_->ClickControlPosition(0, kMode, 2);
+  ASSERT_TRUE(Shows(kMode, "position 2 (switch 7)"));
+  EXPECT_TRUE(panel_->ControlHasFocus(0, kMode));
+  EXPECT_EQ(RecordedEvents::Take(), (std::vector<Event>{{5, kReleased}, {7, kPressed}}));
+  panel_->ClickControlPosition(0, kGear, 2);
+  ASSERT_TRUE(Shows(kGear, "second"));
+  EXPECT_EQ(RecordedEvents::Take(), (std::vector<Event>{{11, kPressed}}));
+  // Where it is already: nothing is sent.
+  panel_->ClickControlPosition(0, kGear, 2);
+  panel_->RunFor(100);
+  EXPECT_EQ(RecordedEvents::Take(), std::vector<Event>{});
+}
+
+TEST_F(PanelWindowControls, TheSpinTurnsAKnobForASecondAtTheRateChosen) {
+  panel_->Spin(0, kHdg, 8, false);
+  ASSERT_TRUE(
+      panel_->RunUntil([&] { return panel_->ControlValue(0, kHdg) == "-8 detents"; }, 10000));
+  EXPECT_EQ(PositionOf(kHdg), -8);
+  const std::vector<Event> turned = RecordedEvents::Take();
+  ASSERT_EQ(turned.size(), 8u * 4u);
+  // Counter-clockwise: B leads.
+  EXPECT_EQ(turned.front(), (Event{2, kPressed}));
+}
+
 }  // namespace
