@@ -22,6 +22,7 @@
 #include "WinHandles.h"
 
 class FormFront;
+class OutputMapControl;
 class ScreenReaderNames;
 class SwitchMapControl;
 class UiTimer;
@@ -47,6 +48,8 @@ class CheckOutWindow : public CheckOutFront {
   HWND Button(CheckOutCommand command) const;
   HWND Field(CheckOutField field) const;
   SwitchMapControl& Map() const { return *map_; }
+  OutputMapControl& Outputs() const { return *outputs_; }
+  HWND StayOnMark() const { return stayOnMark_; }
   HWND Label(CheckOutLine line) const { return lines_[static_cast<std::size_t>(line)]; }
   HWND Plot() const { return plot_; }
   // Every control the operator reaches or reads, in Z order (the Tab order of those that take
@@ -90,7 +93,10 @@ class CheckOutWindow : public CheckOutFront {
   void EnableCommand(CheckOutCommand command, bool on) override;
   void EnableAnalog(bool on) override;
   void RepaintMap() override;
+  void RepaintOutputs(const std::string& readerLine) override;
   void RepaintPlot() override;
+  bool StayOnMarkChecked() const override;
+  void SetStayOnMarkChecked(bool on) override;
   bool PutOnClipboard(const std::string& text) override;
   std::string AskSavePath() override;
 
@@ -107,6 +113,8 @@ class CheckOutWindow : public CheckOutFront {
   std::map<CheckOutField, HWND> fieldLabels_;
   std::vector<std::pair<HWND, std::wstring>> named_;
   std::unique_ptr<SwitchMapControl> map_;
+  std::unique_ptr<OutputMapControl> outputs_;
+  HWND stayOnMark_ = nullptr;
   std::array<HWND, kCheckOutLines> lines_{};
   HWND colours_ = nullptr;
   HWND outputsBox_ = nullptr;

@@ -72,9 +72,9 @@ class CheckOutReportOnFake : public CheckOutOnFake {
     Event(9, 0);
     Event(20, 1);
     core.StartWalk(WalkKind::Leds);
-    core.MarkSeen();
-    core.NextStep();
-    core.MarkNotSeen();
+    core.NextStep();     // from every LED on to LED 1
+    core.MarkSeen();     // and on to LED 2
+    core.MarkNotSeen();  // and on to LED 3
     core.StopWalk();
     return core;
   }
@@ -104,7 +104,7 @@ TEST_F(CheckOutReportOnFake, TheTextSaysWhatWasFound) {
         "Switches 1-16: 5 checked, 1 one direction only, 10 untouched, 1 chattering, 1 events "
         "outside the range, 0 events of other handles\n",
         "  Untouched: 6-8, 10-16\n", "  One direction only: 5\n",
-        "  Chattering (within 10 ms, count): 9 (1)\n", "  Outside the range: switch 20 (1)\n",
+        "  Chattering (within 10 ms, count): 9 (1)\n", "  Outside the range: switch 20 (1 event)\n",
         "  Other handles: none\n", "  Direction values seen: 1, 0\n",
         "LEDs: seen 1; not seen 2; not checked 3\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
