@@ -199,6 +199,64 @@ TEST_F(CheckOutOnFake, TheReportNamesTheTypeFromTheCatalogue) {
   EXPECT_EQ(Open(caps).Report().typeName, "");
 }
 
+// The words the window and the report share: the window's lists stop at a cap.
+struct CappedRow {
+  const char* name;
+  std::vector<std::int32_t> numbers;
+  std::size_t cap;
+  const char* text;
+};
+
+class CappedRanges : public testing::TestWithParam<CappedRow> {};
+
+TEST_P(CappedRanges, TheRangesPastTheCapAreAnEllipsis) {
+  EXPECT_EQ(FormatRanges(GetParam().numbers, GetParam().cap), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, CappedRanges,
+                         testing::Values(CappedRow{"NoCap", {1, 3, 5, 7}, 0, "1, 3, 5, 7"},
+                                         CappedRow{"CutAfterTwo", {1, 3, 5, 7}, 2, "1, 3, \u2026"},
+                                         CappedRow{
+                                             "RunsCountOnce", {1, 2, 3, 9, 10}, 2, "1-3, 9-10"},
+                                         CappedRow{"NoneStaysNone", {}, 2, "none"}),
+                         RowName());
+
+struct StrayRow {
+  const char* name;
+  std::vector<StrayEvents> strays;
+  bool withHandle;
+  std::size_t cap;
+  const char* text;
+};
+
+class Strays : public testing::TestWithParam<StrayRow> {};
+
+TEST_P(Strays, StrayEventsGoByHandleWithTheirSwitchesAsRanges) {
+  const StrayRow& row = GetParam();
+  EXPECT_EQ(StrayRanges(row.strays, row.withHandle, row.cap), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, Strays,
+    testing::Values(StrayRow{"None", {}, true, 0, "none"},
+                    StrayRow{"OutsideTheRange",
+                             {{7, 21, 2}, {7, 20, 1}, {7, 9, 1}},
+                             false,
+                             0,
+                             "switches 9, 20-21 (4 events)"},
+                    StrayRow{"OneEvent", {{7, 30, 1}}, false, 0, "switch 30 (1 event)"},
+                    StrayRow{"ByHandle",
+                             {{9, 5, 1}, {8, 4, 1}, {8, 3, 2}},
+                             true,
+                             0,
+                             "handle 0x8 switches 3-4 (3 events); handle 0x9 switch 5 (1 event)"},
+                    StrayRow{"CutAfterOneHandle",
+                             {{8, 3, 1}, {9, 5, 1}},
+                             true,
+                             1,
+                             "handle 0x8 switch 3 (1 event); \u2026"}),
+    RowName());
+
 TEST(Report, TheCsvGoesBesideTheHtml) {
   EXPECT_EQ(CsvPathBeside("/a/b/report.html"), "/a/b/report.csv");
   EXPECT_EQ(CsvPathBeside("/a/b.d/report"), "/a/b.d/report.csv");

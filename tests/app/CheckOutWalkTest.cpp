@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "CheckOutControls.h"
+
 #include "CheckOutFixture.h"
 #include "FormCoreOnFake.h"
 #include "LedBlink.h"
@@ -83,6 +85,76 @@ INSTANTIATE_TEST_SUITE_P(
                             {"Brightness_Set 7 15", "Brightness_Set 7 0", "Brightness_Set 7 7",
                              "Brightness_Set 7 15"}}),
     RowName());
+
+struct ShownRow {
+  const char* name;
+  WalkKind kind;
+  bool start;
+  // 'S'een, 'O' not seen, 'N'ext, 'X' stop; marks go on to the next step.
+  const char* presses;
+  const char* walkLine;
+  WalkKind mapKind;
+  const char* labels;  // the output map's cells, joined by ','
+  const char* lit;     // per cell: '1' lit, '0' not
+};
+
+class WalkShown : public CheckOutOnFake, public testing::WithParamInterface<ShownRow> {};
+
+// LEDs 1..3, digits 1..3, data lines 1..2: the walk line and the output map as both windows
+// show them.
+TEST_P(WalkShown, TheLineAndTheOutputMapNameWhatTheWalkFound) {
+  const ShownRow& row = GetParam();
+  CheckOutCore& core = Open(Caps(3, 0, 3, 2));
+  if (row.start) {
+    ASSERT_TRUE(core.StartWalk(row.kind));
+  }
+  for (const char* p = row.presses; *p != '\0'; ++p) {
+    if (*p == 'S') core.MarkSeen();
+    if (*p == 'O') core.MarkNotSeen();
+    if (*p == 'N') core.NextStep();
+    if (*p == 'X') core.StopWalk();
+  }
+  EXPECT_EQ(WalkLine(core), row.walkLine);
+  const OutputMap map = OutputMapOf(core.Walk());
+  EXPECT_EQ(map.kind, row.mapKind);
+  std::string labels, lit;
+  for (const OutputCell& cell : map.cells) {
+    labels += (labels.empty() ? "" : ",") + cell.label;
+    lit += cell.lit ? '1' : '0';
+  }
+  EXPECT_EQ(labels, row.labels);
+  EXPECT_EQ(lit, row.lit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CheckOutOnFake, WalkShown,
+    testing::Values(
+        ShownRow{"BeforeAnyWalk", WalkKind::Leds, false, "", "No walk running.", WalkKind::Leds,
+                 "1,2,3", "000"},
+        ShownRow{"EveryLedOn", WalkKind::Leds, true, "",
+                 "LEDs: every LED on, step 1 of 4; 0 seen, 0 not seen", WalkKind::Leds, "1,2,3",
+                 "111"},
+        ShownRow{"TheNotSeenNamed", WalkKind::Leds, true, "SSOO",
+                 "LEDs: LED 3, step 4 of 4, not seen; 1 seen, 2 not seen: 2-3", WalkKind::Leds,
+                 "1,2,3", "001"},
+        ShownRow{"AfterTheWalkInTheReportsWords", WalkKind::Leds, true, "SSOX",
+                 "No walk running. LEDs: seen 1; not seen 2; not checked 3", WalkKind::Leds,
+                 "1,2,3", "000"},
+        ShownRow{"DataLines", WalkKind::Datalines, true, "O",
+                 "Data lines: data line 2, step 2 of 2, not checked; 0 seen, 1 not seen: 1",
+                 WalkKind::Datalines, "1,2", "01"},
+        ShownRow{"DigitsByStep", WalkKind::Digits, true, "O",
+                 "Digits: digit n shows n mod 10, step 2 of 3, not checked; 0 seen, 1 not seen: "
+                 "8. on every digit",
+                 WalkKind::Digits, "8.,n,off", "010"}),
+    RowName());
+
+TEST_F(CheckOutOnFake, ABoardWithoutLedsShowsItsDataLinesFirst) {
+  CheckOutCore& core = Open(Caps(0, 0, 3, 2));
+  const OutputMap map = OutputMapOf(core.Walk());
+  EXPECT_EQ(map.kind, WalkKind::Datalines);
+  EXPECT_EQ(map.cells.size(), 2u);
+}
 
 TEST_F(CheckOutOnFake, TheTenthDigitShowsZeroSoSwappedDigitsShow) {
   CheckOutCore& core = Open(Caps(0, 0, 12, 0));

@@ -364,7 +364,9 @@ TEST_F(CheckOutWindows, TheMapsTakeTheRoomAndKeepTheirColumnsAsCountsGrow) {
   CheckOutDriver* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   window->Settle();
+  // The size it opens with (at 96 pixels per inch, as the suites run), whatever its texts.
   const std::pair<int, int> size = window->ClientSize();
+  EXPECT_EQ(size, std::make_pair(760, 720));
   const int columns = window->MapColumns();
   ASSERT_GT(columns, 4);
   window->Enter(CheckOutField::ChatterWindowMs, "0");
