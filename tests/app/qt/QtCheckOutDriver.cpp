@@ -121,10 +121,6 @@ class QtCheckOutDriver : public CheckOutDriver {
   void Settle() override {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
-  bool SavePicture(const std::filesystem::path& png) override {
-    Settle();
-    return window_.grab().save(QString::fromStdString(png.string()), "PNG");
-  }
 
   std::string ClipboardText() override { return QApplication::clipboard()->text().toStdString(); }
   std::string ClipboardLineEnd() override { return "\n"; }

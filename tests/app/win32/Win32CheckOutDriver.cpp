@@ -128,7 +128,6 @@ class Win32CheckOutDriver : public CheckOutDriver {
     return {static_cast<int>(client.right), static_cast<int>(client.bottom)};
   }
   void Settle() override { win32_test::PumpPending(&form_); }
-  bool SavePicture(const std::filesystem::path&) override { return false; }
 
   std::string ClipboardText() override {
     std::wstring copied;

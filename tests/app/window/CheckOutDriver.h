@@ -75,8 +75,6 @@ class CheckOutDriver {
   virtual std::pair<int, int> ClientSize() = 0;
   // Runs the window's pending work (layout, paints, the frame timer's turn).
   virtual void Settle() = 0;
-  // The window's picture as a PNG file (for the lead's eyes; Qt only: false elsewhere).
-  virtual bool SavePicture(const std::filesystem::path& png) = 0;
 
   // The text the clipboard holds now.
   virtual std::string ClipboardText() = 0;
