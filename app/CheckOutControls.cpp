@@ -50,20 +50,6 @@ std::optional<int> NumberIn(const std::string& text, int low, int high) {
   return value;
 }
 
-std::string WalkTitle(WalkKind kind) {
-  switch (kind) {
-    case WalkKind::Leds:
-      return "LEDs";
-    case WalkKind::Digits:
-      return "Digits";
-    case WalkKind::Datalines:
-      return "Data lines";
-    case WalkKind::Brightness:
-      return "Brightness";
-  }
-  return {};
-}
-
 std::string Started(CheckOutCore& core, WalkKind kind, std::vector<std::int32_t> levels,
                     const char* none) {
   return core.StartWalk(kind, std::move(levels)) ? std::string() : std::string(none);
@@ -233,13 +219,23 @@ std::string CheckOutTitle(const std::string& identifier) {
   return "Check-out: " + LibraryTextUtf8(identifier);
 }
 
-std::string SummaryLine(ChannelRange switches, const CoverageSummary& s) {
+std::string SummaryLine(const SwitchCoverage& coverage) {
+  const ChannelRange switches = coverage.Switches();
   if (switches.Empty()) return "This board has no switches.";
+  std::vector<std::pair<std::int32_t, std::uint32_t>> chatter;
+  for (std::int32_t n : coverage.ChatteringSwitches()) {
+    if (chatter.size() > kWindowListCap) break;  // the rest is cut anyway
+    chatter.emplace_back(n, coverage.Cell(n).chatter);
+  }
+  constexpr std::size_t cap = kWindowListCap;
   return "Switches " + std::to_string(switches.first) + "-" + std::to_string(switches.last) + ": " +
-         std::to_string(s.checked) + " checked, " + std::to_string(s.oneDirection) +
-         " one direction only, " + std::to_string(s.untouched) + " untouched, " +
-         std::to_string(s.chattering) + " chattering, " + std::to_string(s.outsideRange) +
-         " events outside the range, " + std::to_string(s.otherHandles) + " of other boards";
+         CoverageCounts(coverage.Summary()) +
+         "\nUntouched: " + FormatRanges(coverage.SwitchesSeen(SwitchSeen::Untouched), cap) +
+         "; one direction only: " +
+         FormatRanges(coverage.SwitchesSeen(SwitchSeen::OneDirection), cap) +
+         "; chattering (count): " + ChatterCounts(chatter, cap) +
+         "\nOutside the range: " + StrayRanges(coverage.OutsideRange(), false, cap) +
+         "; other handles: " + StrayRanges(coverage.OtherHandles(), true, cap);
 }
 
 std::string LegendLine(const std::vector<std::int32_t>& directions) {
@@ -263,26 +259,86 @@ std::string CellLine(std::int32_t number, const SwitchCell& cell, bool last) {
   return line;
 }
 
-std::string WalkLine(const OutputWalk& walk, bool autoOn) {
-  if (!walk.Running()) {
-    if (walk.OffPending()) return "No walk running; turning the walked outputs off.";
-    return "No walk running.";
-  }
+std::string WalkLine(const CheckOutCore& core) {
+  const OutputWalk& walk = core.Walk();
   const WalkKind kind = walk.Kind();
-  std::size_t seen = 0, notSeen = 0;
-  const std::size_t steps = walk.StepCount(kind);
-  for (std::size_t i = 0; i < steps; ++i) {
-    const OutputMark mark = walk.MarkOf(kind, i);
-    seen += mark == OutputMark::Seen ? 1 : 0;
-    notSeen += mark == OutputMark::NotSeen ? 1 : 0;
+  const CheckOutReport::Walk found = core.WalkFound(kind);
+  if (!walk.Running()) {
+    std::string line =
+        walk.OffPending() ? "No walk running; turning the walked outputs off." : "No walk running.";
+    if (std::any_of(found.marks.begin(), found.marks.end(),
+                    [](OutputMark m) { return m != OutputMark::NotChecked; }))
+      line += std::string(" ") + WalkTitle(kind) + ": " + WalkFindings(found, kWindowListCap);
+    return line;
   }
-  std::string line = WalkTitle(kind) + ": " + walk.StepName(kind, walk.Step()) + ", step " +
-                     std::to_string(walk.Step() + 1) + " of " + std::to_string(steps) + ", " +
-                     MarkName(walk.MarkOf(kind, walk.Step())) + "; " + std::to_string(seen) +
-                     " seen, " + std::to_string(notSeen) + " not seen";
-  if (autoOn) line += "; stepping automatically";
+  std::size_t seen = 0;
+  std::vector<std::int32_t> notSeenChannels;
+  std::vector<std::string> notSeenNames;
+  for (std::size_t i = 0; i < found.marks.size(); ++i) {
+    seen += found.marks[i] == OutputMark::Seen ? 1 : 0;
+    if (found.marks[i] != OutputMark::NotSeen) continue;
+    notSeenChannels.push_back(found.channels[i]);
+    notSeenNames.push_back(found.stepNames[i]);
+  }
+  const std::size_t step = walk.Step();
+  std::string line = std::string(WalkTitle(kind)) + ": " + walk.StepName(kind, step) + ", step " +
+                     std::to_string(step + 1) + " of " + std::to_string(walk.StepCount(kind));
+  if (!walk.AllOnStep(kind, step)) line += std::string(", ") + MarkName(walk.MarkOf(kind, step));
+  line += "; " + std::to_string(seen) + " seen, " + std::to_string(notSeenChannels.size()) +
+          " not seen";
+  if (!notSeenChannels.empty()) {
+    std::string names;
+    if (kind == WalkKind::Leds || kind == WalkKind::Datalines) {
+      names = FormatRanges(notSeenChannels, kWindowListCap);
+    } else {
+      for (const std::string& name : notSeenNames) names += (names.empty() ? "" : ", ") + name;
+    }
+    line += ": " + names;
+  }
+  if (core.Auto()) line += "; stepping automatically";
   if (walk.LastFailure() != 0) line += "; last failure " + std::to_string(walk.LastFailure());
   return line;
+}
+
+OutputMap OutputMapOf(const OutputWalk& walk) {
+  OutputMap map;
+  map.kind = walk.Kind();
+  if (walk.OutputCount(map.kind) == 0) {
+    for (WalkKind kind :
+         {WalkKind::Leds, WalkKind::Datalines, WalkKind::Digits, WalkKind::Brightness}) {
+      if (walk.OutputCount(kind) == 0) continue;
+      map.kind = kind;
+      break;
+    }
+  }
+  const WalkKind kind = map.kind;
+  const bool running = walk.Running() && walk.Kind() == kind;
+  const bool allOn = running && walk.AllOnStep(kind, walk.Step());
+  const std::optional<std::size_t> litOutput =
+      running ? walk.OutputOfStep(kind, walk.Step()) : std::nullopt;
+  static constexpr const char* kDigitLabels[] = {"8.", "n", "off"};
+  for (std::size_t i = 0; i < walk.OutputCount(kind); ++i) {
+    OutputCell cell;
+    const std::size_t step = walk.StepOfOutput(kind, i);
+    cell.label = kind == WalkKind::Digits ? std::string(kDigitLabels[std::min<std::size_t>(i, 2)])
+                                          : std::to_string(walk.StepChannel(kind, step));
+    cell.mark = walk.MarkOfOutput(kind, i);
+    cell.lit = allOn || litOutput == i;
+    map.cells.push_back(std::move(cell));
+  }
+  return map;
+}
+
+std::uint32_t MarkColour(OutputMark mark) {
+  switch (mark) {
+    case OutputMark::NotChecked:
+      return LookColour(CellLook::Untouched);
+    case OutputMark::Seen:
+      return LookColour(CellLook::Checked);
+    case OutputMark::NotSeen:
+      return LookColour(CellLook::Chattering);
+  }
+  return 0x000000;
 }
 
 std::string AnalogLine(const AnalogFigures& f) {

@@ -99,15 +99,21 @@ std::vector<std::int32_t> ParseLevels(const std::string& text);
 // --- the texts ---
 // "Check-out: 00A1B2", the library's identifier decoded to UTF-8 as every check-out text is.
 std::string CheckOutTitle(const std::string& identifier);
+// Three lines, the report's words, the lists cut at kWindowListCap:
 // "Switches 0-127: 12 checked, 3 one direction only, 113 untouched, 1 chattering, 2 events
-// outside the range, 0 of other boards"
-std::string SummaryLine(ChannelRange switches, const CoverageSummary& summary);
+// outside the range, 0 events of other handles"
+// "Untouched: 12, 40-47; one direction only: 3; chattering (count): 9 (2)"
+// "Outside the range: switch 130 (2 events); other handles: handle 0x2 switch 5 (1 event)"
+inline constexpr std::size_t kWindowListCap = 8;
+std::string SummaryLine(const SwitchCoverage& coverage);
 // "Direction values seen: 1, 0" ("none yet")
 std::string LegendLine(const std::vector<std::int32_t>& directions);
 // "Switch 12: checked (1, 0), now 0, 4 changes, 2 chattering, changed last"
 std::string CellLine(std::int32_t number, const SwitchCell& cell, bool last);
-// "LEDs: LED 12, step 13 of 64, not checked; 10 seen, 1 not seen" / "No walk running."
-std::string WalkLine(const OutputWalk& walk, bool autoOn);
+// "LEDs: LED 12, step 14 of 65, not checked; 10 seen, 1 not seen: 5"; "No walk running.",
+// then what the last walk found in the report's words: " LEDs: seen 0-30; not seen 31; not
+// checked none".
+std::string WalkLine(const CheckOutCore& core);
 // "Analog: 512 (min 500, max 530, mean 512.3, std dev 4.1) from 200 reads; last failure: none"
 std::string AnalogLine(const AnalogFigures& figures);
 
@@ -142,6 +148,29 @@ inline constexpr const char* kWalkName = "walk";
 inline constexpr const char* kAnalogName = "analog figures";
 inline constexpr const char* kPlotName = "analog plot";
 inline constexpr const char* kStatusName = "status";
+
+// --- the output map ---
+// The outputs of the walk that runs or ran last (before any, the first kind the board has),
+// one cell each: its channel, digit step or level, its mark, and whether the step lights it.
+struct OutputCell {
+  std::string label;
+  OutputMark mark = OutputMark::NotChecked;
+  bool lit = false;
+};
+struct OutputMap {
+  WalkKind kind = WalkKind::Leds;
+  std::vector<OutputCell> cells;
+};
+OutputMap OutputMapOf(const OutputWalk& walk);
+// 0xRRGGBB of a mark; not checked as an untouched switch.
+std::uint32_t MarkColour(OutputMark mark);
+inline constexpr OutputMark kOutputMarks[] = {OutputMark::NotChecked, OutputMark::Seen,
+                                              OutputMark::NotSeen};
+inline constexpr const char* kOutputMapName = "output map";
+// The check box that keeps "Seen" and "Not seen" on their step, '&' before its access key.
+inline constexpr const char* kStayOnMarkCaption = "Stay on the step after a &mark";
+inline constexpr const char* kStayOnMarkName = "stay on the step after a mark";
+inline constexpr const char* kNotSavedStatusText = "The report was not saved.";
 
 // --- the switch map's grid ---
 // How a cell looks: its colour, the same in both windows and the saved report, and the name

@@ -135,12 +135,22 @@ void CheckOutCore::StopWalk() {
   UpdateWalkTimer();
 }
 
+void CheckOutCore::Mark(OutputMark mark) {
+  if (!walk_.Running()) return;
+  const bool marked = walk_.Mark(mark);
+  if (options_.advanceAfterMark && walk_.Next()) {
+    UpdateWalkTimer();  // a failed step stops the walk and may leave outputs to retry
+    return;
+  }
+  if (marked) view_.WalkChanged();
+}
+
 void CheckOutCore::MarkSeen() {
-  if (walk_.Mark(OutputMark::Seen)) view_.WalkChanged();
+  Mark(OutputMark::Seen);
 }
 
 void CheckOutCore::MarkNotSeen() {
-  if (walk_.Mark(OutputMark::NotSeen)) view_.WalkChanged();
+  Mark(OutputMark::NotSeen);
 }
 
 void CheckOutCore::SetAuto(bool on) {
@@ -223,29 +233,27 @@ CheckOutReport CheckOutCore::Report() const {
   r.chatterWindowMs = chatterWindowMs_;
   r.outsideRange = coverage_.OutsideRange();
   r.otherHandles = coverage_.OtherHandles();
-  const struct {
-    WalkKind kind;
-    const char* title;
-  } kinds[] = {{WalkKind::Leds, "LEDs"},
-               {WalkKind::Digits, "Digits"},
-               {WalkKind::Datalines, "Data lines"},
-               {WalkKind::Brightness, "Brightness"}};
-  for (const auto& k : kinds) {
-    const std::size_t steps = walk_.StepCount(k.kind);
-    if (steps == 0) continue;
-    CheckOutReport::Walk w;
-    w.kind = k.kind;
-    w.title = k.title;
-    for (std::size_t i = 0; i < steps; ++i) {
-      w.stepNames.push_back(walk_.StepName(k.kind, i));
-      w.channels.push_back(walk_.StepChannel(k.kind, i));
-      w.marks.push_back(walk_.MarkOf(k.kind, i));
-    }
-    r.walks.push_back(std::move(w));
+  for (WalkKind kind :
+       {WalkKind::Leds, WalkKind::Digits, WalkKind::Datalines, WalkKind::Brightness}) {
+    CheckOutReport::Walk w = WalkFound(kind);
+    if (!w.marks.empty()) r.walks.push_back(std::move(w));
   }
   r.hasAnalog = HasAnalog();
   r.analog = analog_.Figures();
   return r;
+}
+
+CheckOutReport::Walk CheckOutCore::WalkFound(WalkKind kind) const {
+  CheckOutReport::Walk w;
+  w.kind = kind;
+  w.title = WalkTitle(kind);
+  for (std::size_t i = 0; i < walk_.OutputCount(kind); ++i) {
+    const std::size_t step = walk_.StepOfOutput(kind, i);
+    w.stepNames.push_back(walk_.StepName(kind, step));
+    w.channels.push_back(walk_.StepChannel(kind, step));
+    w.marks.push_back(walk_.MarkOfOutput(kind, i));
+  }
+  return w;
 }
 
 void CheckOutCore::CopyReport() {

@@ -35,6 +35,9 @@ struct CheckOutOptions {
   int autoIntervalMs = 500;
   int analogReadsPerSecond = 20;
   int plotSeconds = 10;  // how much the analog plot shows
+  // "Seen" and "Not seen" go on to the next step after marking (the operator may choose to
+  // stay and look twice).
+  bool advanceAfterMark = true;
   std::string consoleVersion;
   std::string libraryFile;
   // The steady clock in nanoseconds that stamps switch events when received (tests give
@@ -75,8 +78,12 @@ class CheckOutCore : public SwitchListener {
   void NextStep();
   void PreviousStep();
   void StopWalk();
+  // Marks the step's output and, when set to, goes on to the next step; on the all-on step
+  // it only goes on. Nothing without a running walk.
   void MarkSeen();
   void MarkNotSeen();
+  void SetAdvanceAfterMark(bool on) { options_.advanceAfterMark = on; }
+  bool AdvanceAfterMark() const { return options_.advanceAfterMark; }
   // Auto: a step every interval; it stops at the last step.
   void SetAuto(bool on);
   void SetAutoInterval(int ms);
@@ -103,6 +110,8 @@ class CheckOutCore : public SwitchListener {
 
   // The report of what was found so far.
   CheckOutReport Report() const;
+  // What the report says of one walk; no outputs when the board has none of its kind.
+  CheckOutReport::Walk WalkFound(WalkKind kind) const;
   // "Copy report": the text to the clipboard.
   void CopyReport();
   // "Save report…": HTML at htmlPath and CSV beside it; a failure goes to the view's box.
@@ -112,6 +121,7 @@ class CheckOutCore : public SwitchListener {
   std::int64_t NowNs() const;
   std::string WallClock() const;
   void UpdateWalkTimer();
+  void Mark(OutputMark mark);
 
   CheckOutView& view_;
   const DeviceTable& table_;

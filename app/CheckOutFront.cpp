@@ -19,6 +19,7 @@ CheckOutFront::~CheckOutFront() = default;
 
 void CheckOutFront::MakeCore(const FormFront& form, CheckOutBoard board) {
   caps_ = board.caps;
+  form_ = &form;
   core_ = form.MakeCheckOut(*this, std::move(board));
 }
 
@@ -31,6 +32,7 @@ void CheckOutFront::Start() {
   for (CheckOutCommand command : kWalkCommands)
     EnableCommand(command, !Channels(caps_, *OutputsWalked(command)).Empty());
   EnableAnalog(core_->HasAnalog());
+  SetStayOnMarkChecked(!core_->AdvanceAfterMark());
   if (!core_->HasAnalog()) ShowLine(CheckOutLine::Analog, kNoAnalogText);
   ShowSwitches();
   ShowWalk();
@@ -95,7 +97,16 @@ void CheckOutFront::FieldEntered(CheckOutField field) {
 void CheckOutFront::SaveReport() {
   const std::string path = AskSavePath();
   if (path.empty()) return;
-  if (core_->SaveReportTo(path)) SetLineText(CheckOutLine::Status, kReportSavedText + path);
+  // The box said why; the line no longer names a file saved before.
+  SetLineText(CheckOutLine::Status,
+              core_->SaveReportTo(path) ? kReportSavedText + path : kNotSavedStatusText);
+}
+
+void CheckOutFront::StayOnMarkToggled() {
+  if (!started_) return;
+  const bool advance = !StayOnMarkChecked();
+  core_->SetAdvanceAfterMark(advance);
+  form_->RememberAdvanceAfterMark(advance);
 }
 
 void CheckOutFront::ShowSwitches() {
@@ -104,14 +115,17 @@ void CheckOutFront::ShowSwitches() {
   if (version == shownVersion_) return;
   shownVersion_ = version;
   const SwitchCoverage& switches = core_->Switches();
-  ShowLine(CheckOutLine::Summary, SummaryLine(switches.Switches(), switches.Summary()));
+  ShowLine(CheckOutLine::Summary, SummaryLine(switches));
   ShowLine(CheckOutLine::Legend, LegendLine(switches.DirectionsSeen()));
   RepaintMap();
 }
 
 void CheckOutFront::ShowWalk() {
   if (!started_) return;
-  ShowLine(CheckOutLine::Walk, WalkLine(core_->Walk(), core_->Auto()));
+  ShowLine(CheckOutLine::Walk, WalkLine(*core_));
+  const OutputMap outputs = OutputMapOf(core_->Walk());
+  RepaintOutputs(std::string(WalkTitle(outputs.kind)) + ": " +
+                 WalkFindings(core_->WalkFound(outputs.kind), kWindowListCap));
   const bool running = core_->Walk().Running();
   for (CheckOutCommand command : kStepCommands) EnableCommand(command, running);
 }

@@ -31,8 +31,8 @@ class CheckOutFront : protected CheckOutView {
   const CheckOutCore& Core() const { return *core_; }
 
   // Runs a command as its button does: "Save report…" asks for the file first; the status
-  // line then says why the command could not run, "Report copied." or "Report saved to …",
-  // or nothing.
+  // line then says why the command could not run, "Report copied." or "Report saved to …"
+  // (after a failed save, that it failed), or nothing.
   void Run(CheckOutCommand command);
   // The operator is done with a field (Enter, or the focus left it): its text applied to the
   // core, or refused in the status line and put back as the core has it (the brightness
@@ -44,6 +44,9 @@ class CheckOutFront : protected CheckOutView {
   void UndoReset();
   // The frame timer's work: the switch lines and the map, when the coverage moved.
   void ShowSwitches();
+  // The operator ticked or cleared "Stay on the step after a mark": applied to the core and
+  // remembered for the check-outs opened later.
+  void StayOnMarkToggled();
 
  protected:
   CheckOutFront() = default;
@@ -67,7 +70,11 @@ class CheckOutFront : protected CheckOutView {
   // The analog input's group and all in it; off for a board without one.
   virtual void EnableAnalog(bool on) = 0;
   virtual void RepaintMap() = 0;
+  // The output map (OutputMapOf) and its reader's line, when the walk changed.
+  virtual void RepaintOutputs(const std::string& readerLine) = 0;
   virtual void RepaintPlot() = 0;
+  virtual bool StayOnMarkChecked() const = 0;
+  virtual void SetStayOnMarkChecked(bool on) = 0;
   // The report's text to the clipboard, '\n' between lines; false when it could not go.
   virtual bool PutOnClipboard(const std::string& text) = 0;
   // The file "Save report…" writes, as the operator chose it; empty for none.
@@ -86,6 +93,7 @@ class CheckOutFront : protected CheckOutView {
   void ShowLine(CheckOutLine line, std::string text);
 
   std::unique_ptr<CheckOutCore> core_;
+  const FormFront* form_ = nullptr;
   BOARDCAPS caps_{};
   bool started_ = false;
   std::uint64_t shownVersion_ = ~std::uint64_t{0};

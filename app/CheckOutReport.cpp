@@ -1,5 +1,6 @@
 #include "CheckOutReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "AtomicFile.h"
@@ -59,46 +60,30 @@ std::string Values(const std::vector<std::int32_t>& values) {
   return text.empty() ? "none" : text;
 }
 
-std::string Strays(const std::vector<StrayEvents>& strays, bool withHandle) {
-  std::string text;
-  for (const StrayEvents& s : strays) {
-    if (!text.empty()) text += ", ";
-    if (withHandle) text += "handle " + Hex(s.handle) + " ";
-    text += "switch " + std::to_string(s.switchNumber) + " (" + std::to_string(s.count) + ")";
-  }
-  return text.empty() ? "none" : text;
-}
-
 std::string SummaryLine(const CheckOutReport& r) {
-  const CoverageSummary& s = r.summary;
-  return std::to_string(s.checked) + " checked, " + std::to_string(s.oneDirection) +
-         " one direction only, " + std::to_string(s.untouched) + " untouched, " +
-         std::to_string(s.chattering) + " chattering, " + std::to_string(s.outsideRange) +
-         " events outside the range, " + std::to_string(s.otherHandles) +
-         " events of other handles";
+  return CoverageCounts(r.summary);
 }
 
 std::string ChatterList(const CheckOutReport& r) {
-  std::string text;
-  for (std::int32_t n : Chattering(r)) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(n) + " (" + std::to_string(r.cells[r.switches.Index(n)].chatter) + ")";
-  }
-  return text.empty() ? "none" : text;
+  std::vector<std::pair<std::int32_t, std::uint32_t>> chatter;
+  for (std::int32_t n : Chattering(r))
+    chatter.emplace_back(n, r.cells[r.switches.Index(n)].chatter);
+  return ChatterCounts(chatter);
 }
 
 std::string WalkLine(const CheckOutReport::Walk& walk) {
-  if (ByChannel(walk.kind)) {
-    return "seen " + FormatRanges(StepsMarked(walk, OutputMark::Seen)) + "; not seen " +
-           FormatRanges(StepsMarked(walk, OutputMark::NotSeen)) + "; not checked " +
-           FormatRanges(StepsMarked(walk, OutputMark::NotChecked));
-  }
+  return WalkFindings(walk);
+}
+
+// Items joined by sep, at most cap of them (0: all), then "…".
+std::string Joined(const std::vector<std::string>& items, const char* sep, std::size_t cap) {
   std::string text;
-  for (std::size_t i = 0; i < walk.marks.size(); ++i) {
-    if (!text.empty()) text += "; ";
-    text += walk.stepNames[i] + ": " + MarkName(walk.marks[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) text += sep;
+    if (cap != 0 && i == cap) return text + "\xE2\x80\xA6";
+    text += items[i];
   }
-  return text;
+  return text.empty() ? "none" : text;
 }
 
 std::string ReportAnalogLine(const AnalogFigures& a) {
@@ -176,22 +161,69 @@ std::string ColourKey() {
 
 }  // namespace
 
-std::string FormatRanges(const std::vector<std::int32_t>& ascending) {
-  std::string text;
+std::string FormatRanges(const std::vector<std::int32_t>& ascending, std::size_t cap) {
+  std::vector<std::string> ranges;
   for (std::size_t i = 0; i < ascending.size();) {
     std::size_t j = i;
     while (j + 1 < ascending.size() &&
            std::int64_t{ascending[j + 1]} == std::int64_t{ascending[j]} + 1)
       ++j;
-    if (!text.empty()) text += ", ";
-    text += std::to_string(ascending[i]);
-    if (j > i) {
-      text += '-';
-      text += std::to_string(ascending[j]);
-    }
+    std::string range = std::to_string(ascending[i]);
+    if (j > i) range += '-' + std::to_string(ascending[j]);
+    ranges.push_back(std::move(range));
     i = j + 1;
   }
-  return text.empty() ? "none" : text;
+  return Joined(ranges, ", ", cap);
+}
+
+std::string CoverageCounts(const CoverageSummary& s) {
+  return std::to_string(s.checked) + " checked, " + std::to_string(s.oneDirection) +
+         " one direction only, " + std::to_string(s.untouched) + " untouched, " +
+         std::to_string(s.chattering) + " chattering, " + std::to_string(s.outsideRange) +
+         " events outside the range, " + std::to_string(s.otherHandles) +
+         " events of other handles";
+}
+
+std::string ChatterCounts(const std::vector<std::pair<std::int32_t, std::uint32_t>>& chatter,
+                          std::size_t cap) {
+  std::vector<std::string> items;
+  for (const auto& [number, count] : chatter)
+    items.push_back(std::to_string(number) + " (" + std::to_string(count) + ")");
+  return Joined(items, ", ", cap);
+}
+
+std::string StrayRanges(std::vector<StrayEvents> strays, bool withHandle, std::size_t cap) {
+  std::sort(strays.begin(), strays.end(), [](const StrayEvents& a, const StrayEvents& b) {
+    return a.handle != b.handle ? a.handle < b.handle : a.switchNumber < b.switchNumber;
+  });
+  std::vector<std::string> groups;
+  for (std::size_t i = 0; i < strays.size();) {
+    std::size_t j = i;
+    std::vector<std::int32_t> switches;
+    std::uint64_t events = 0;
+    for (; j < strays.size() && strays[j].handle == strays[i].handle; ++j) {
+      switches.push_back(strays[j].switchNumber);
+      events += strays[j].count;
+    }
+    std::string group = withHandle ? "handle " + Hex(strays[i].handle) + " " : std::string();
+    group += (switches.size() == 1 ? "switch " : "switches ") + FormatRanges(switches, cap) + " (" +
+             std::to_string(events) + (events == 1 ? " event)" : " events)");
+    groups.push_back(std::move(group));
+    i = j;
+  }
+  return Joined(groups, "; ", cap);
+}
+
+std::string WalkFindings(const CheckOutReport::Walk& walk, std::size_t cap) {
+  if (ByChannel(walk.kind)) {
+    return "seen " + FormatRanges(StepsMarked(walk, OutputMark::Seen), cap) + "; not seen " +
+           FormatRanges(StepsMarked(walk, OutputMark::NotSeen), cap) + "; not checked " +
+           FormatRanges(StepsMarked(walk, OutputMark::NotChecked), cap);
+  }
+  std::vector<std::string> steps;
+  for (std::size_t i = 0; i < walk.marks.size(); ++i)
+    steps.push_back(walk.stepNames[i] + ": " + MarkName(walk.marks[i]));
+  return Joined(steps, "; ", cap);
 }
 
 const char* SeenName(SwitchSeen seen) {
@@ -229,8 +261,8 @@ std::string ReportText(const CheckOutReport& r) {
     t += "  One direction only: " + FormatRanges(OneDirection(r)) + "\n";
     t += "  Chattering (within " + std::to_string(r.chatterWindowMs) +
          " ms, count): " + ChatterList(r) + "\n";
-    t += "  Outside the range: " + Strays(r.outsideRange, false) + "\n";
-    t += "  Other handles: " + Strays(r.otherHandles, true) + "\n";
+    t += "  Outside the range: " + StrayRanges(r.outsideRange, false) + "\n";
+    t += "  Other handles: " + StrayRanges(r.otherHandles, true) + "\n";
     t += "  Direction values seen: " + Values(r.directions) + "\n";
   }
   for (const CheckOutReport::Walk& walk : r.walks) t += walk.title + ": " + WalkLine(walk) + "\n";
@@ -301,8 +333,8 @@ std::string ReportHtml(const CheckOutReport& r) {
     h += "<dt>One direction only</dt><dd>" + FormatRanges(OneDirection(r)) + "</dd>\n";
     h += "<dt>Chattering (within " + std::to_string(r.chatterWindowMs) + " ms, count)</dt><dd>" +
          ChatterList(r) + "</dd>\n";
-    h += "<dt>Outside the range</dt><dd>" + Strays(r.outsideRange, false) + "</dd>\n";
-    h += "<dt>Other handles</dt><dd>" + Strays(r.otherHandles, true) + "</dd>\n</dl>\n";
+    h += "<dt>Outside the range</dt><dd>" + StrayRanges(r.outsideRange, false) + "</dd>\n";
+    h += "<dt>Other handles</dt><dd>" + StrayRanges(r.otherHandles, true) + "</dd>\n</dl>\n";
   }
   if (!r.walks.empty()) {
     h += "<h2>Outputs</h2>\n<dl>\n";

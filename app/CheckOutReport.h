@@ -2,8 +2,10 @@
 // (one row per channel) and as plain text for a forum post.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AnalogMonitor.h"
@@ -31,10 +33,11 @@ struct CheckOutReport {
 
   struct Walk {
     WalkKind kind = WalkKind::Leds;
-    std::string title;                   // "LEDs", "Digits", "Data lines", "Brightness"
-    std::vector<std::string> stepNames;  // per step
-    std::vector<std::int32_t> channels;  // per step: channel or level
-    std::vector<OutputMark> marks;       // per step
+    std::string title;  // "LEDs", "Digits", "Data lines", "Brightness"
+    // Per output (LED, data line, digit step, level); the LEDs' all-on step marks none.
+    std::vector<std::string> stepNames;
+    std::vector<std::int32_t> channels;  // channel or level
+    std::vector<OutputMark> marks;
   };
   std::vector<Walk> walks;  // only the kinds the board has
 
@@ -42,8 +45,23 @@ struct CheckOutReport {
   AnalogFigures analog;
 };
 
+// The words the window and the report share, so both say a finding alike. A cap, when not
+// 0, lists that many ranges or items and then "…" (the window's lines stay short; the
+// report lists all).
 // Ascending numbers as ranges: "12-15, 40"; "none" when empty.
-std::string FormatRanges(const std::vector<std::int32_t>& ascending);
+std::string FormatRanges(const std::vector<std::int32_t>& ascending, std::size_t cap = 0);
+// "12 checked, 3 one direction only, 113 untouched, 1 chattering, 2 events outside the range,
+// 0 events of other handles"
+std::string CoverageCounts(const CoverageSummary& summary);
+// Switches with their chatter counts, ascending: "9 (1), 12 (4)"; "none".
+std::string ChatterCounts(const std::vector<std::pair<std::int32_t, std::uint32_t>>& chatter,
+                          std::size_t cap = 0);
+// Stray events by handle, their switches as ranges: "switches 20-22 (5 events)"; with the
+// handle: "handle 0x2 switches 5-7 (4 events); handle 0x3 switch 1 (1 event)"; "none".
+std::string StrayRanges(std::vector<StrayEvents> strays, bool withHandle, std::size_t cap = 0);
+// A walk's marks: "seen 1; not seen 2; not checked 3" for LEDs and data lines, step by step
+// ("8. on every digit: seen; …") for digits and brightness.
+std::string WalkFindings(const CheckOutReport::Walk& walk, std::size_t cap = 0);
 
 // "untouched", "one direction", "checked"; "not checked", "seen", "not seen".
 const char* SeenName(SwitchSeen seen);

@@ -73,6 +73,7 @@ std::unique_ptr<CheckOutCore> FormFront::MakeCheckOut(CheckOutView& view,
   CheckOutOptions options;
   options.consoleVersion = ConsoleVersion();
   options.libraryFile = core_->LibraryFile();
+  options.advanceAfterMark = advanceAfterMark_;
   return std::make_unique<CheckOutCore>(view, RegistryTable(), std::move(board), std::move(options),
                                         &core_->SwitchEvents());
 }

@@ -48,6 +48,10 @@ class FormFront {
   // A check-out's core for the board, over the form's library and its switch events; the
   // view must outlive it. Every check-out closes before the form closes its library.
   std::unique_ptr<CheckOutCore> MakeCheckOut(CheckOutView& view, CheckOutBoard board) const;
+  // Whether "Seen" and "Not seen" go on to the next step, as the operator last chose it in a
+  // check-out: the next ones open with it for as long as the form lives. A check-out holds
+  // the form only as const, and the choice is no state of the form's own.
+  void RememberAdvanceAfterMark(bool on) const { advanceAfterMark_ = on; }
 
  protected:
   FormFront() = default;
@@ -71,4 +75,5 @@ class FormFront {
 
  private:
   std::unique_ptr<TForm1Core> core_;
+  mutable bool advanceAfterMark_ = true;
 };

@@ -12,6 +12,20 @@ std::size_t Index(WalkKind kind) {
 
 }  // namespace
 
+const char* WalkTitle(WalkKind kind) {
+  switch (kind) {
+    case WalkKind::Leds:
+      return "LEDs";
+    case WalkKind::Digits:
+      return "Digits";
+    case WalkKind::Datalines:
+      return "Data lines";
+    case WalkKind::Brightness:
+      return "Brightness";
+  }
+  return "";
+}
+
 OutputWalk::OutputWalk(const DeviceTable& table, CorvalaHandle handle, const BOARDCAPS& caps)
     : table_(table),
       handle_(handle),
@@ -19,7 +33,7 @@ OutputWalk::OutputWalk(const DeviceTable& table, CorvalaHandle handle, const BOA
       digits_(WithinKindLimit(Channels(caps, ChannelKind::SevenSegment))),
       datalines_(WithinKindLimit(Channels(caps, ChannelKind::Dataline))) {
   for (WalkKind kind : {WalkKind::Leds, WalkKind::Digits, WalkKind::Datalines}) {
-    marks_[Index(kind)].assign(StepCount(kind), OutputMark::NotChecked);
+    marks_[Index(kind)].assign(OutputCount(kind), OutputMark::NotChecked);
   }
 }
 
@@ -37,7 +51,7 @@ ChannelRange OutputWalk::RangeOf(WalkKind kind) const {
   return {};
 }
 
-std::size_t OutputWalk::StepCount(WalkKind kind) const {
+std::size_t OutputWalk::OutputCount(WalkKind kind) const {
   switch (kind) {
     case WalkKind::Leds:
     case WalkKind::Datalines:
@@ -50,14 +64,37 @@ std::size_t OutputWalk::StepCount(WalkKind kind) const {
   return 0;
 }
 
+std::size_t OutputWalk::Lead(WalkKind kind) const {
+  return kind == WalkKind::Leds && !leds_.Empty() ? 1 : 0;
+}
+
+std::size_t OutputWalk::StepCount(WalkKind kind) const {
+  return OutputCount(kind) + Lead(kind);
+}
+
+bool OutputWalk::AllOnStep(WalkKind kind, std::size_t step) const {
+  return Lead(kind) != 0 && step == 0;
+}
+
+std::optional<std::size_t> OutputWalk::OutputOfStep(WalkKind kind, std::size_t step) const {
+  if (step < Lead(kind) || step >= StepCount(kind)) return std::nullopt;
+  return step - Lead(kind);
+}
+
+std::size_t OutputWalk::StepOfOutput(WalkKind kind, std::size_t output) const {
+  return output + Lead(kind);
+}
+
 std::int32_t OutputWalk::StepChannel(WalkKind kind, std::size_t step) const {
-  if (kind == WalkKind::Brightness) return step < levels_.size() ? levels_[step] : 0;
-  return RangeOf(kind).first + static_cast<std::int32_t>(step);
+  const std::size_t output = OutputOfStep(kind, step).value_or(0);
+  if (kind == WalkKind::Brightness) return output < levels_.size() ? levels_[output] : 0;
+  return RangeOf(kind).first + static_cast<std::int32_t>(output);
 }
 
 std::string OutputWalk::StepName(WalkKind kind, std::size_t step) const {
   switch (kind) {
     case WalkKind::Leds:
+      if (AllOnStep(kind, step)) return "every LED on";
       return "LED " + std::to_string(StepChannel(kind, step));
     case WalkKind::Datalines:
       return "data line " + std::to_string(StepChannel(kind, step));
@@ -98,6 +135,7 @@ bool OutputWalk::Show(std::size_t step) {
   switch (kind_) {
     case WalkKind::Leds:
     case WalkKind::Datalines:
+      if (AllOnStep(kind_, step)) return SetRange(kind_, true);
       return SetChannel(kind_, StepChannel(kind_, step), true);
     case WalkKind::Digits:
       return Call(table_.SevenSegment_Display(handle_, DigitText(step).c_str(), digits_.first));
@@ -107,9 +145,19 @@ bool OutputWalk::Show(std::size_t step) {
   return false;
 }
 
+bool OutputWalk::SetRange(WalkKind kind, bool on) {
+  const ChannelRange range = RangeOf(kind);
+  // At the first refusal the rest would be refused too (an unplugged board): try later.
+  for (std::int64_t c = range.first; c <= range.last; ++c) {
+    if (!SetChannel(kind, static_cast<std::int32_t>(c), on)) return false;
+  }
+  return true;
+}
+
 bool OutputWalk::Leave(std::size_t step) {
   // Digits and brightness: the next step's one call replaces what this one showed.
   if (kind_ == WalkKind::Leds || kind_ == WalkKind::Datalines) {
+    if (AllOnStep(kind_, step)) return SetRange(kind_, false);
     return SetChannel(kind_, StepChannel(kind_, step), false);
   }
   return true;
@@ -118,14 +166,8 @@ bool OutputWalk::Leave(std::size_t step) {
 bool OutputWalk::TurnOff(WalkKind kind) {
   switch (kind) {
     case WalkKind::Leds:
-    case WalkKind::Datalines: {
-      const ChannelRange range = RangeOf(kind);
-      // At the first refusal the rest would be refused too (an unplugged board): try later.
-      for (std::int64_t c = range.first; c <= range.last; ++c) {
-        if (!SetChannel(kind, static_cast<std::int32_t>(c), false)) return false;
-      }
-      return true;
-    }
+    case WalkKind::Datalines:
+      return SetRange(kind, false);
     case WalkKind::Digits:
       return Call(table_.SevenSegment_Display(handle_, DigitText(2).c_str(), digits_.first));
     case WalkKind::Brightness:
@@ -146,7 +188,8 @@ bool OutputWalk::Start(WalkKind kind, std::vector<std::int32_t> levels) {
   kind_ = kind;
   step_ = 0;
   running_ = true;
-  const bool clear = kind == WalkKind::Leds || kind == WalkKind::Datalines;
+  // The all-on step lights the whole range itself.
+  const bool clear = (kind == WalkKind::Leds || kind == WalkKind::Datalines) && !AllOnStep(kind, 0);
   if ((clear && !TurnOff(kind)) || !Show(0)) Fail();
   return true;
 }
@@ -185,11 +228,18 @@ bool OutputWalk::RetryOff() {
 
 bool OutputWalk::Mark(OutputMark mark) {
   if (!running_) return false;
-  marks_[Index(kind_)][step_] = mark;
+  const std::optional<std::size_t> output = OutputOfStep(kind_, step_);
+  if (!output) return false;
+  marks_[Index(kind_)][*output] = mark;
   return true;
 }
 
-OutputMark OutputWalk::MarkOf(WalkKind kind, std::size_t step) const {
+OutputMark OutputWalk::MarkOfOutput(WalkKind kind, std::size_t output) const {
   const std::vector<OutputMark>& marks = marks_[Index(kind)];
-  return step < marks.size() ? marks[step] : OutputMark::NotChecked;
+  return output < marks.size() ? marks[output] : OutputMark::NotChecked;
+}
+
+OutputMark OutputWalk::MarkOf(WalkKind kind, std::size_t step) const {
+  const std::optional<std::size_t> output = OutputOfStep(kind, step);
+  return output ? MarkOfOutput(kind, *output) : OutputMark::NotChecked;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,14 @@ inline constexpr std::size_t kWalkKinds = 4;
 
 enum class OutputMark : std::uint8_t { NotChecked, Seen, NotSeen };
 
+// "LEDs", "Digits", "Data lines", "Brightness".
+const char* WalkTitle(WalkKind kind);
+
 // The steps of each walk:
-// - LEDs and data lines: one channel of First..Last on, every other off. Starting turns the
-//   whole range off, then the first on; a step turns the one before off and its own on.
+// - LEDs: first every LED of First..Last on, so the dark ones show in one look; then one LED
+//   on, every other off. Leaving the first step turns the whole range off.
+// - Data lines: one channel of First..Last on, every other off. Starting turns the whole range
+//   off, then the first on; a step turns the one before off and its own on.
 // - Digits: "8." on every digit; then digit n of the range (from 1) shows n mod 10, so swapped
 //   digits show at a glance; then every digit blank.
 // - Brightness: one level of the operator's list a step.
@@ -51,14 +57,25 @@ class OutputWalk {
   WalkKind Kind() const { return kind_; }
   std::size_t Step() const { return step_; }
   std::size_t StepCount(WalkKind kind) const;
-  // "LED 12", "data line 3", "8. on every digit", "digit n shows n mod 10", "digits blank",
-  // "brightness 7".
+  // "every LED on", "LED 12", "data line 3", "8. on every digit", "digit n shows n mod 10",
+  // "digits blank", "brightness 7".
   std::string StepName(WalkKind kind, std::size_t step) const;
+  // The step that lights every output of the range at once (the LEDs' first).
+  bool AllOnStep(WalkKind kind, std::size_t step) const;
 
-  // Marks the present step of the running walk; false when none runs.
+  // What the operator marks: each LED and data line, each digit step, each brightness level.
+  // Every step but the all-on one shows one of them.
+  std::size_t OutputCount(WalkKind kind) const;
+  std::optional<std::size_t> OutputOfStep(WalkKind kind, std::size_t step) const;
+  std::size_t StepOfOutput(WalkKind kind, std::size_t output) const;
+  OutputMark MarkOfOutput(WalkKind kind, std::size_t output) const;
+
+  // Marks the output of the present step of the running walk; false when none runs or the
+  // step is the all-on one.
   bool Mark(OutputMark mark);
   OutputMark MarkOf(WalkKind kind, std::size_t step) const;
-  // The channel a step of LEDs or data lines lights; the level of a brightness step.
+  // The channel a step of LEDs or data lines lights (the range's first for the all-on step);
+  // the level of a brightness step.
   std::int32_t StepChannel(WalkKind kind, std::size_t step) const;
   const std::vector<std::int32_t>& Levels() const { return levels_; }
   // The last non-zero result of a device call of the walk, 0 when there was none.
@@ -73,6 +90,9 @@ class OutputWalk {
   bool Leave(std::size_t step);
   void Fail();
   bool TurnOff(WalkKind kind);
+  bool SetRange(WalkKind kind, bool on);
+  // Steps before the first output's: 1 for the LEDs' all-on step.
+  std::size_t Lead(WalkKind kind) const;
   std::string DigitText(std::size_t step) const;
 
   const DeviceTable& table_;
@@ -81,7 +101,7 @@ class OutputWalk {
   ChannelRange digits_;
   ChannelRange datalines_;
   std::vector<std::int32_t> levels_;
-  std::array<std::vector<OutputMark>, kWalkKinds> marks_;
+  std::array<std::vector<OutputMark>, kWalkKinds> marks_;  // by output
   bool running_ = false;
   WalkKind kind_ = WalkKind::Leds;
   std::size_t step_ = 0;

@@ -1,6 +1,7 @@
 #include "CheckOutWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 #include "FormFront.h"
+#include "OutputMapWidget.h"
 #include "SwitchMapWidget.h"
 #include "UiTimer.h"
 #include "WindowAccessible.h"
@@ -137,6 +139,9 @@ void CheckOutWindow::BuildControls() {
   };
   const auto lineLabel = [this](CheckOutLine which, const char* accessibleName, QWidget* in) {
     auto* label = new QLabel(in);
+    // A longer text wraps in the width there is; the window never widens for it.
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setAccessibleName(QString::fromUtf8(accessibleName));
     lines_[static_cast<std::size_t>(which)] = label;
     return label;
@@ -168,9 +173,14 @@ void CheckOutWindow::BuildControls() {
   field(CheckOutField::ChatterWindowMs, switchRow)->setMaximumWidth(60);
   switchRow->addStretch();
   layout->addLayout(switchRow);
+  // The switch map and, beside it, the output map.
+  auto* maps = new QHBoxLayout;
   map_ = new SwitchMapWidget(Core().Switches(), this);
   map_->setMinimumHeight(SwitchMapWidget::kCellHeight * 4 + 4);
-  layout->addWidget(map_, 1);
+  maps->addWidget(map_, 1);
+  outputs_ = new OutputMapWidget(Core().Walk(), this);
+  maps->addWidget(outputs_, 0, Qt::AlignTop);
+  layout->addLayout(maps, 1);
 
   // The outputs.
   auto* outputs = new QGroupBox(QString::fromUtf8(kOutputsGroupTitle), this);
@@ -183,6 +193,10 @@ void CheckOutWindow::BuildControls() {
   for (CheckOutCommand command : kStepCommands) button(command, steps);
   field(CheckOutField::AutoIntervalMs, steps)->setMaximumWidth(60);
   outputsLayout->addLayout(steps);
+  stayOnMark_ = new QCheckBox(QString::fromUtf8(kStayOnMarkCaption), outputs);
+  stayOnMark_->setAccessibleName(QString::fromUtf8(kStayOnMarkName));
+  connect(stayOnMark_, &QCheckBox::toggled, this, [this] { StayOnMarkToggled(); });
+  outputsLayout->addWidget(stayOnMark_);
   outputsLayout->addWidget(lineLabel(CheckOutLine::Walk, kWalkName, outputs));
   layout->addWidget(outputs);
 
@@ -200,8 +214,8 @@ void CheckOutWindow::BuildControls() {
   analogGroup_ = analog;
   layout->addWidget(analog);
   // A small board's map stops at its rows: the room left goes below the groups, not between
-  // the lines above the map.
-  layout->addStretch(1);
+  // the lines above the map. The map's stretch takes the room first.
+  layout->addStretch(0);
 
   // The report.
   auto* reportRow = new QHBoxLayout;
@@ -266,6 +280,18 @@ void CheckOutWindow::EnableAnalog(bool on) {
 
 void CheckOutWindow::RepaintMap() {
   map_->CoverageChanged();
+}
+
+void CheckOutWindow::RepaintOutputs(const std::string& readerLine) {
+  outputs_->WalkChanged(Text(readerLine));
+}
+
+bool CheckOutWindow::StayOnMarkChecked() const {
+  return stayOnMark_->isChecked();
+}
+
+void CheckOutWindow::SetStayOnMarkChecked(bool on) {
+  stayOnMark_->setChecked(on);
 }
 
 void CheckOutWindow::RepaintPlot() {

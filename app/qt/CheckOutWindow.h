@@ -15,6 +15,8 @@
 #include "CheckOutFront.h"
 
 class FormFront;
+class OutputMapWidget;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,8 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   QPushButton* Button(CheckOutCommand command) const;
   QLineEdit* Field(CheckOutField field) const;
   SwitchMapWidget* Map() const { return map_; }
+  OutputMapWidget* Outputs() const { return outputs_; }
+  QCheckBox* StayOnMark() const { return stayOnMark_; }
   QLabel* Label(CheckOutLine line) const { return lines_[static_cast<std::size_t>(line)]; }
   // Where "Save report…" asks for the file; tests answer it themselves. An empty answer
   // saves nothing.
@@ -63,7 +67,10 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   void FocusCommands() override;
   void EnableAnalog(bool on) override;
   void RepaintMap() override;
+  void RepaintOutputs(const std::string& readerLine) override;
   void RepaintPlot() override;
+  bool StayOnMarkChecked() const override;
+  void SetStayOnMarkChecked(bool on) override;
   bool PutOnClipboard(const std::string& text) override;
   std::string AskSavePath() override;
 
@@ -72,6 +79,8 @@ class CheckOutWindow : public QWidget, public CheckOutFront {
   std::map<CheckOutCommand, QPushButton*> buttons_;
   std::map<CheckOutField, QLineEdit*> fields_;
   SwitchMapWidget* map_ = nullptr;
+  OutputMapWidget* outputs_ = nullptr;
+  QCheckBox* stayOnMark_ = nullptr;
   std::array<QLabel*, kCheckOutLines> lines_{};
   QWidget* analogGroup_ = nullptr;
   Plot* plot_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 #include "SwitchCoverage.h"
@@ -35,8 +36,10 @@ void SwitchMapWidget::UpdateScrollRange() {
 
 void SwitchMapWidget::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  // As many columns as fit, at least one.
-  grid_.columns = std::max(1, viewport()->width() / kCellWidth);
+  // As many columns as fit beside a scroll bar, at least one, whether the bar shows or not:
+  // the columns stay while the rows come and go.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  grid_.columns = std::max(1, (width() - 2 * frameWidth() - bar) / kCellWidth);
   // A small board's map is as tall as its rows (four at least); a big one scrolls in sixteen.
   const auto rows = static_cast<int>(std::clamp<std::size_t>(grid_.Rows(), 4, 16));
   setMaximumHeight(rows * kCellHeight + 2 * frameWidth());

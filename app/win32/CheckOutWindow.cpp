@@ -10,6 +10,7 @@
 #include "Dpi.h"
 #include "FormFront.h"
 #include "FormLayout.h"
+#include "OutputMapControl.h"
 #include "ScreenReaderNames.h"
 #include "SwitchMapControl.h"
 #include "UiTimer.h"
@@ -42,6 +43,7 @@ constexpr UINT_PTR kFrameTimer = 1;
 constexpr int kFirstButtonId = 100;
 constexpr int kFirstFieldId = 200;
 constexpr int kMapId = 300;
+constexpr int kStayOnMarkId = 301;
 
 std::wstring Wide(const char* utf8) {
   return WideFromUtf8(utf8);
@@ -198,6 +200,10 @@ void CheckOutWindow::CreateControls() {
   map_->SetOnFocusLine(
       [this](const std::wstring& line) { (void)names_->Describe(map_->Handle(), line); });
 
+  outputs_ = std::make_unique<OutputMapControl>(hwnd_, Core().Walk());
+  SendMessageW(outputs_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  name(outputs_->Handle(), Wide(kOutputMapName));
+
   // The outputs.
   // A group box paints only its frame and title; its inside is the window's own background,
   // which WS_CLIPCHILDREN would leave unpainted but for WS_EX_TRANSPARENT.
@@ -206,6 +212,9 @@ void CheckOutWindow::CreateControls() {
   field(CheckOutField::BrightnessLevels);
   for (CheckOutCommand command : kStepCommands) button(command);
   field(CheckOutField::AutoIntervalMs);
+  stayOnMark_ =
+      child(L"BUTTON", Wide(kStayOnMarkCaption), WS_TABSTOP | BS_AUTOCHECKBOX, 0, kStayOnMarkId);
+  name(stayOnMark_, Wide(kStayOnMarkName));
   lineLabel(CheckOutLine::Walk, kWalkName);
 
   // The analog input.
@@ -253,8 +262,9 @@ void CheckOutWindow::LayOut() {
   };
 
   int y = margin;
-  place(Label(CheckOutLine::Summary), margin, y, width, s(16));
-  y += s(18);
+  // The summary's three lines (SummaryLine).
+  place(Label(CheckOutLine::Summary), margin, y, width, s(48));
+  y += s(50);
   place(Label(CheckOutLine::Legend), margin, y, width, s(16));
   y += s(18);
   place(colours_, margin, y, width, s(18));
@@ -281,17 +291,26 @@ void CheckOutWindow::LayOut() {
   labelled(CheckOutField::AnalogReadsPerSecond, 150, 60);
   next(Button(CheckOutCommand::ResetAnalog), 110);
 
-  const int outputsTop = analogTop - s(8) - s(112);
-  place(outputsBox_, margin, outputsTop, width, s(112));
+  const int outputsTop = analogTop - s(8) - s(134);
+  place(outputsBox_, margin, outputsTop, width, s(134));
   row(inner, outputsTop + s(20));
   for (CheckOutCommand command : kWalkCommands) next(Button(command), 110);
   labelled(CheckOutField::BrightnessLevels, 105, 90);
   row(inner, outputsTop + s(50));
   for (CheckOutCommand command : kStepCommands) next(Button(command), 72);
   labelled(CheckOutField::AutoIntervalMs, 115, 60);
-  place(Label(CheckOutLine::Walk), inner, outputsTop + s(84), innerWidth, s(16));
+  place(stayOnMark_, inner, outputsTop + s(80), s(300), s(20));
+  place(Label(CheckOutLine::Walk), inner, outputsTop + s(104), innerWidth, s(24));
 
-  place(map_->Handle(), margin, mapTop, width, std::max(s(60), outputsTop - s(8) - mapTop));
+  // The output map beside the switch map, eight cells wide and as tall as its rows (at most
+  // the switch map's); the switch map takes the rest.
+  const int mapsHeight = std::max(s(60), outputsTop - s(8) - mapTop);
+  const int outputsWidth = 8 * s(OutputMapControl::kCellWidth) + 2 * s(OutputMapControl::kMargin) +
+                           2 * GetSystemMetrics(SM_CXEDGE);
+  const int mapWidth = std::max(s(60), width - outputsWidth - gap);
+  place(map_->Handle(), margin, mapTop, mapWidth, mapsHeight);
+  place(outputs_->Handle(), margin + mapWidth + gap, mapTop, outputsWidth,
+        std::min(mapsHeight, outputs_->HeightFor(outputsWidth - 2 * GetSystemMetrics(SM_CXEDGE))));
 }
 
 // --- what the front asks of the controls ------------------------------------------------
@@ -351,6 +370,24 @@ void CheckOutWindow::EnableAnalog(bool on) {
 
 void CheckOutWindow::RepaintMap() {
   if (map_ != nullptr) map_->CoverageChanged();
+}
+
+void CheckOutWindow::RepaintOutputs(const std::string& readerLine) {
+  if (outputs_ == nullptr) return;
+  const std::size_t before = outputs_->Shown().cells.size();
+  const std::wstring line = WideFromUtf8(readerLine);
+  if (line != outputs_->ReaderLine()) (void)names_->Describe(outputs_->Handle(), line);
+  outputs_->WalkChanged(line);
+  // Another kind of walk may have other rows.
+  if (outputs_->Shown().cells.size() != before) LayOut();
+}
+
+bool CheckOutWindow::StayOnMarkChecked() const {
+  return SendMessageW(stayOnMark_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckOutWindow::SetStayOnMarkChecked(bool on) {
+  SendMessageW(stayOnMark_, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void CheckOutWindow::RepaintPlot() {
@@ -573,6 +610,7 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
               SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
             font_ = std::move(font);
             if (map_ != nullptr) map_->SetDpi(dpi_);
+            if (outputs_ != nullptr) outputs_->SetDpi(dpi_);
           },
           [this] { LayOut(); });
     case WM_TIMER:
@@ -595,6 +633,10 @@ LRESULT CheckOutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CheckOutWindow::OnCommand(int id, int code) {
   if (!HasCore()) return;
+  if (id == kStayOnMarkId) {
+    if (code == BN_CLICKED) StayOnMarkToggled();
+    return;
+  }
   if (id == IDOK) {
     // Enter in a field applies it.
     for (const auto& [which, edit] : fields_)

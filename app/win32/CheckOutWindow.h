@@ -22,6 +22,7 @@
 #include "WinHandles.h"
 
 class FormFront;
+class OutputMapControl;
 class ScreenReaderNames;
 class SwitchMapControl;
 class UiTimer;
@@ -49,6 +50,8 @@ class CheckOutWindow : public CheckOutFront {
   HWND Button(CheckOutCommand command) const;
   HWND Field(CheckOutField field) const;
   SwitchMapControl& Map() const { return *map_; }
+  OutputMapControl& Outputs() const { return *outputs_; }
+  HWND StayOnMark() const { return stayOnMark_; }
   HWND Label(CheckOutLine line) const { return lines_[static_cast<std::size_t>(line)]; }
   HWND Plot() const { return plot_; }
   // Every control the operator reaches or reads, in Z order (the Tab order of those that take
@@ -93,7 +96,10 @@ class CheckOutWindow : public CheckOutFront {
   void FocusCommands() override;
   void EnableAnalog(bool on) override;
   void RepaintMap() override;
+  void RepaintOutputs(const std::string& readerLine) override;
   void RepaintPlot() override;
+  bool StayOnMarkChecked() const override;
+  void SetStayOnMarkChecked(bool on) override;
   bool PutOnClipboard(const std::string& text) override;
   std::string AskSavePath() override;
 
@@ -111,6 +117,8 @@ class CheckOutWindow : public CheckOutFront {
   std::map<CheckOutField, HWND> fieldLabels_;
   std::vector<std::pair<HWND, std::wstring>> named_;
   std::unique_ptr<SwitchMapControl> map_;
+  std::unique_ptr<OutputMapControl> outputs_;
+  HWND stayOnMark_ = nullptr;
   std::array<HWND, kCheckOutLines> lines_{};
   HWND colours_ = nullptr;
   HWND outputsBox_ = nullptr;

@@ -97,10 +97,13 @@ std::optional<std::int32_t> SwitchMapControl::SwitchAt(POINT point) const {
 }
 
 void SwitchMapControl::Resized() {
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  // As many columns as fit, at least one.
-  grid_.columns = std::max(1, static_cast<int>(client.right / CellWidth()));
+  // As many columns as fit beside the scroll bar, at least one, whether the bar shows or not:
+  // the columns stay while the rows come and go.
+  RECT outer{};
+  GetWindowRect(hwnd_, &outer);
+  const int width = static_cast<int>(outer.right - outer.left) - 2 * GetSystemMetrics(SM_CXEDGE) -
+                    GetSystemMetrics(SM_CXVSCROLL);
+  grid_.columns = std::max(1, width / CellWidth());
   ScrollTo(static_cast<long long>(top_));
   KeepFocusVisible();
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -121,7 +124,8 @@ void SwitchMapControl::UpdateScrollBar() {
   // The bar counts rows; a map of 65,536 switches has 4,096 of 16, well inside its range.
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
-  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  // No bar while every row is in view.
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   info.nMin = 0;
   info.nMax = std::max(0, static_cast<int>(grid_.Rows()) - 1);
   info.nPage = static_cast<UINT>(RowsInView());
@@ -236,7 +240,8 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
   const SelectedObject useFont(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(0, 0, 0));
-  const int inset = ScaleForDpi(2, dpi_);
+  // The texts keep off the cell's edges.
+  const int inset = ScaleForDpi(4, dpi_);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const auto number =
         static_cast<std::int32_t>(std::int64_t{*first} + static_cast<std::int64_t>(i));
@@ -251,7 +256,7 @@ void SwitchMapControl::PaintCells(HDC dc, const RECT& client) {
       Frame(dc, frame, ColourOf(kChangedLastColour), ScaleForDpi(3, dpi_));
     }
     RECT text = cell;
-    InflateRect(&text, -inset, 0);
+    InflateRect(&text, -inset, -inset / 2);
     // The number at the top left, the count of changes at the bottom right, each clipped to
     // the cell. ExtTextOut, not DrawText: no layout to work out for a few digits, many times
     // a frame.

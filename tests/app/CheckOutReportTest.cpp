@@ -72,9 +72,9 @@ class CheckOutReportOnFake : public CheckOutOnFake {
     Event(9, 0);
     Event(20, 1);
     core.StartWalk(WalkKind::Leds);
-    core.MarkSeen();
-    core.NextStep();
-    core.MarkNotSeen();
+    core.NextStep();     // from every LED on to LED 1
+    core.MarkSeen();     // and on to LED 2
+    core.MarkNotSeen();  // and on to LED 3
     core.StopWalk();
     return core;
   }
@@ -104,7 +104,7 @@ TEST_F(CheckOutReportOnFake, TheTextSaysWhatWasFound) {
         "Switches 1-16: 5 checked, 1 one direction only, 10 untouched, 1 chattering, 1 events "
         "outside the range, 0 events of other handles\n",
         "  Untouched: 6-8, 10-16\n", "  One direction only: 5\n",
-        "  Chattering (within 10 ms, count): 9 (1)\n", "  Outside the range: switch 20 (1)\n",
+        "  Chattering (within 10 ms, count): 9 (1)\n", "  Outside the range: switch 20 (1 event)\n",
         "  Other handles: none\n", "  Direction values seen: 1, 0\n",
         "LEDs: seen 1; not seen 2; not checked 3\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
@@ -198,6 +198,64 @@ TEST_F(CheckOutOnFake, TheReportNamesTheTypeFromTheCatalogue) {
   SetFixedFieldText(caps.szBoardType, "ZZ");  // not a type code: no name
   EXPECT_EQ(Open(caps).Report().typeName, "");
 }
+
+// The words the window and the report share: the window's lists stop at a cap.
+struct CappedRow {
+  const char* name;
+  std::vector<std::int32_t> numbers;
+  std::size_t cap;
+  const char* text;
+};
+
+class CappedRanges : public testing::TestWithParam<CappedRow> {};
+
+TEST_P(CappedRanges, TheRangesPastTheCapAreAnEllipsis) {
+  EXPECT_EQ(FormatRanges(GetParam().numbers, GetParam().cap), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, CappedRanges,
+                         testing::Values(CappedRow{"NoCap", {1, 3, 5, 7}, 0, "1, 3, 5, 7"},
+                                         CappedRow{"CutAfterTwo", {1, 3, 5, 7}, 2, "1, 3, \u2026"},
+                                         CappedRow{
+                                             "RunsCountOnce", {1, 2, 3, 9, 10}, 2, "1-3, 9-10"},
+                                         CappedRow{"NoneStaysNone", {}, 2, "none"}),
+                         RowName());
+
+struct StrayRow {
+  const char* name;
+  std::vector<StrayEvents> strays;
+  bool withHandle;
+  std::size_t cap;
+  const char* text;
+};
+
+class Strays : public testing::TestWithParam<StrayRow> {};
+
+TEST_P(Strays, StrayEventsGoByHandleWithTheirSwitchesAsRanges) {
+  const StrayRow& row = GetParam();
+  EXPECT_EQ(StrayRanges(row.strays, row.withHandle, row.cap), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, Strays,
+    testing::Values(StrayRow{"None", {}, true, 0, "none"},
+                    StrayRow{"OutsideTheRange",
+                             {{7, 21, 2}, {7, 20, 1}, {7, 9, 1}},
+                             false,
+                             0,
+                             "switches 9, 20-21 (4 events)"},
+                    StrayRow{"OneEvent", {{7, 30, 1}}, false, 0, "switch 30 (1 event)"},
+                    StrayRow{"ByHandle",
+                             {{9, 5, 1}, {8, 4, 1}, {8, 3, 2}},
+                             true,
+                             0,
+                             "handle 0x8 switches 3-4 (3 events); handle 0x9 switch 5 (1 event)"},
+                    StrayRow{"CutAfterOneHandle",
+                             {{8, 3, 1}, {9, 5, 1}},
+                             true,
+                             1,
+                             "handle 0x8 switch 3 (1 event); \u2026"}),
+    RowName());
 
 TEST(Report, TheCsvGoesBesideTheHtml) {
   EXPECT_EQ(CsvPathBeside("/a/b/report.html"), "/a/b/report.csv");

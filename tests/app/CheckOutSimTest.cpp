@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,8 +87,11 @@ class CheckOutOnSim : public ::testing::Test {
     const OutputWalk& walk = core.Walk();
     switch (walk.Kind()) {
       case WalkKind::Leds: {
+        // Every LED on first, then one at a time.
+        const bool allOn = walk.AllOnStep(WalkKind::Leds, step);
+        const std::optional<std::size_t> lit = walk.OutputOfStep(WalkKind::Leds, step);
         for (std::size_t i = 0; i < s.leds.size(); ++i) {
-          if (s.leds[i] != (i == step ? 1 : 0)) return false;
+          if (s.leds[i] != (allOn || lit == i ? 1 : 0)) return false;
         }
         return true;
       }
@@ -113,18 +117,20 @@ class CheckOutOnSim : public ::testing::Test {
     return false;
   }
 
-  // The operator walks the outputs of that kind and marks each step by what the panel shows.
+  // The operator walks the outputs of that kind and marks each step by what the panel shows,
+  // one press a step: a mark goes on to the next.
   void Walk(std::size_t board, WalkKind kind, std::vector<std::int32_t> levels = {}) {
     CheckOutCore& core = *checkOut_;
     ASSERT_TRUE(core.StartWalk(kind, levels));
     for (;;) {
       const std::size_t step = core.Walk().Step();
+      const bool last = step + 1 == core.Walk().StepCount(kind);
       if (LooksRight(core, Shown(board), step))
         core.MarkSeen();
       else
         core.MarkNotSeen();
-      if (step + 1 == core.Walk().StepCount(kind)) break;
-      core.NextStep();
+      if (last) break;
+      ASSERT_EQ(core.Walk().Step(), step + 1);
     }
     core.StopWalk();
   }
@@ -252,6 +258,7 @@ TEST_F(CheckOutOnSim, TheEventLogShowsEveryEventAsWithoutTheCheckOut) {
 TEST_F(CheckOutOnSim, AWalkOnABoardUnpluggedMidwayLeavesItDarkOncePluggedBack) {
   CheckOutCore& core = CheckOut(0);
   ASSERT_TRUE(core.StartWalk(WalkKind::Leds));
+  core.NextStep();
   core.NextStep();  // LED 2 lit
   ASSERT_EQ(CorvalaSim_SetUnplugged(0, 1), 0);
   core.NextStep();

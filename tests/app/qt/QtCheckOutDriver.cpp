@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "CheckOutWindow.h"
+#include "OutputMapWidget.h"
 #include "QtTestApp.h"
 #include "SwitchMapWidget.h"
 
@@ -100,6 +103,34 @@ class QtCheckOutDriver : public CheckOutDriver {
   int MapColumns() override { return window_.Map()->Grid().columns; }
   std::string MapFocusLine() override {
     return window_.Map()->accessibleDescription().toStdString();
+  }
+  std::size_t MapRows() override { return window_.Map()->Grid().Rows(); }
+  int MapRowsInView() override {
+    return window_.Map()->viewport()->height() / SwitchMapWidget::kCellHeight;
+  }
+  bool MapScrollBarShown() override { return window_.Map()->verticalScrollBar()->isVisible(); }
+
+  OutputMap OutputCells() override { return window_.Outputs()->Shown(); }
+  std::string OutputMapLine() override {
+    return window_.Outputs()->accessibleDescription().toStdString();
+  }
+  bool OutputMapShowsEveryCell() override {
+    const OutputMapWidget* map = window_.Outputs();
+    for (std::size_t i = 0; i < map->Shown().cells.size(); ++i)
+      if (!map->rect().contains(map->CellRect(i))) return false;
+    return map->isVisible();
+  }
+
+  // On its box: a check box takes clicks on its box and caption only.
+  void ClickStayOnMark() override {
+    QCheckBox* box = window_.StayOnMark();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  }
+  bool StayOnMarkChecked() override { return window_.StayOnMark()->isChecked(); }
+
+  std::pair<int, int> ClientSize() override { return {window_.width(), window_.height()}; }
+  void Settle() override {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
   }
 
   std::string ClipboardText() override { return QApplication::clipboard()->text().toStdString(); }

@@ -246,21 +246,23 @@ TEST_F(Win32CheckOutWindow, AnotherDpiScalesTheControlsAndTheCells) {
   EXPECT_EQ(std::abs(face.lfHeight), MulDiv(kForm1Design.fontHeight, 2 * before, 96));
 }
 
-// Every control the operator reaches, in the check-out window: the class of the child.
+// Every control the operator reaches or reads, in the check-out window: the class of the
+// child (a check box is a button).
 bool TakesInput(HWND child) {
   wchar_t name[32] = {};
   GetClassNameW(child, name, 32);
   if (lstrcmpiW(name, L"BUTTON") == 0)
     return (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX;
   return lstrcmpiW(name, L"EDIT") == 0 || lstrcmpW(name, L"CorvalaSwitchMap") == 0 ||
-         lstrcmpW(name, L"CorvalaAnalogPlot") == 0;
+         lstrcmpW(name, L"CorvalaOutputMap") == 0 || lstrcmpW(name, L"CorvalaAnalogPlot") == 0;
 }
 
 TEST_F(Win32CheckOutWindow, EveryControlHasAScreenReadersName) {
   CheckOutWindow* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   const std::vector<HWND> inputs = ChildrenWhere(window->Handle(), &TakesInput);
-  EXPECT_EQ(inputs.size(), CheckOutButtons().size() + CheckOutFields().size() + 2);
+  // Beside the buttons and fields: the two maps, the plot and "Stay on the step after a mark".
+  EXPECT_EQ(inputs.size(), CheckOutButtons().size() + CheckOutFields().size() + 4);
   std::set<std::wstring> names;
   for (HWND control : inputs) {
     std::wstring given;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "CheckOutWindow.h"
+#include "OutputMapControl.h"
 #include "SwitchMapControl.h"
 #include "Unit1.h"
 #include "WideText.h"
@@ -92,6 +93,48 @@ class Win32CheckOutDriver : public CheckOutDriver {
   std::int32_t MapFocusSwitch() override { return window_.Map().FocusSwitch(); }
   int MapColumns() override { return window_.Map().Grid().columns; }
   std::string MapFocusLine() override { return Utf8FromWide(window_.Map().FocusLine()); }
+  std::size_t MapRows() override { return window_.Map().Grid().Rows(); }
+  int MapRowsInView() override {
+    RECT client{};
+    GetClientRect(window_.Map().Handle(), &client);
+    const int cell = MulDiv(SwitchMapControl::kCellHeight, static_cast<int>(window_.Dpi()), 96);
+    return static_cast<int>(client.bottom) / cell;
+  }
+  bool MapScrollBarShown() override {
+    SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    if (!GetScrollBarInfo(window_.Map().Handle(), OBJID_VSCROLL, &bar)) return false;
+    return (bar.rgstate[0] & STATE_SYSTEM_INVISIBLE) == 0;
+  }
+
+  OutputMap OutputCells() override { return window_.Outputs().Shown(); }
+  std::string OutputMapLine() override { return Utf8FromWide(window_.Outputs().ReaderLine()); }
+  bool OutputMapShowsEveryCell() override {
+    const OutputMapControl& map = window_.Outputs();
+    RECT client{};
+    GetClientRect(map.Handle(), &client);
+    for (std::size_t i = 0; i < map.Shown().cells.size(); ++i) {
+      const RECT cell = map.CellRect(i);
+      if (cell.left < 0 || cell.top < 0 || cell.right > client.right || cell.bottom > client.bottom)
+        return false;
+    }
+    return IsWindowVisible(map.Handle()) != FALSE;
+  }
+
+  void ClickStayOnMark() override {
+    SendMessageW(window_.StayOnMark(), BM_CLICK, 0, 0);
+    win32_test::PumpPending(&form_);
+  }
+  bool StayOnMarkChecked() override {
+    return SendMessageW(window_.StayOnMark(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
+
+  std::pair<int, int> ClientSize() override {
+    RECT client{};
+    GetClientRect(window_.Handle(), &client);
+    return {static_cast<int>(client.right), static_cast<int>(client.bottom)};
+  }
+  void Settle() override { win32_test::PumpPending(&form_); }
 
   std::string ClipboardText() override {
     std::wstring copied;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "CheckOutControls.h"
 #include "CheckOutCore.h"
@@ -61,6 +62,27 @@ class CheckOutDriver {
   virtual int MapColumns() = 0;
   // The focus cell's line, as a screen reader is told it.
   virtual std::string MapFocusLine() = 0;
+  // The rows of the switch map, those wholly in view, and whether its scroll bar shows.
+  virtual std::size_t MapRows() = 0;
+  virtual int MapRowsInView() = 0;
+  virtual bool MapScrollBarShown() = 0;
+
+  // --- the output map
+  // The cells it paints now.
+  virtual OutputMap OutputCells() = 0;
+  // Its line, as a screen reader is told it.
+  virtual std::string OutputMapLine() = 0;
+  // Whether every cell lies wholly inside the map as it is on screen.
+  virtual bool OutputMapShowsEveryCell() = 0;
+
+  // --- "Stay on the step after a mark", clicked as the operator does
+  virtual void ClickStayOnMark() = 0;
+  virtual bool StayOnMarkChecked() = 0;
+
+  // The window's client size in pixels.
+  virtual std::pair<int, int> ClientSize() = 0;
+  // Runs the window's pending work (layout, paints, the frame timer's turn).
+  virtual void Settle() = 0;
 
   // The text the clipboard holds now.
   virtual std::string ClipboardText() = 0;

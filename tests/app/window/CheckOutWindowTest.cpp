@@ -5,6 +5,7 @@
 // driver, so every case runs against the Qt and the Win32 check-out window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -130,17 +131,22 @@ TEST_F(CheckOutWindows, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
   CheckOutDriver* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   window->FocusOutsideFields();
-  window->PressLetter('L');  // walk LEDs
+  window->PressLetter('L');  // walk LEDs: every LED on first
   ASSERT_TRUE(window->Core().Walk().Running());
+  for (std::int32_t led = 0; led < 64; ++led) EXPECT_TRUE(LedOn(led)) << "LED " << led;
+  EXPECT_EQ(window->TextOf(CheckOutLine::Walk),
+            "LEDs: every LED on, step 1 of 65; 0 seen, 0 not seen");
+  window->PressLetter('N');  // next: LED 0 alone
   EXPECT_TRUE(LedOn(0));
   EXPECT_FALSE(LedOn(1));
-  window->PressLetter('S');  // seen
-  window->PressLetter('N');  // next
+  EXPECT_FALSE(LedOn(63));
+  window->PressLetter('S');  // seen, and on to LED 1
   EXPECT_FALSE(LedOn(0));
   EXPECT_TRUE(LedOn(1));
-  window->PressLetter('O');  // not seen
+  window->PressLetter('O');  // not seen, and on to LED 2
+  window->PressLetter('P');  // back to LED 1
   EXPECT_EQ(window->TextOf(CheckOutLine::Walk),
-            "LEDs: LED 1, step 2 of 64, not seen; 1 seen, 1 not seen");
+            "LEDs: LED 1, step 3 of 65, not seen; 1 seen, 1 not seen: 1");
   // A letter typed into a field stays in the field.
   window->PressLetterAtEndOf(CheckOutField::BrightnessLevels, 'N');
   EXPECT_EQ(window->FieldText(CheckOutField::BrightnessLevels), "0 5 10 15n");
@@ -156,10 +162,86 @@ TEST_F(CheckOutWindows, ALedWalkByKeysLightsOneAtATimeAndClosingLeavesThemOff) {
   // Walking again, then closed by the operator: the lit LED goes off.
   window->PressLetter('L');
   window->PressLetter('N');
+  window->PressLetter('N');
   ASSERT_TRUE(LedOn(1));
   window->CloseByOperator();
   EXPECT_FALSE(LedOn(1));
   EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(0) == nullptr; }));
+}
+
+TEST_F(CheckOutWindows, ClosedWhileEveryLedIsOnTheyAllGoOff) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  ASSERT_TRUE(LedOn(0) && LedOn(63));
+  window->CloseByOperator();
+  for (std::int32_t led = 0; led < 64; ++led) EXPECT_FALSE(LedOn(led)) << "LED " << led;
+}
+
+// One press a LED: the output map and the walk line name the one not seen, in the report's
+// own words once the walk stopped.
+TEST_F(CheckOutWindows, AWalkNamesWhatWasNotSeenInTheLineAndOnTheOutputMap) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->StayOnMarkChecked());
+  // Before any walk the map shows the board's LEDs, none checked, none lit.
+  OutputMap map = window->OutputCells();
+  EXPECT_EQ(map.kind, WalkKind::Leds);
+  ASSERT_EQ(map.cells.size(), 64u);
+  EXPECT_EQ(map.cells[63].label, "63");
+  EXPECT_TRUE(window->OutputMapShowsEveryCell());
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  window->Settle();
+  map = window->OutputCells();
+  EXPECT_TRUE(
+      std::all_of(map.cells.begin(), map.cells.end(), [](const OutputCell& c) { return c.lit; }));
+  window->PressLetter('S');  // every LED on looked at: on to LED 0, nothing marked
+  for (char mark : {'S', 'S', 'O', 'S'}) window->PressLetter(mark);
+  EXPECT_EQ(window->TextOf(CheckOutLine::Walk),
+            "LEDs: LED 4, step 6 of 65, not checked; 3 seen, 1 not seen: 2");
+  map = window->OutputCells();
+  EXPECT_EQ(map.cells[0].mark, OutputMark::Seen);
+  EXPECT_EQ(map.cells[2].mark, OutputMark::NotSeen);
+  EXPECT_EQ(map.cells[4].mark, OutputMark::NotChecked);
+  for (std::size_t i = 0; i < map.cells.size(); ++i)
+    EXPECT_EQ(map.cells[i].lit, i == 4) << "cell " << i;
+  EXPECT_EQ(window->OutputMapLine(), "LEDs: seen 0-1, 3; not seen 2; not checked 4-63");
+  window->PressLetter('T');
+  const std::string found = "LEDs: seen 0-1, 3; not seen 2; not checked 4-63";
+  EXPECT_EQ(window->TextOf(CheckOutLine::Walk), "No walk running. " + found);
+  window->Click(CheckOutCommand::CopyReport);
+  EXPECT_NE(window->ClipboardText().find(found), std::string::npos) << window->ClipboardText();
+}
+
+TEST_F(CheckOutWindows, StayingOnTheStepIsAClickAwayAndTheNextCheckOutKeepsIt) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->ClickStayOnMark();
+  ASSERT_TRUE(window->StayOnMarkChecked());
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  window->PressLetter('N');
+  window->PressLetter('S');
+  window->PressLetter('S');
+  window->PressLetter('S');
+  EXPECT_EQ(window->TextOf(CheckOutLine::Walk),
+            "LEDs: LED 0, step 2 of 65, seen; 1 seen, 0 not seen");
+  window->CloseByOperator();
+  ASSERT_TRUE(window_->PumpUntil([&] { return window_->CheckOutOf(handle_) == nullptr; }));
+  window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->StayOnMarkChecked());
+  EXPECT_FALSE(window->Core().AdvanceAfterMark());
+  // Cleared again, a mark goes on.
+  window->ClickStayOnMark();
+  EXPECT_FALSE(window->StayOnMarkChecked());
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  window->PressLetter('N');
+  window->PressLetter('O');
+  EXPECT_EQ(window->Core().Walk().Step(), 2u);
 }
 
 TEST_F(CheckOutWindows, AutoStepsOnTheWalksTimerAndStopStopsIt) {
@@ -172,7 +254,7 @@ TEST_F(CheckOutWindows, AutoStepsOnTheWalksTimerAndStopStopsIt) {
   window->PressLetter('A');
   ASSERT_TRUE(window->Core().Auto());
   // The ticks come through the window's event loop: the walk moves on by itself.
-  ASSERT_TRUE(window_->PumpUntil([] { return LedOn(3); }));
+  ASSERT_TRUE(window_->PumpUntil([] { return LedOn(3) && !LedOn(4); }));
   EXPECT_FALSE(LedOn(0));
   window->PressLetter('T');
   EXPECT_FALSE(window->Core().Auto());
@@ -237,12 +319,91 @@ TEST_F(CheckOutWindows, SaveReportWritesThePageAndTheTableAndShowsAFailure) {
   EXPECT_NE(box.title, window->Caption());
   EXPECT_TRUE(box.errorIcon);
   EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+  // The line no longer claims the first save.
+  EXPECT_EQ(window->TextOf(CheckOutLine::Status), "The report was not saved.");
 
   // No path chosen: nothing saved, nothing said.
   window->ClearStatus();
   window->AnswerSaveWith({});
   window->Click(CheckOutCommand::SaveReport);
   EXPECT_EQ(window->TextOf(CheckOutLine::Status), "");
+}
+
+// The summary names the switches it counts, and the stray events, in the report's words.
+TEST_F(CheckOutWindows, TheSummaryNamesWhatItCountsAsTheReportDoes) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->Enter(CheckOutField::ChatterWindowMs, "0");
+  for (std::int32_t n = 0; n < 128; ++n) {
+    if (n == 7 || n == 12 || (n >= 40 && n <= 47)) continue;  // silent
+    CorvalaSim_EmitSwitch(handle_, n, 1);
+    if (n != 7 + 1) CorvalaSim_EmitSwitch(handle_, n, 0);  // 8 one way only
+  }
+  // A faulty board's events beyond its 128 switches, and one of another handle, as the
+  // registry's callback hands them to the check-out (the simulated library sends none such).
+  window->Core().SwitchEvent(handle_, 130, 1);
+  window->Core().SwitchEvent(handle_, 131, 1);
+  window->Core().SwitchEvent(handle_, 131, 0);
+  window->Core().SwitchEvent(0x7fff, 3, 1);
+  ASSERT_TRUE(window_->PumpUntil([&] { return window->Core().Switches().Summary().events == 239; }))
+      << window->Core().Switches().Summary().events;
+  const std::string expected =
+      "Switches 0-127: 117 checked, 1 one direction only, 10 untouched, 0 chattering, 3 events "
+      "outside the range, 1 events of other handles\n"
+      "Untouched: 7, 12, 40-47; one direction only: 8; chattering (count): none\n"
+      "Outside the range: switches 130-131 (3 events); other handles: handle 0x7FFF switch 3 (1 "
+      "event)";
+  ASSERT_TRUE(window_->PumpUntil([&] { return window->TextOf(CheckOutLine::Summary) == expected; }))
+      << window->TextOf(CheckOutLine::Summary);
+  window->Click(CheckOutCommand::CopyReport);
+  const std::string report = window->ClipboardText();
+  for (const char* line :
+       {"Switches 0-127: 117 checked, 1 one direction only, 10 untouched, 0 chattering, 3 events "
+        "outside the range, 1 events of other handles",
+        "  Untouched: 7, 12, 40-47", "  Outside the range: switches 130-131 (3 events)",
+        "  Other handles: handle 0x7FFF switch 3 (1 event)"})
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\nin:\n" << report;
+}
+
+// Counts growing to two digits change neither the window's size nor the map's columns; the
+// map takes the room the window has, and scrolls only when its rows need it.
+TEST_F(CheckOutWindows, TheMapsTakeTheRoomAndKeepTheirColumnsAsCountsGrow) {
+  CheckOutDriver* window = DoubleClickFirstBoard();
+  ASSERT_NE(window, nullptr);
+  window->Settle();
+  // The size it opens with (at 96 pixels per inch, as the suites run), whatever its texts.
+  const std::pair<int, int> size = window->ClientSize();
+  EXPECT_EQ(size, std::make_pair(760, 720));
+  const int columns = window->MapColumns();
+  ASSERT_GT(columns, 4);
+  window->Enter(CheckOutField::ChatterWindowMs, "0");
+  for (int i = 0; i < 12; ++i)
+    for (std::int32_t n = 0; n < 128; n += 3) CorvalaSim_EmitSwitch(handle_, n, i % 2);
+  window->Core().SwitchEvent(handle_, 500, 1);  // and a line of strays
+  ASSERT_TRUE(window_->PumpUntil([&] {
+    return window->TextOf(CheckOutLine::Summary).find("1 events outside") != std::string::npos &&
+           window->Core().Switches().Cell(126).changes == 12;
+  }));
+  window->FocusOutsideFields();
+  window->PressLetter('L');
+  window->Settle();
+  EXPECT_EQ(window->ClientSize(), size);
+  EXPECT_EQ(window->MapColumns(), columns);
+  EXPECT_TRUE(window->OutputMapShowsEveryCell());
+  // At its opening size the map shows at least eight rows, and scrolls only for the rest.
+  EXPECT_GE(window->MapRowsInView(), std::min<int>(8, static_cast<int>(window->MapRows())));
+  EXPECT_EQ(window->MapScrollBarShown(),
+            window->MapRowsInView() < static_cast<int>(window->MapRows()));
+  // A board of 16 switches and 32 LEDs: every row in view and no bar.
+  const CorvalaHandle small = Registry().BoardHandles.at(3);
+  CheckOutDriver* other = window_->OpenCheckOut(3);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(other, window_->CheckOutOf(small));
+  other->Settle();
+  EXPECT_GE(other->MapRowsInView(), static_cast<int>(other->MapRows()));
+  EXPECT_FALSE(other->MapScrollBarShown());
+  EXPECT_EQ(other->OutputCells().cells.size(), 32u);
+  EXPECT_TRUE(other->OutputMapShowsEveryCell());
 }
 
 TEST_F(CheckOutWindows, CopyReportPutsTheReportOnTheClipboard) {
