@@ -252,8 +252,14 @@ class WindowClose : public ::testing::Test {
 
   // A console on the rack, its window viewable; 0 when it never came.
   Window StartConsole(ChildProcess& console) {
+    // For a sanitizer build, full allocation stacks: Qt's libraries keep no frame pointers,
+    // so a leak that Qt's D-Bus thread leaves at exit would show only a QtCore frame, which
+    // no suppression tells apart from an allocation of ours.
+    std::string asan = "ASAN_OPTIONS=";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(given) + ":";
+    asan += "fast_unwind_on_malloc=0";
     const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "CORVALA_SIM_RACK=" + rack_,
-                                          "LSAN_OPTIONS=suppressions=" + Suppressions()};
+                                          "LSAN_OPTIONS=suppressions=" + Suppressions(), asan};
     if (!console.Start(CORVALA_CONSOLE, {}, env)) return 0;
     Window window = 0;
     Eventually([&] {
@@ -308,11 +314,11 @@ class WindowClose : public ::testing::Test {
     return checkOut;
   }
 
-  // For a console built with LeakSanitizer: what fontconfig and D-Bus keep for as long as the
-  // process lives, none of ours.
+  // For a console built with LeakSanitizer: what fontconfig and D-Bus (libdbus and Qt's D-Bus
+  // thread) keep for as long as the process lives, none of ours.
   std::string Suppressions() {
     const std::string file = (scratch_.Path() / "lsan.supp").string();
-    std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libQt6DBus.so\n";
     return file;
   }
 
