@@ -1,8 +1,11 @@
 // An operator's close, as a window manager's close button sends it: the console as a process
 // of its own on an X server (run by x-session.sh), and a WM_DELETE_WINDOW client message from
-// this process, another X client. Meanwhile a panel connection streams switch events of
-// chattering switches into the console and sibling threads keep every core busy, so the close
-// comes while the window drains its event log. One request must close the window, every time.
+// this process, another X client, while sibling threads keep every core busy. The close comes
+// while a panel connection streams switch events of chattering switches into the console (the
+// window drains its event log), or at a moment of the operator's (right after the window
+// shows, after a board click, at the end of a burst of switch events) after which nothing else
+// reaches the console: a request that the console held back anywhere, waiting for something
+// else to wake it, is then never answered. One request must close the window, every time.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -249,8 +252,14 @@ class WindowClose : public ::testing::Test {
 
   // A console on the rack, its window viewable; 0 when it never came.
   Window StartConsole(ChildProcess& console) {
+    // For a sanitizer build, full allocation stacks: Qt's libraries keep no frame pointers,
+    // so a leak that Qt's D-Bus thread leaves at exit would show only a QtCore frame, which
+    // no suppression tells apart from an allocation of ours.
+    std::string asan = "ASAN_OPTIONS=";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) asan += std::string(given) + ":";
+    asan += "fast_unwind_on_malloc=0";
     const std::vector<std::string> env = {"QT_QPA_PLATFORM=xcb", "CORVALA_SIM_RACK=" + rack_,
-                                          "LSAN_OPTIONS=suppressions=" + Suppressions()};
+                                          "LSAN_OPTIONS=suppressions=" + Suppressions(), asan};
     if (!console.Start(CORVALA_CONSOLE, {}, env)) return 0;
     Window window = 0;
     Eventually([&] {
@@ -267,11 +276,49 @@ class WindowClose : public ::testing::Test {
     x_.Click(window, list->left + 20, list->top + 6);
   }
 
-  // For a console built with LeakSanitizer: what fontconfig and D-Bus keep for as long as the
-  // process lives, none of ours.
+  // The first board selected, then a real click on Test LED Speed (its interval as the window
+  // starts): the LED timer ticks, as a panel attached meanwhile sees by the board's LEDs
+  // changing. The panel goes again.
+  void StartLedTimer(ChildProcess& console, Window window) {
+    ClickFirstBoard(window);
+    const ControlDesign* button = FindControlDesign("Button10");
+    ASSERT_NE(button, nullptr);
+    PanelClient panel;
+    std::string error;
+    ASSERT_TRUE(Eventually([&] {
+      return panel.Connect(PanelEndpointOf(static_cast<std::uint32_t>(console.Pid())), error);
+    })) << error;
+    ASSERT_TRUE(panel.WaitForRack(kPatience)) << panel.Error();
+    x_.Click(window, button->left + button->width / 2, button->top + button->height / 2);
+    // Two updates of the rack after the click: the timer has ticked twice.
+    const std::uint64_t before = panel.Changes();
+    ASSERT_TRUE(
+        panel.WaitUntil([&](const PanelRack&) { return panel.Changes() >= before + 2; }, kPatience))
+        << "the LED timer did not tick: " << panel.Error();
+  }
+
+  // The board list's first line, then its key: the check-out of that board, viewable; 0 when it
+  // never opened.
+  Window OpenCheckOut(ChildProcess& console, Window window) {
+    ClickFirstBoard(window);
+    const std::string title = CheckOutTitle(kBoard);
+    Window checkOut = 0;
+    Eventually([&] {
+      x_.ControlKey(XK_k);
+      for (int i = 0; i < 25 && checkOut == 0; ++i) {
+        checkOut = x_.ViewableWindow(console.Pid(), title);
+        if (checkOut == 0) std::this_thread::sleep_for(milliseconds(20));
+      }
+      return checkOut != 0;
+    });
+    return checkOut;
+  }
+
+  // For a console built with LeakSanitizer: what fontconfig and D-Bus (libdbus and Qt's D-Bus
+  // thread) keep for as long as the process lives, none of ours.
   std::string Suppressions() {
     const std::string file = (scratch_.Path() / "lsan.supp").string();
-    std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    std::ofstream(file) << "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libQt6DBus.so\n";
     return file;
   }
 
@@ -303,23 +350,13 @@ TEST_F(WindowClose, OneCloseRequestEndsTheConsoleWhileSwitchEventsStream) {
 }
 
 TEST_F(WindowClose, OneCloseRequestClosesTheCheckOutWhileSwitchEventsStream) {
-  const std::string title = CheckOutTitle(kBoard);
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     ChildProcess console;
     const Window window = StartConsole(console);
     ASSERT_NE(window, 0u) << "the console's window never showed; stderr: " << console.Err();
-    // The board list's first line, then its key: the check-out of that board.
-    ClickFirstBoard(window);
-    Window checkOut = 0;
-    ASSERT_TRUE(Eventually([&] {
-      x_.ControlKey(XK_k);
-      for (int i = 0; i < 25 && checkOut == 0; ++i) {
-        checkOut = x_.ViewableWindow(console.Pid(), title);
-        if (checkOut == 0) std::this_thread::sleep_for(milliseconds(20));
-      }
-      return checkOut != 0;
-    })) << "the check-out never opened";
+    const Window checkOut = OpenCheckOut(console, window);
+    ASSERT_NE(checkOut, 0u) << "the check-out never opened";
     {
       SwitchStream stream(console.Pid());
       ASSERT_TRUE(Eventually([&] { return stream.Presses() > 0; })) << "no switch event went in";
@@ -333,5 +370,72 @@ TEST_F(WindowClose, OneCloseRequestClosesTheCheckOutWhileSwitchEventsStream) {
     EXPECT_EQ(console.Wait(kPatience), 0) << "the console did not end after its check-out closed";
   }
 }
+
+// When the one close request comes, and to which window. After it the test sends the console
+// nothing more: no switch event, no click.
+enum class Moment {
+  RightAfterMap,    // the window has just become viewable
+  AfterBoardClick,  // a board was clicked (its details shown), then the close
+  EndOfLogBurst,    // switch events stream in, the close, and the stream stops
+  LedsBlinking,     // a board clicked, its LED timer started (Test LED Speed), the close
+};
+
+struct CloseCase {
+  const char* name;
+  bool checkOut;  // the close goes to the check-out window, not to the console's
+  Moment moment;
+};
+
+const CloseCase kCloseCases[] = {
+    {"ConsoleRightAfterItShows", false, Moment::RightAfterMap},
+    {"ConsoleAfterABoardClick", false, Moment::AfterBoardClick},
+    {"ConsoleAtTheEndOfALogBurst", false, Moment::EndOfLogBurst},
+    {"ConsoleWhileItsLedsBlink", false, Moment::LedsBlinking},
+    {"CheckOutRightAfterItShows", true, Moment::RightAfterMap},
+    {"CheckOutAtTheEndOfALogBurst", true, Moment::EndOfLogBurst},
+};
+
+class WindowCloseAt : public WindowClose, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(WindowCloseAt, OneRequestWithNothingAfterItCloses) {
+  const CloseCase& row = GetParam();
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ChildProcess console;
+    const Window window = StartConsole(console);
+    ASSERT_NE(window, 0u) << "the console's window never showed; stderr: " << console.Err();
+    Window target = window;
+    if (row.checkOut) {
+      target = OpenCheckOut(console, window);
+      ASSERT_NE(target, 0u) << "the check-out never opened";
+    } else if (row.moment == Moment::AfterBoardClick) {
+      ClickFirstBoard(window);
+    } else if (row.moment == Moment::LedsBlinking) {
+      ASSERT_NO_FATAL_FAILURE(StartLedTimer(console, window));
+    }
+    BusySiblings busy;
+    if (row.moment == Moment::EndOfLogBurst) {
+      SwitchStream stream(console.Pid());
+      ASSERT_TRUE(Eventually([&] { return stream.Presses() > 0; })) << "no switch event went in";
+      x_.SendDeleteWindow(target);
+    } else {
+      x_.SendDeleteWindow(target);
+    }
+    if (row.checkOut) {
+      ASSERT_TRUE(Eventually([&] { return !x_.Viewable(target); }))
+          << "one close request left the check-out open";
+      ASSERT_TRUE(x_.Viewable(window)) << "closing the check-out closed the console";
+      x_.SendDeleteWindow(window);
+    }
+    const std::optional<int> status = console.Wait(kPatience);
+    ASSERT_EQ(status, 0) << "one close request did not end the console; stderr: " << console.Err();
+    EXPECT_FALSE(x_.Viewable(window));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WindowCloseAt, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
