@@ -229,7 +229,7 @@ TEST_F(CheckOutWindows, StayingOnTheStepIsAClickAwayAndTheNextCheckOutKeepsIt) {
   EXPECT_EQ(window->TextOf(CheckOutLine::Walk),
             "LEDs: LED 0, step 2 of 65, seen; 1 seen, 0 not seen");
   window->CloseByOperator();
-  ASSERT_TRUE(window_->PumpUntil([&] { return window_->CheckOutOf(handle_) == nullptr; }));
+  ASSERT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(0) == nullptr; }));
   window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->StayOnMarkChecked());
@@ -395,10 +395,9 @@ TEST_F(CheckOutWindows, TheMapsTakeTheRoomAndKeepTheirColumnsAsCountsGrow) {
   EXPECT_EQ(window->MapScrollBarShown(),
             window->MapRowsInView() < static_cast<int>(window->MapRows()));
   // A board of 16 switches and 32 LEDs: every row in view and no bar.
-  const CorvalaHandle small = Registry().BoardHandles.at(3);
   CheckOutDriver* other = window_->OpenCheckOut(3);
   ASSERT_NE(other, nullptr);
-  ASSERT_EQ(other, window_->CheckOutOf(small));
+  ASSERT_EQ(other, window_->CheckOutAt(3));
   other->Settle();
   EXPECT_GE(other->MapRowsInView(), static_cast<int>(other->MapRows()));
   EXPECT_FALSE(other->MapScrollBarShown());
