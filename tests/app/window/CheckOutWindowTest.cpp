@@ -471,8 +471,10 @@ TEST_F(CheckOutWindows, EnterInAFieldAppliesItAndTheNextKeyIsACommand) {
   EXPECT_EQ(window->TextOf(CheckOutLine::Status), "Not a number this field takes: soon");
   EXPECT_EQ(window->FieldText(CheckOutField::ChatterWindowMs), "10");
   EXPECT_EQ(window->FocusedField(), std::nullopt);
+  // From every LED on to LED 0 alone: N went to the walk, not into the field.
   window->PressLetter('N');
-  EXPECT_TRUE(LedOn(1));
+  EXPECT_TRUE(LedOn(0));
+  EXPECT_FALSE(LedOn(1));
 }
 
 // Escape closes the window as its close button does, the walked outputs off, from a button or
@@ -488,15 +490,14 @@ TEST_P(EscapeCloses, TheWindowWithItsOutputsOff) {
   CheckOutDriver* window = DoubleClickFirstBoard();
   ASSERT_NE(window, nullptr);
   window->FocusOutsideFields();
-  window->PressLetter('L');
-  window->PressLetter('N');
+  window->PressLetter('L');  // every LED on
   ASSERT_TRUE(LedOn(1));
   if (GetParam().inField) {
     window->PressLetterAtEndOf(CheckOutField::BrightnessLevels, 'X');
     ASSERT_EQ(window->FocusedField(), CheckOutField::BrightnessLevels);
   }
   window->PressEscape();
-  EXPECT_FALSE(LedOn(1));
+  for (std::int32_t led = 0; led < 64; ++led) EXPECT_FALSE(LedOn(led)) << "LED " << led;
   EXPECT_TRUE(window_->PumpUntil([&] { return window_->CheckOutAt(0) == nullptr; }));
 }
 
