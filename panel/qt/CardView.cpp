@@ -119,9 +119,13 @@ void CardView::AddControls(QVBoxLayout* layout) {
     parts.face = new ControlFace(control, this);
     name->setBuddy(parts.face);
     grid->addWidget(parts.face, row, 1);
+    // The value with the spin row under it, so a card stays as narrow as its lamps and
+    // switches wrap to.
+    auto* valueColumn = new QVBoxLayout;
     parts.value = new QLabel(this);
     parts.value->setMinimumWidth(120);
-    grid->addWidget(parts.value, row, 2);
+    valueColumn->addWidget(parts.value);
+    grid->addLayout(valueColumn, row, 2);
     connect(parts.face, &ControlFace::asked, this,
             [this, index](const PanelControlAsk& ask) { emit controlAsked(index_, index, ask); });
     if (control.kind == CORVALA_SIM_CONTROL_ENCODER) {
@@ -147,11 +151,12 @@ void CardView::AddControls(QVBoxLayout* layout) {
         spin->addWidget(button);
       }
       spin->insertWidget(1, parts.rate);
-      grid->addLayout(spin, row, 3);
+      spin->addStretch(1);
+      valueColumn->addLayout(spin);
     }
     controls_.push_back(parts);
   }
-  grid->setColumnStretch(4, 1);
+  grid->setColumnStretch(3, 1);
 }
 
 void CardView::ShowState(const PanelBoardState& state) {

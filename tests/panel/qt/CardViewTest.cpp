@@ -217,4 +217,30 @@ TEST_F(CardViewTest, ControlsAreNamedAndShowTheirStateWithoutSending) {
   EXPECT_EQ(asked[0][2].value<PanelControlAsk>(), (PanelControlAsk{true, -40, 40, 0}));
 }
 
+// A card with controls stays as narrow as its lamps and switches wrap to: in the panel's
+// window, no control is cut off at the right.
+TEST_F(CardViewTest, ControlsFitTheWidthTheLampsWrapTo) {
+  PanelBoardInfo info = FullBoard(64);
+  info.controls = {{"HDG", CORVALA_SIM_CONTROL_ENCODER, {10, 11}, 4},
+                   {"MODE", CORVALA_SIM_CONTROL_SELECTOR, {12, 13, 14, 15, 16}, 0}};
+  QScrollArea scroll;
+  scroll.setWidgetResizable(true);
+  scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* card = new CardView(0, info, nullptr);
+  scroll.setWidget(card);
+  scroll.resize(620, 400);
+  scroll.show();
+  QApplication::processEvents();
+  EXPECT_LE(card->width(), scroll.viewport()->width());
+  for (const CardView::ControlRow& row : card->Controls()) {
+    for (const QWidget* part :
+         {static_cast<const QWidget*>(row.face), static_cast<const QWidget*>(row.value),
+          static_cast<const QWidget*>(row.spinRight)}) {
+      if (part == nullptr) continue;
+      const QRect shown(part->mapTo(card, QPoint(0, 0)), part->size());
+      EXPECT_LE(shown.right(), scroll.viewport()->width()) << part->accessibleName().toStdString();
+    }
+  }
+}
+
 }  // namespace
