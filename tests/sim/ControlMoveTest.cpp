@@ -42,20 +42,32 @@ bool CORVALA_CALL Record(CorvalaHandle, int32_t switchNumber, int32_t direction)
   return true;
 }
 
-std::string Label(int32_t switchNumber) {
-  if (switchNumber == 1) return "A";
-  if (switchNumber == 2) return "B";
-  if (switchNumber >= 10 && switchNumber <= 14) return "P" + std::to_string(switchNumber - 10);
-  if (switchNumber == 20) return "U";
-  if (switchNumber == 21) return "D";
-  return "S" + std::to_string(switchNumber);
+// Appended piece by piece: GCC 12's -O3 flags a literal + temporary string with a false
+// -Wrestrict.
+void AppendLabel(std::string& text, int32_t switchNumber) {
+  if (switchNumber == 1) {
+    text += 'A';
+  } else if (switchNumber == 2) {
+    text += 'B';
+  } else if (switchNumber >= 10 && switchNumber <= 14) {
+    text += 'P';
+    text += std::to_string(switchNumber - 10);
+  } else if (switchNumber == 20) {
+    text += 'U';
+  } else if (switchNumber == 21) {
+    text += 'D';
+  } else {
+    text += 'S';
+    text += std::to_string(switchNumber);
+  }
 }
 
 std::string Written(const std::vector<Event>& seen) {
   std::string text;
   for (const Event& event : seen) {
     if (!text.empty()) text += ' ';
-    text += Label(event.switchNumber) + (event.direction == CORVALA_SWITCH_PRESSED ? "+" : "-");
+    AppendLabel(text, event.switchNumber);
+    text += event.direction == CORVALA_SWITCH_PRESSED ? '+' : '-';
   }
   return text;
 }
