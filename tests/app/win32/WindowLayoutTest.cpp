@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeDevice.h"
+#include "PrintedPixels.h"
 #include "UiTimer.h"
 #include "Win32TestWindow.h"
 #include "app/DesignerControls.h"
@@ -83,28 +84,9 @@ std::vector<std::uint32_t> PrintedEdge(HWND memo, int& width, int& height) {
   GetWindowRect(memo, &window);
   width = window.right - window.left;
   height = window.bottom - window.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
   // On the form's colour, so that an edge left unpainted reads as missing.
-  const RECT all{0, 0, width, height};
-  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  SendMessageW(memo, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT);
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return pixels;
+  return corvala::test::PrintedPixels(memo, width, height, WM_PRINT, PRF_NONCLIENT,
+                                      GetSysColorBrush(COLOR_BTNFACE));
 }
 
 int Grey(std::uint32_t pixel) {

@@ -9,6 +9,7 @@
 
 #include "PanelControls.h"
 #include "PanelWindowDriver.h"
+#include "PrintedPixels.h"
 #include "WideText.h"
 
 namespace panel_test {
@@ -60,29 +61,11 @@ void KeyUp(PanelWindow& frame, HWND target, UINT vk) {
   frame.RunOnce(0);
 }
 
-// The card area as it paints itself now, 0x00BBGGRR a pixel, row by row from the top.
+// The card area as it paints itself now, 0x00RRGGBB a pixel, row by row from the top.
 std::vector<std::uint32_t> CardImage(HWND cards, RECT& client) {
   GetClientRect(cards, &client);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = client.right;
-  info.bmiHeader.biHeight = -client.bottom;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageW(cards, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  GdiFlush();
-  const auto* first = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> image(first, first + static_cast<std::size_t>(client.right) *
-                                                      static_cast<std::size_t>(client.bottom));
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return image;
+  return corvala::test::PrintedPixels(cards, client.right, client.bottom, WM_PRINTCLIENT,
+                                      PRF_CLIENT);
 }
 
 PanelColor FromDib(std::uint32_t pixel) {
