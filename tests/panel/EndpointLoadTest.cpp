@@ -256,6 +256,8 @@ TEST_F(EndpointTest, APanelAttachesAndStaysWhileMoreWriteOnlyPanelsThanPlacesCom
   // Each thread floods over one connection after another: a new one once the endpoint closed
   // the last (refused at Hello, or dropped).
   constexpr std::size_t kFlooders = kMaxPanels + 4;
+  // Declared before the joiner, so the flooders are joined before it goes.
+  const std::string endpoint = OwnEndpoint();
   std::atomic<bool> stop{false};
   std::atomic<int> closed{0};
   std::vector<std::thread> flooders;
@@ -267,7 +269,6 @@ TEST_F(EndpointTest, APanelAttachesAndStaysWhileMoreWriteOnlyPanelsThanPlacesCom
       for (std::thread& t : threads) t.join();
     }
   } joiner{stop, flooders};
-  const std::string endpoint = OwnEndpoint();
   for (std::size_t i = 0; i < kFlooders; ++i) {
     flooders.emplace_back([&] {
       while (!stop.load()) {
